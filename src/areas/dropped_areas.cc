@@ -1,0 +1,7 @@
+#include "areas/dropped_areas.h"
+
+namespace vantrim {
+
+void SortDroppedAreas(DroppedAreaTable&) {}
+
+}  // namespace vantrim

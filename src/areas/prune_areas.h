@@ -1,0 +1,22 @@
+// The central job: the areas file rewritten without the passthrough areas that only their
+// feeding node still links, and the directories of those areas removed.
+#pragma once
+
+namespace vantrim {
+
+struct RunContext;
+
+// Plans the new areas file, checks what it needs before changing anything, then drops each
+// area (console line, directory cleaned) and leaves the new file ready for CommitAreasFile.
+// False after a notice that ends the run with nothing changed.
+bool PruneAreasFile(RunContext& ctx);
+
+// Makes the old areas file the backup and puts the new one in its place. Runs after the
+// netmail, so that a run killed at any moment leaves the areas path whole and loses no
+// request. False when it could not (with a console line); the old file then stays.
+bool CommitAreasFile(RunContext& ctx);
+
+// Removes the new areas file of a run that will not commit it.
+void DiscardAreasFile(RunContext& ctx);
+
+}  // namespace vantrim

@@ -1,0 +1,117 @@
+// The MS-DOS services that this program was written against, built over the host's system
+// calls. Everything DOS about them lives here, the same on every host: DOS path names ("\" or
+// "/" between directories, an ignored drive prefix, names compared without regard to case),
+// 16-bit file handles, the directory search with its attribute rules and wildcard patterns, and
+// the read-only attribute that refuses writes and deletes. Results are DOS error codes; nothing
+// here throws.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dos/dos_error.h"
+#include "dos/host.h"
+
+namespace vantrim {
+
+// The 43-byte find-first data block. Bytes 0-20 hold the search state, which only the
+// DosMachine that filled the block reads; the rest describes the entry found:
+//   21 attribute, 22 packed time, 24 packed date, 26 size (32 bits), 30 NAME.EXT and NUL.
+struct FindBlock {
+  static constexpr std::size_t kSize = 43;
+  static constexpr std::size_t kAttributeOffset = 21;
+  static constexpr std::size_t kTimeOffset = 22;
+  static constexpr std::size_t kDateOffset = 24;
+  static constexpr std::size_t kSizeOffset = 26;
+  static constexpr std::size_t kNameOffset = 30;
+  static constexpr std::size_t kNameBytes = 13;
+  std::array<uint8_t, kSize> bytes{};
+};
+
+// Origins of Seek, as DOS numbers them.
+inline constexpr uint8_t kSeekFromStart = 0;
+inline constexpr uint8_t kSeekFromCurrent = 1;
+inline constexpr uint8_t kSeekFromEnd = 2;
+
+class DosMachine {
+ public:
+  explicit DosMachine(Host& host);
+  ~DosMachine();  // closes every file still open
+  DosMachine(const DosMachine&) = delete;
+  DosMachine& operator=(const DosMachine&) = delete;
+
+  Host& host() { return host_; }
+
+  // Files by handle. Handles are small positive numbers; 0 stands for no file.
+  // Create empties an existing file; CreateNew fails with kDosFileExists on one. A read-only
+  // file refuses both, and refuses an open for writing, with kDosAccessDenied.
+  [[nodiscard]] DosError CreateFile(std::string_view name, uint8_t attribute, int16_t& handle);
+  [[nodiscard]] DosError CreateNewFile(std::string_view name, uint8_t attribute,
+                                       int16_t& handle);
+  // `mode` is the DOS open mode byte: bits 0-1 access (0 read, 1 write, 2 both), bits 4-6
+  // sharing. An access code of 3 is kDosInvalidAccessCode.
+  [[nodiscard]] DosError OpenFile(std::string_view name, uint8_t mode, int16_t& handle);
+  [[nodiscard]] DosError ReadFile(int16_t handle, uint8_t* buffer, std::size_t count,
+                                  std::size_t& done);
+  [[nodiscard]] DosError WriteFile(int16_t handle, const uint8_t* buffer, std::size_t count,
+                                   std::size_t& done);
+  [[nodiscard]] DosError SeekFile(int16_t handle, uint8_t origin, int64_t offset,
+                                  int64_t& position);
+  [[nodiscard]] DosError CommitFile(int16_t handle);
+  DosError CloseFile(int16_t handle);
+  void CloseAllFiles();
+
+  // Directory search into the caller's block; each block is a search of its own, so
+  // searches never disturb each other. kDosNoMoreFiles when nothing (more) matches,
+  // kDosPathNotFound when the directory does not exist.
+  [[nodiscard]] DosError FindFirst(std::string_view pattern, uint8_t attribute,
+                                   FindBlock& block);
+  [[nodiscard]] DosError FindNext(FindBlock& block);
+
+  // Names. Delete takes no wildcards and refuses a read-only file; Rename never replaces.
+  [[nodiscard]] DosError DeleteFile(std::string_view name);
+  [[nodiscard]] DosError RenameFile(std::string_view from, std::string_view to);
+  [[nodiscard]] DosError RemoveDirectory(std::string_view name);
+  [[nodiscard]] DosError MakeDirectory(std::string_view name);
+  // The DOS attribute byte of a file or directory.
+  [[nodiscard]] DosError GetAttributes(std::string_view name, uint8_t& attribute);
+
+  // Beyond MS-DOS: what a rewrite that can never lose a file needs.
+  // Puts `from` in the place of `to` in one step.
+  [[nodiscard]] DosError ReplaceFile(std::string_view from, std::string_view to);
+  // A second name for a file; kDosFileExists when `to` is taken.
+  [[nodiscard]] DosError LinkFile(std::string_view from, std::string_view to);
+  [[nodiscard]] DosError CopyPermissions(std::string_view from, std::string_view to);
+  // Brings the entries of the directory that holds `name` onto the disk.
+  [[nodiscard]] DosError SyncDirectoryOf(std::string_view name);
+
+  // Date and time of day, console output (a byte 0xFF goes out as a blank).
+  LocalDateTime GetDateTime();
+  void ConsoleOutput(std::string_view bytes);
+  bool NamesAreCaseSensitive() const;
+
+  // The host path that a DOS name stands for (see dos_names.h): each component that exists
+  // is found without regard to case; the first missing one and the rest stay as written.
+  std::string HostPath(std::string_view name);
+  // Whether two DOS names lead to the same host path.
+  bool SameFile(std::string_view a, std::string_view b);
+
+ private:
+  struct Search;
+  struct OpenFileEntry {
+    HostHandle hostHandle = 0;
+    std::string hostPath;
+  };
+
+  Host& host_;
+  std::map<int16_t, OpenFileEntry> openFiles_;
+  std::map<uint32_t, std::vector<HostEntry>> searches_;  // by search number
+  uint32_t nextSearchNumber_ = 1;
+};
+
+}  // namespace vantrim

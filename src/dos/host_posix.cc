@@ -1,0 +1,263 @@
+// The POSIX host: the system calls under the DOS services, and errno read as DOS error codes.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <ctime>
+
+#include "dos/host.h"
+
+namespace vantrim {
+namespace {
+
+// The one table from the host's errors to DOS error codes.
+DosError DosErrorFor(int error) {
+  switch (error) {
+    case 0: return kDosOk;
+    case ENOENT: return kDosFileNotFound;
+    case ENOTDIR: return kDosPathNotFound;
+    case ENAMETOOLONG: return kDosPathNotFound;
+    case ELOOP: return kDosPathNotFound;
+    case EMFILE:
+    case ENFILE: return kDosTooManyOpenFiles;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case ENOTEMPTY:
+    case EBUSY:
+    case EEXIST: return kDosAccessDenied;
+    case EBADF: return kDosInvalidHandle;
+    case ENOMEM: return kDosOutOfMemory;
+    case EINVAL: return kDosInvalidParameter;
+    case EXDEV: return kDosNotSameDevice;
+    case EROFS: return kDosWriteProtected;
+    case ENXIO:
+    case ENODEV: return kDosDriveNotReady;
+    case EAGAIN: return kDosLockViolation;
+    case ETXTBSY: return kDosSharingViolation;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG: return kDosDiskFull;
+    case EIO: return kDosGeneralFailure;
+    default: return kDosGeneralFailure;
+  }
+}
+
+DosError LastError() { return DosErrorFor(errno); }
+
+HostEntry EntryFromStat(const std::string& name, const struct stat& info) {
+  HostEntry entry;
+  entry.name = name;
+  entry.isDirectory = S_ISDIR(info.st_mode);
+  entry.isSpecial = !S_ISDIR(info.st_mode) && !S_ISREG(info.st_mode) && !S_ISLNK(info.st_mode);
+  entry.isReadOnly = (info.st_mode & S_IWUSR) == 0;
+  entry.size = static_cast<uint64_t>(info.st_size);
+  entry.modifiedTime = static_cast<int64_t>(info.st_mtime);
+  return entry;
+}
+
+class PosixHost final : public Host {
+ public:
+  DosError Open(const std::string& path, HostOpenMode mode, HostHandle& handle) override {
+    int flags = O_CLOEXEC;
+    switch (mode) {
+      case HostOpenMode::kRead: flags |= O_RDONLY; break;
+      case HostOpenMode::kWrite: flags |= O_WRONLY; break;
+      case HostOpenMode::kReadWrite: flags |= O_RDWR; break;
+      case HostOpenMode::kCreateTruncate: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
+      case HostOpenMode::kCreateNew: flags |= O_RDWR | O_CREAT | O_EXCL; break;
+    }
+    int fd = ::open(path.c_str(), flags, 0666);
+    if (fd < 0) {
+      handle = 0;
+      if (errno == EEXIST && mode == HostOpenMode::kCreateNew) return kDosFileExists;
+      return LastError();
+    }
+    // A directory opens for reading on POSIX; to DOS it is no file.
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+      ::close(fd);
+      handle = 0;
+      return kDosAccessDenied;
+    }
+    handle = fd;
+    return kDosOk;
+  }
+
+  DosError Read(HostHandle handle, uint8_t* buffer, std::size_t count,
+                std::size_t& done) override {
+    done = 0;
+    while (done < count) {
+      ssize_t got = ::read(static_cast<int>(handle), buffer + done, count - done);
+      if (got < 0) {
+        if (errno == EINTR) continue;
+        return LastError();
+      }
+      if (got == 0) break;
+      done += static_cast<std::size_t>(got);
+    }
+    return kDosOk;
+  }
+
+  DosError Write(HostHandle handle, const uint8_t* buffer, std::size_t count,
+                 std::size_t& done) override {
+    done = 0;
+    while (done < count) {
+      ssize_t put = ::write(static_cast<int>(handle), buffer + done, count - done);
+      if (put < 0) {
+        if (errno == EINTR) continue;
+        return done > 0 && errno == ENOSPC ? kDosOk : LastError();
+      }
+      if (put == 0) break;
+      done += static_cast<std::size_t>(put);
+    }
+    return kDosOk;
+  }
+
+  DosError Seek(HostHandle handle, int64_t offset, HostSeekOrigin origin,
+                int64_t& position) override {
+    int whence = origin == HostSeekOrigin::kStart     ? SEEK_SET
+                 : origin == HostSeekOrigin::kCurrent ? SEEK_CUR
+                                                      : SEEK_END;
+    off_t result = ::lseek(static_cast<int>(handle), static_cast<off_t>(offset), whence);
+    if (result < 0) return LastError();
+    position = static_cast<int64_t>(result);
+    return kDosOk;
+  }
+
+  DosError Commit(HostHandle handle) override {
+    return ::fsync(static_cast<int>(handle)) == 0 ? kDosOk : LastError();
+  }
+
+  DosError Close(HostHandle handle) override {
+    return ::close(static_cast<int>(handle)) == 0 ? kDosOk : LastError();
+  }
+
+  DosError Stat(const std::string& path, HostEntry& entry) override {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0) return LastError();
+    std::string::size_type slash = path.find_last_of('/');
+    entry = EntryFromStat(slash == std::string::npos ? path : path.substr(slash + 1), info);
+    return kDosOk;
+  }
+
+  DosError List(const std::string& directory, std::vector<HostEntry>& entries) override {
+    entries.clear();
+    const std::string base = directory.empty() ? "." : directory;
+    DIR* dir = ::opendir(base.c_str());
+    if (dir == nullptr) return errno == ENOENT || errno == ENOTDIR ? kDosPathNotFound
+                                                                   : LastError();
+    while (struct dirent* item = ::readdir(dir)) {
+      std::string name = item->d_name;
+      if (name == "." || name == "..") continue;
+      struct stat info {};
+      std::string full = base.back() == '/' ? base + name : base + "/" + name;
+      if (::lstat(full.c_str(), &info) != 0) continue;  // gone meanwhile
+      entries.push_back(EntryFromStat(name, info));
+    }
+    ::closedir(dir);
+    return kDosOk;
+  }
+
+  DosError Unlink(const std::string& path) override {
+    return ::unlink(path.c_str()) == 0 ? kDosOk : LastError();
+  }
+
+  DosError Rename(const std::string& from, const std::string& to) override {
+    // A second name first, then the old one goes: the new name is never taken over.
+    struct stat info {};
+    if (::lstat(from.c_str(), &info) != 0) return LastError();
+    if (S_ISDIR(info.st_mode)) {
+      if (::lstat(to.c_str(), &info) == 0) return kDosAccessDenied;
+      return ::rename(from.c_str(), to.c_str()) == 0 ? kDosOk : LastError();
+    }
+    if (::link(from.c_str(), to.c_str()) != 0) {
+      if (errno == EEXIST) return kDosAccessDenied;
+      if (errno != EPERM && errno != EOPNOTSUPP && errno != EMLINK) return LastError();
+      // A file system without hard links: test, then rename.
+      if (::lstat(to.c_str(), &info) == 0) return kDosAccessDenied;
+      return ::rename(from.c_str(), to.c_str()) == 0 ? kDosOk : LastError();
+    }
+    if (::unlink(from.c_str()) != 0) {
+      DosError error = LastError();
+      ::unlink(to.c_str());
+      return error;
+    }
+    return kDosOk;
+  }
+
+  DosError Replace(const std::string& from, const std::string& to) override {
+    return ::rename(from.c_str(), to.c_str()) == 0 ? kDosOk : LastError();
+  }
+
+  DosError Link(const std::string& from, const std::string& to) override {
+    if (::link(from.c_str(), to.c_str()) == 0) return kDosOk;
+    return errno == EEXIST ? kDosFileExists : LastError();
+  }
+
+  DosError RemoveDirectory(const std::string& path) override {
+    return ::rmdir(path.c_str()) == 0 ? kDosOk : LastError();
+  }
+
+  DosError MakeDirectory(const std::string& path) override {
+    return ::mkdir(path.c_str(), 0777) == 0 ? kDosOk : LastError();
+  }
+
+  DosError CopyPermissions(const std::string& from, const std::string& to) override {
+    struct stat info {};
+    if (::stat(from.c_str(), &info) != 0) return LastError();
+    return ::chmod(to.c_str(), info.st_mode & 07777) == 0 ? kDosOk : LastError();
+  }
+
+  DosError SyncDirectory(const std::string& path) override {
+    int fd = ::open(path.empty() ? "." : path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return LastError();
+    DosError result = ::fsync(fd) == 0 ? kDosOk : LastError();
+    ::close(fd);
+    return result;
+  }
+
+  bool IsCurrentDirectory(const std::string& path) override {
+    struct stat here {}, there {};
+    if (::stat(".", &here) != 0 || ::stat(path.c_str(), &there) != 0) return false;
+    return here.st_dev == there.st_dev && here.st_ino == there.st_ino;
+  }
+
+  LocalDateTime Now() override {
+    struct timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    struct tm local {};
+    time_t seconds = now.tv_sec;
+    ::localtime_r(&seconds, &local);
+    LocalDateTime result;
+    result.year = local.tm_year + 1900;
+    result.month = local.tm_mon + 1;
+    result.day = local.tm_mday;
+    result.hour = local.tm_hour;
+    result.minute = local.tm_min;
+    result.second = local.tm_sec > 59 ? 59 : local.tm_sec;
+    result.hundredths = static_cast<int>(now.tv_nsec / 10'000'000);
+    return result;
+  }
+
+  void ConsoleOut(const uint8_t* bytes, std::size_t count) override {
+    std::size_t done = 0;
+    while (done < count) {
+      ssize_t put = ::write(STDOUT_FILENO, bytes + done, count - done);
+      if (put < 0 && errno == EINTR) continue;
+      if (put <= 0) return;  // nowhere to show it: the run goes on
+      done += static_cast<std::size_t>(put);
+    }
+  }
+
+  bool NamesAreCaseSensitive() const override { return true; }
+};
+
+}  // namespace
+
+std::unique_ptr<Host> MakeNativeHost() { return std::make_unique<PosixHost>(); }
+
+}  // namespace vantrim

@@ -1,0 +1,7 @@
+#include "netmail/deletion_report.h"
+
+namespace vantrim {
+
+void WriteDeletionReport(RunContext&) {}
+
+}  // namespace vantrim

@@ -1,0 +1,70 @@
+#include "run/run.h"
+
+#include <string>
+
+#include "areas/dropped_areas.h"
+#include "areas/prune_areas.h"
+#include "netmail/areafix_requests.h"
+#include "netmail/deletion_report.h"
+#include "netmail/message_writer.h"
+#include "run/fault.h"
+#include "settings/control_file.h"
+#include "settings/forward_queue.h"
+#include "util/console.h"
+
+namespace vantrim {
+namespace {
+
+void StartRun(RunContext& ctx) {
+  InitMessageHeader(ctx);
+  ctx.passwordTable.Clear();
+  ctx.forwardQueueList.Clear();
+  ctx.droppedAreaTable.Clear();
+  ctx.versionString = kVersionString;
+  ctx.settings = ControlSettings{};
+  ConsoleWrite(ctx.dos, std::string("Vantrim ") + ctx.versionString + ", " + kBannerNotice +
+                            "\r\n\r\n");
+}
+
+// The phases in their fixed order. False when the run ended early with a notice.
+bool RunPhases(RunContext& ctx) {
+  if (!ReadControlFile(ctx)) return false;
+  if (!ctx.settings.forwardQueueFile.empty()) ReadForwardQueue(ctx);
+  if (!PruneAreasFile(ctx)) return false;
+  if (ctx.droppedAreaTable.count() > 0) {
+    SortDroppedAreas(ctx.droppedAreaTable);
+    WriteDeletionReport(ctx);
+    WriteAreaFixRequests(ctx);
+  }
+  return CommitAreasFile(ctx);
+}
+
+}  // namespace
+
+void ReportRunError(RunContext& ctx, int faultNumber) {
+  std::string numberText = (faultNumber < 0 ? "" : " ") + std::to_string(faultNumber);
+  ConsoleWrite(ctx.dos, "Error " + numberText + " Encountered.\r\nPlease Report");
+}
+
+int EndRun(RunContext& ctx, int exitStatus) {
+  ctx.dos.CloseAllFiles();
+  return exitStatus;
+}
+
+int Run(DosMachine& dos, RunOptions options) {
+  RunContext ctx(dos, options);
+  StartRun(ctx);
+  try {
+    if (!RunPhases(ctx)) {
+      DiscardAreasFile(ctx);
+      return EndRun(ctx, kExitFailure);
+    }
+  } catch (const RunFault& fault) {
+    ReportRunError(ctx, fault.number);
+    DiscardAreasFile(ctx);
+    return EndRun(ctx, kExitFailure);
+  }
+  return EndRun(ctx, ctx.runFailed ? kExitFailure : kExitSuccess);
+}
+
+}  // namespace vantrim

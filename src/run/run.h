@@ -1,0 +1,24 @@
+// The run sequence: start, the phases in their fixed order, the central fault report, the end.
+#pragma once
+
+#include "run/run_context.h"
+
+namespace vantrim {
+
+inline constexpr int kExitSuccess = 0;
+inline constexpr int kExitFailure = 1;
+inline constexpr int kExitUsage = 2;
+
+// The banner notice that follows "Vantrim v0.02, ".
+inline constexpr char kBannerNotice[] = "passthrough area cleanup for FidoNet nodes";
+
+// One whole run over the host; gives the exit status.
+int Run(DosMachine& dos, RunOptions options = {});
+
+// Writes "Error  N Encountered." CR LF "Please Report".
+void ReportRunError(RunContext& ctx, int faultNumber);
+
+// Closes every file still open, with what was written to it; gives the exit status.
+int EndRun(RunContext& ctx, int exitStatus);
+
+}  // namespace vantrim

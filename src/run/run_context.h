@@ -1,0 +1,71 @@
+// RunContext: every setting and table of one run, handed by reference to every phase.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "areas/dropped_areas.h"
+#include "dos/dos_machine.h"
+#include "netmail/message_header.h"
+#include "run/fixed_table.h"
+#include "util/file_utils.h"
+#include "util/text.h"
+
+namespace vantrim {
+
+inline constexpr char kVersionString[] = "v0.02";
+
+struct ControlSettings {
+  int16_t ownNet = 0;
+  int16_t ownNode = 0;
+  Text netmailDir;
+  Text areasFile;
+  Text sysopName;
+  Text forwardQueueFile;
+};
+
+struct PasswordEntry {
+  Text password;
+  int16_t netNumber = 0;
+  int16_t nodeNumber = 0;
+};
+
+inline constexpr int kPasswordCapacity = 255;
+inline constexpr int kForwardQueueCapacity = 255;
+using PasswordTable = FixedTable<PasswordEntry, kPasswordCapacity>;
+using ForwardQueueList = FixedTable<Text, kForwardQueueCapacity>;
+
+// The new areas file that PruneAreasFile has written and CommitAreasFile puts in place.
+struct PendingAreasFile {
+  bool ready = false;
+  Text temporaryName;  // DOS name of the new file, beside the areas file
+  Text backupName;     // DOS name the old content goes to
+};
+
+struct RunOptions {
+  bool dryRun = false;  // plan and report, change nothing on disk
+};
+
+struct RunContext {
+  explicit RunContext(DosMachine& dosMachine, RunOptions runOptions = {})
+      : dos(dosMachine), files(dosMachine), options(runOptions) {}
+
+  DosMachine& dos;
+  FileUtilities files;
+  RunOptions options;
+
+  Text versionString;
+  ControlSettings settings;
+  PasswordTable passwordTable;
+  ForwardQueueList forwardQueueList;
+  DroppedAreaTable droppedAreaTable;
+  MessageHeader messageHeader{};
+  std::array<Text, 13> monthNames;  // 1..12; slot 0 unused
+  int64_t nextMessageNumber = 0;    // goes on past 32767
+
+  PendingAreasFile pendingAreas;
+  // Set by any part of the run that could not do its job; the exit status is then 1.
+  bool runFailed = false;
+};
+
+}  // namespace vantrim

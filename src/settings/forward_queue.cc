@@ -1,0 +1,7 @@
+#include "settings/forward_queue.h"
+
+namespace vantrim {
+
+void ReadForwardQueue(RunContext&) {}
+
+}  // namespace vantrim

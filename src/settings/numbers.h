@@ -1,0 +1,28 @@
+// How the program reads numbers and node addresses from text.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace vantrim {
+
+// A decimal number as written: blanks in front skipped, an optional sign, digits with at most
+// one decimal point, an optional exponent ("E" or "D", either case, optional sign, digits),
+// blanks between these characters skipped ("5 7" is 57). Reading stops at the first byte that
+// cannot continue the number; a text without digits reads as 0. The value is rounded to the
+// nearest integer, halves to even, exactly; values beyond +-2^62 stay at that bound.
+int64_t ParseWholeNumber(std::string_view text);
+
+// ParseWholeNumber as a signed 16-bit integer: fault 6 outside -32768..32767.
+int16_t ParseInteger(std::string_view text);
+
+struct NodeAddress {
+  int16_t net = 0;
+  int16_t node = 0;
+};
+
+// The net and node of an address: fault 5 without "/". A zone "Z:" in front is skipped, and
+// the node ends at a "." (point) or "@" (domain).
+NodeAddress ParseNodeAddress(std::string_view text);
+
+}  // namespace vantrim

@@ -1,0 +1,120 @@
+#include "testing/scratch_directory.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <stdexcept>
+
+namespace vantrim::testing {
+namespace fs = std::filesystem;
+
+ScratchDirectory::ScratchDirectory() {
+  std::string base = fs::temp_directory_path() / "vantrim-test-XXXXXX";
+  if (::mkdtemp(base.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  path_ = base;
+}
+
+ScratchDirectory::~ScratchDirectory() {
+  std::error_code ignored;
+  // Read-only files and directories must not keep the tree from going.
+  for (auto it = fs::recursive_directory_iterator(path_, ignored);
+       it != fs::recursive_directory_iterator(); it.increment(ignored)) {
+    fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
+  }
+  fs::remove_all(path_, ignored);
+}
+
+void ScratchDirectory::WriteFile(const std::string& relative, const std::string& bytes) const {
+  fs::path target = At(relative);
+  fs::create_directories(target.parent_path());
+  std::ofstream out(target, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!out) throw std::runtime_error("cannot write " + target.string());
+}
+
+void ScratchDirectory::MakeDirectory(const std::string& relative) const {
+  fs::create_directories(At(relative));
+}
+
+std::string ScratchDirectory::ReadFile(const std::string& relative) const {
+  std::ifstream in(At(relative), std::ios::binary);
+  if (!in) throw std::runtime_error("cannot read " + relative);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+bool ScratchDirectory::Exists(const std::string& relative) const {
+  std::error_code ignored;
+  return fs::exists(fs::symlink_status(At(relative), ignored));
+}
+
+std::vector<std::string> ScratchDirectory::Tree() const {
+  std::vector<std::string> paths;
+  for (const auto& entry : fs::recursive_directory_iterator(path_)) {
+    std::string relative = fs::relative(entry.path(), path_).generic_string();
+    if (entry.is_directory()) relative += "/";
+    paths.push_back(relative);
+  }
+  std::sort(paths.begin(), paths.end());
+  return paths;
+}
+
+namespace {
+
+std::string ReadAll(int fd) {
+  std::string bytes;
+  char buffer[4096];
+  for (;;) {
+    ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    bytes.append(buffer, static_cast<std::size_t>(got));
+  }
+  return bytes;
+}
+
+}  // namespace
+
+ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& arguments,
+                         const std::string& directory) {
+  // Output goes to files, so that neither pipe can fill while the other is read.
+  char outName[] = "/tmp/vantrim-out-XXXXXX";
+  char errName[] = "/tmp/vantrim-err-XXXXXX";
+  int outFd = ::mkstemp(outName);
+  int errFd = ::mkstemp(errName);
+  ::unlink(outName);
+  ::unlink(errName);
+  pid_t child = ::fork();
+  if (child == 0) {
+    int nullFd = ::open("/dev/null", O_RDONLY);
+    ::dup2(nullFd, 0);
+    ::dup2(outFd, 1);
+    ::dup2(errFd, 2);
+    if (::chdir(directory.c_str()) != 0) ::_exit(126);
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    ::execv(program.c_str(), argv.data());
+    ::_exit(127);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ProcessResult result;
+  ::lseek(outFd, 0, SEEK_SET);
+  ::lseek(errFd, 0, SEEK_SET);
+  result.standardOutput = ReadAll(outFd);
+  result.standardError = ReadAll(errFd);
+  ::close(outFd);
+  ::close(errFd);
+  result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return result;
+}
+
+}  // namespace vantrim::testing

@@ -1,0 +1,42 @@
+// Test helpers: a scratch directory that goes away with the test, and small file tools for
+// building fixtures in it and reading results back.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace vantrim::testing {
+
+class ScratchDirectory {
+ public:
+  ScratchDirectory();
+  ~ScratchDirectory();
+  ScratchDirectory(const ScratchDirectory&) = delete;
+  ScratchDirectory& operator=(const ScratchDirectory&) = delete;
+
+  const std::string& path() const { return path_; }
+  // The host path of `relative` inside the directory.
+  std::string At(const std::string& relative) const { return path_ + "/" + relative; }
+
+  // Writes a file (making its directories), with the given bytes.
+  void WriteFile(const std::string& relative, const std::string& bytes) const;
+  void MakeDirectory(const std::string& relative) const;
+  std::string ReadFile(const std::string& relative) const;
+  bool Exists(const std::string& relative) const;
+  // Every path below the directory, directories with a trailing "/", in byte order.
+  std::vector<std::string> Tree() const;
+
+ private:
+  std::string path_;
+};
+
+// Runs `program` with `arguments` in `directory`; stdin is empty.
+struct ProcessResult {
+  std::string standardOutput;
+  std::string standardError;
+  int exitStatus = -1;  // -1 when it did not exit normally
+};
+ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& arguments,
+                         const std::string& directory);
+
+}  // namespace vantrim::testing

@@ -1,0 +1,55 @@
+// The built program as a sysop runs it: its banner, its command line and its exit status.
+#include <gtest/gtest.h>
+
+#include "testing/scratch_directory.h"
+
+namespace vantrim {
+namespace {
+
+using testing::RunProcess;
+using testing::ScratchDirectory;
+
+const char kBanner[] = "Vantrim v0.02, passthrough area cleanup for FidoNet nodes\r\n\r\n";
+
+TEST(CommandLineTest, EmptyDirectoryGivesBannerAndMissingControlFileNotice) {
+  ScratchDirectory node;
+  auto result = RunProcess(VANTRIM_BINARY, {}, node.path());
+  EXPECT_EQ(result.standardOutput,
+            std::string(kBanner) + "Could not find AreaFix.Ctl\r\nExiting...");
+  EXPECT_EQ(result.exitStatus, 1);
+  EXPECT_TRUE(node.Tree().empty());
+}
+
+TEST(CommandLineTest, HelpAndVersionTouchNothing) {
+  for (const char* argument : {"--help", "-h", "/?"}) {
+    SCOPED_TRACE(argument);
+    ScratchDirectory node;
+    node.WriteFile("AREAFIX.CTL", "AREASFILE AREAS.BBS\r\n");
+    node.WriteFile("AREAS.BBS", "#PASS TAG 250/5\r\n");
+    auto result = RunProcess(VANTRIM_BINARY, {argument}, node.path());
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_NE(result.standardOutput.find("Usage: vantrim"), std::string::npos);
+    EXPECT_EQ(node.ReadFile("AREAS.BBS"), "#PASS TAG 250/5\r\n");
+    EXPECT_EQ(node.Tree().size(), 2u);
+  }
+  ScratchDirectory node;
+  auto version = RunProcess(VANTRIM_BINARY, {"--version"}, node.path());
+  EXPECT_EQ(version.exitStatus, 0);
+  EXPECT_EQ(version.standardOutput, "Vantrim v0.02\n");
+}
+
+TEST(CommandLineTest, UnknownArgumentIsAUsageError) {
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"--frobnicate"}, {"-x"}, {"--help", "--version"}}) {
+    ScratchDirectory node;
+    node.WriteFile("AREAFIX.CTL", "AREASFILE AREAS.BBS\r\n");
+    auto result = RunProcess(VANTRIM_BINARY, arguments, node.path());
+    EXPECT_EQ(result.exitStatus, 2);
+    EXPECT_EQ(result.standardOutput, "");
+    EXPECT_NE(result.standardError.find("vantrim --help"), std::string::npos);
+    EXPECT_EQ(node.Tree().size(), 1u);
+  }
+}
+
+}  // namespace
+}  // namespace vantrim
