@@ -1,9 +1,265 @@
 #include "areas/prune_areas.h"
 
-namespace vantrim {
+#include <string>
+#include <vector>
 
-bool PruneAreasFile(RunContext&) { return true; }
-bool CommitAreasFile(RunContext&) { return true; }
-void DiscardAreasFile(RunContext&) {}
+#include "areas/areas_plan.h"
+#include "run/fault.h"
+#include "run/run_context.h"
+#include "settings/control_file.h"
+#include "util/console.h"
+#include "util/file_operations.h"
+#include "util/text_file.h"
+
+namespace vantrim {
+namespace {
+
+constexpr char kTemporaryFileName[] = "VANTRIM.$$$";
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+// The directory part of a DOS name, with its last separator ("" when there is none).
+Text DirectoryPart(std::string_view name) {
+  std::size_t end = name.size();
+  while (end > 0 && !IsSeparator(name[end - 1]) && name[end - 1] != ':') --end;
+  return Text(name.substr(0, end));
+}
+
+// The directory that holds a DOS name, as a name of its own ("." for the working directory).
+Text ContainingDirectory(std::string_view name) {
+  Text directory = DirectoryPart(name);
+  if (directory.empty()) return ".";
+  if (directory.size() > 1 && IsSeparator(directory.back()) &&
+      directory[directory.size() - 2] != ':') {
+    directory.pop_back();
+  }
+  return directory;
+}
+
+bool IsDirectory(DosMachine& dos, std::string_view name) {
+  uint8_t attribute = 0;
+  return dos.GetAttributes(name, attribute) == kDosOk && (attribute & kAttrDirectory) != 0;
+}
+
+// What steps 3 to 5 of the old order would refuse, checked before anything changes.
+void CheckBackupName(RunContext& ctx, const Text& backupName) {
+  Text backupDirectory = ContainingDirectory(backupName);
+  if (!IsDirectory(ctx.dos, backupDirectory)) RaiseFault(kFaultPathNotFound);
+  uint8_t attribute = 0;
+  if (ctx.dos.GetAttributes(backupName, attribute) != kDosOk) return;
+  if ((attribute & (kAttrDirectory | kAttrHidden | kAttrSystem | kAttrVolumeLabel)) != 0) {
+    RaiseFault(kFaultFileExists);
+  }
+  if ((attribute & kAttrReadOnly) != 0) RaiseFault(kFaultAccessError);
+}
+
+bool IsOwnBackup(RunContext& ctx, const Text& areasFile, const Text& backupName) {
+  Text a = areasFile;
+  Text b = backupName;
+  UpperCaseInPlace(a);
+  UpperCaseInPlace(b);
+  return a == b || ctx.dos.SameFile(areasFile, backupName);
+}
+
+// The netmail directory must exist before any area directory goes, or the report and the
+// requests would be lost after the areas are.
+bool NetmailDirectoryExists(RunContext& ctx) {
+  Text directory = ctx.settings.netmailDir;
+  while (directory.size() > 1 && IsSeparator(directory.back()) &&
+         directory[directory.size() - 2] != ':') {
+    directory.pop_back();
+  }
+  return !directory.empty() && IsDirectory(ctx.dos, directory);
+}
+
+void WriteNewAreasFile(RunContext& ctx, const AreasPlan& plan, const Text& temporaryName) {
+  Text content;
+  const char* lineEnd = plan.lineEnd == LineEnd::kLf ? "\n" : "\r\n";
+  for (const PlannedLine& line : plan.lines) {
+    if (line.action == LineAction::kDrop) continue;
+    content += line.text;
+    content += lineEnd;
+  }
+  int16_t handle = 0;
+  RaiseIfFailed(FileOperation::kCreate, ctx.dos.CreateFile(temporaryName, 0, handle));
+  ctx.pendingAreas.temporaryName = temporaryName;
+  std::size_t done = 0;
+  DosError error = ctx.dos.WriteFile(handle, reinterpret_cast<const uint8_t*>(content.data()),
+                                     content.size(), done);
+  if (error == kDosOk && done != content.size()) error = kDosDiskFull;
+  if (error == kDosOk) error = ctx.dos.CommitFile(handle);
+  ctx.dos.CloseFile(handle);
+  RaiseIfFailed(FileOperation::kReadWrite, error);
+  // The new file keeps what the sysop allowed on the old one; where that cannot be copied
+  // the new file keeps the default bits, which loses nothing.
+  (void)ctx.dos.CopyPermissions(ctx.settings.areasFile, temporaryName);
+}
+
+// Why an area's directory must be left alone, or "" when it may be cleaned.
+std::string ProtectedBecause(RunContext& ctx, const Text& directory) {
+  if (ctx.dos.SameFile(directory, "\\")) return "it is a root directory";
+  if (ctx.dos.SameFile(directory, ".")) return "it is the working directory";
+  if (!ctx.settings.netmailDir.empty() && ctx.dos.SameFile(directory, ctx.settings.netmailDir)) {
+    return "it is the netmail directory";
+  }
+  const Text ownFiles[] = {kControlFileName, ctx.settings.areasFile,
+                           ctx.pendingAreas.backupName, ctx.settings.forwardQueueFile,
+                           ctx.pendingAreas.temporaryName};
+  for (const Text& file : ownFiles) {
+    if (file.empty()) continue;
+    if (ctx.dos.SameFile(ContainingDirectory(file), directory)) {
+      return "it holds " + file;
+    }
+  }
+  return "";
+}
+
+void Warn(RunContext& ctx, const std::string& line) {
+  ConsoleWrite(ctx.dos, line + "\r\n");
+}
+
+// Deletes the files of a dropped area's directory and then the directory, when a search with
+// attribute 0 finds a file in it.
+void CleanAreaDirectory(RunContext& ctx, const Text& directory) {
+  if (directory.empty()) return;
+  const std::string reason = ProtectedBecause(ctx, directory);
+  if (!reason.empty()) {
+    Warn(ctx, "Not removing directory " + directory + ": " + reason);
+    return;
+  }
+  Text pattern = directory;
+  if (!IsSeparator(pattern.back())) pattern += '\\';
+  pattern += "*.*";
+  int16_t found = 0;
+  ctx.files.FindFirst(pattern + '\0', 0, found);
+  if (found != 0) return;
+  if (ctx.options.dryRun) return;
+  int fault = TryDeleteByPattern(ctx.dos, pattern);
+  if (fault == 0) fault = TryRemoveDirectory(ctx.dos, directory);
+  if (fault != 0) {
+    Warn(ctx, "Could not remove directory " + directory + " (error " + std::to_string(fault) +
+                  ")");
+    ctx.runFailed = true;
+  }
+}
+
+// A byte-for-byte copy under a new name, for hosts where a file cannot have a second name.
+void CopyFile(DosMachine& dos, const Text& from, const Text& to) {
+  int16_t source = 0;
+  RaiseIfFailed(FileOperation::kOpenRead, dos.OpenFile(from, 0, source));
+  Text bytes;
+  uint8_t buffer[16384];
+  std::size_t done = 0;
+  DosError error = kDosOk;
+  while ((error = dos.ReadFile(source, buffer, sizeof buffer, done)) == kDosOk && done > 0) {
+    bytes.append(reinterpret_cast<const char*>(buffer), done);
+  }
+  dos.CloseFile(source);
+  RaiseIfFailed(FileOperation::kReadWrite, error);
+  int16_t target = 0;
+  RaiseIfFailed(FileOperation::kCreate, dos.CreateNewFile(to, 0, target));
+  error = dos.WriteFile(target, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(),
+                        done);
+  if (error == kDosOk && done != bytes.size()) error = kDosDiskFull;
+  if (error == kDosOk) error = dos.CommitFile(target);
+  dos.CloseFile(target);
+  RaiseIfFailed(FileOperation::kReadWrite, error);
+}
+
+void ActOnPlan(RunContext& ctx, const AreasPlan& plan) {
+  bool toldTableFull = false;
+  for (const PlannedLine& line : plan.lines) {
+    switch (line.action) {
+      case LineAction::kCopy:
+        break;
+      case LineAction::kKeepMalformed:
+        Warn(ctx, "Keeping malformed line " + line.text);
+        break;
+      case LineAction::kKeepBadNode:
+        Warn(ctx, "Keeping " + line.area.areaTag + ": " + line.area.node +
+                      " is not a node address");
+        break;
+      case LineAction::kKeepTableFull:
+        if (!toldTableFull) {
+          Warn(ctx, "More areas to drop remain for the next run");
+          toldTableFull = true;
+        }
+        break;
+      case LineAction::kDrop:
+        ctx.droppedAreaTable.Append(line.area);
+        ConsoleWrite(ctx.dos, "Deleting " + line.area.areaTag + " from " + line.area.node +
+                                  "\r\n");
+        CleanAreaDirectory(ctx, line.area.directory);
+        break;
+    }
+  }
+}
+
+}  // namespace
+
+bool PruneAreasFile(RunContext& ctx) {
+  ctx.droppedAreaTable.Clear();
+  const Text& areasFile = ctx.settings.areasFile;
+  int16_t found = 0;
+  ctx.files.FileExists(areasFile + '\0', found);
+  if (found == 0) {
+    ConsoleWrite(ctx.dos, "Could not find Areas file " + areasFile + "\r\nExiting...");
+    return false;
+  }
+  const Text backupName = BackupNameFor(areasFile);
+  if (IsOwnBackup(ctx, areasFile, backupName)) {
+    ConsoleWrite(ctx.dos, "Areas file " + areasFile + " would be its own backup " + backupName +
+                              "\r\nExiting...");
+    return false;
+  }
+  CheckBackupName(ctx, backupName);
+
+  const AreasPlan plan = PlanAreasFile(ReadTextFileBytes(ctx.dos, areasFile),
+                                       ctx.forwardQueueList);
+  if (plan.dropCount > 0 && !NetmailDirectoryExists(ctx)) {
+    ConsoleWrite(ctx.dos, "Could not find Netmail directory " + ctx.settings.netmailDir +
+                              "\r\nExiting...");
+    return false;
+  }
+  ctx.pendingAreas.backupName = backupName;
+  if (!ctx.options.dryRun) {
+    WriteNewAreasFile(ctx, plan, DirectoryPart(areasFile) + kTemporaryFileName);
+  }
+  ActOnPlan(ctx, plan);
+  ctx.pendingAreas.ready = !ctx.options.dryRun;
+  return true;
+}
+
+bool CommitAreasFile(RunContext& ctx) {
+  PendingAreasFile& pending = ctx.pendingAreas;
+  if (!pending.ready) return true;
+  DosMachine& dos = ctx.dos;
+  const Text& areasFile = ctx.settings.areasFile;
+
+  // The old backup goes only now, when the new areas file is complete.
+  int16_t found = 0;
+  ctx.files.FindFirst(pending.backupName + '\0', 0, found);
+  if (found == 0) DeleteByPattern(dos, pending.backupName);
+
+  // The old content takes the backup name while it still stands under its own, so the areas
+  // path is never without a complete file.
+  DosError error = dos.LinkFile(areasFile, pending.backupName);
+  if (error == kDosFileExists) RaiseFault(kFaultFileExists);
+  if (error != kDosOk) CopyFile(dos, areasFile, pending.backupName);
+  (void)dos.SyncDirectoryOf(pending.backupName);
+
+  RaiseIfFailed(FileOperation::kRename, dos.ReplaceFile(pending.temporaryName, areasFile));
+  (void)dos.SyncDirectoryOf(areasFile);
+  pending.ready = false;
+  pending.temporaryName.clear();
+  return true;
+}
+
+void DiscardAreasFile(RunContext& ctx) {
+  PendingAreasFile& pending = ctx.pendingAreas;
+  if (!pending.temporaryName.empty()) (void)ctx.dos.DeleteFile(pending.temporaryName);
+  pending.temporaryName.clear();
+  pending.ready = false;
+}
 
 }  // namespace vantrim

@@ -98,7 +98,8 @@ class DosMachine {
   // The host path that a DOS name stands for (see dos_names.h): each component that exists
   // is found without regard to case; the first missing one and the rest stay as written.
   std::string HostPath(std::string_view name);
-  // Whether two DOS names lead to the same host path.
+  // Whether two DOS names name the same existing file or directory (Host::SameEntry on their
+  // host paths).
   bool SameFile(std::string_view a, std::string_view b);
 
  private:

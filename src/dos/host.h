@@ -87,6 +87,8 @@ class Host {
   [[nodiscard]] virtual DosError SyncDirectory(const std::string& path) = 0;
   // Whether `path` names the process's current directory.
   virtual bool IsCurrentDirectory(const std::string& path) = 0;
+  // Whether two paths name the same existing file or directory (not merely the same text).
+  virtual bool SameEntry(const std::string& a, const std::string& b) = 0;
 
   // Clock and console.
   virtual LocalDateTime Now() = 0;

@@ -226,6 +226,13 @@ class PosixHost final : public Host {
     return here.st_dev == there.st_dev && here.st_ino == there.st_ino;
   }
 
+  bool SameEntry(const std::string& a, const std::string& b) override {
+    struct stat first {}, second {};
+    if (::stat(a.empty() ? "." : a.c_str(), &first) != 0) return false;
+    if (::stat(b.empty() ? "." : b.c_str(), &second) != 0) return false;
+    return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+  }
+
   LocalDateTime Now() override {
     struct timespec now {};
     ::clock_gettime(CLOCK_REALTIME, &now);

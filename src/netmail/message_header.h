@@ -4,12 +4,31 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
 namespace vantrim {
 
 inline constexpr std::size_t kMessageHeaderSize = 190;
+
+// Where each field stands in the file.
+namespace header_offset {
+inline constexpr std::size_t kFromUserName = 0;
+inline constexpr std::size_t kToUserName = 36;
+inline constexpr std::size_t kSubject = 72;
+inline constexpr std::size_t kDateTime = 144;
+inline constexpr std::size_t kTimesRead = 164;
+inline constexpr std::size_t kDestNode = 166;
+inline constexpr std::size_t kOrigNode = 168;
+inline constexpr std::size_t kCost = 170;
+inline constexpr std::size_t kOrigNet = 172;
+inline constexpr std::size_t kDestNet = 174;
+inline constexpr std::size_t kFill = 176;
+inline constexpr std::size_t kReplyTo = 184;
+inline constexpr std::size_t kAttribute = 186;
+inline constexpr std::size_t kNextReply = 188;
+}  // namespace header_offset
 
 struct MessageHeader {
   std::array<uint8_t, 36> fromUserName;  // offset 0
@@ -29,6 +48,8 @@ struct MessageHeader {
 
   // The 190 bytes of the header as they stand in the file.
   std::array<uint8_t, kMessageHeaderSize> Encode() const;
+  // The header that the first 190 of `bytes` hold (the inverse of Encode).
+  static MessageHeader Decode(const uint8_t* bytes);
 };
 
 // Attribute values of the two kinds of message this program writes.

@@ -6,11 +6,13 @@
 
 namespace vantrim {
 
-// A decimal number as written: blanks in front skipped, an optional sign, digits with at most
-// one decimal point, an optional exponent ("E" or "D", either case, optional sign, digits),
-// blanks between these characters skipped ("5 7" is 57). Reading stops at the first byte that
-// cannot continue the number; a text without digits reads as 0. The value is rounded to the
-// nearest integer, halves to even, exactly; values beyond +-2^62 stay at that bound.
+// A decimal number as written: blanks (space, TAB, CR, LF) in front skipped, an optional sign,
+// digits with at most one decimal point, an optional exponent ("E" or "D", either case, an
+// optional sign, digits), and those blanks skipped between any two of these characters ("5 7"
+// is 57). Reading stops at the first byte that cannot continue the number; a text without
+// digits reads as 0. The value is rounded to the nearest integer, halves to even, exactly;
+// values beyond +-2^62 stay at that bound. Only decimal is read: a radix prefix such as "&H10"
+// cannot begin a number and reads as 0.
 int64_t ParseWholeNumber(std::string_view text);
 
 // ParseWholeNumber as a signed 16-bit integer: fault 6 outside -32768..32767.
@@ -21,8 +23,9 @@ struct NodeAddress {
   int16_t node = 0;
 };
 
-// The net and node of an address: fault 5 without "/". A zone "Z:" in front is skipped, and
-// the node ends at a "." (point) or "@" (domain).
+// The net and node of an address, each read by ParseInteger: fault 5 without "/". A zone "Z:"
+// in front is skipped (the net is what stands between the last ":" and the "/"), and the node
+// ends at a "." (point) or "@" (domain). An empty part gives 0: "/5" is net 0, node 5.
 NodeAddress ParseNodeAddress(std::string_view text);
 
 }  // namespace vantrim
