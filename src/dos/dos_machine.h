@@ -72,6 +72,9 @@ class DosMachine {
   [[nodiscard]] DosError FindFirst(std::string_view pattern, uint8_t attribute,
                                    FindBlock& block);
   [[nodiscard]] DosError FindNext(FindBlock& block);
+  // Deletes the file that `block` found last, under its name on disk (which FoundName may
+  // show only in part), with the rules of DeleteFile.
+  [[nodiscard]] DosError DeleteFoundFile(const FindBlock& block);
 
   // Names. Delete takes no wildcards and refuses a read-only file; Rename never replaces.
   [[nodiscard]] DosError DeleteFile(std::string_view name);
@@ -103,15 +106,24 @@ class DosMachine {
   bool SameFile(std::string_view a, std::string_view b);
 
  private:
-  struct Search;
+  struct Search {
+    std::string directory;           // host path of the directory searched
+    std::vector<HostEntry> entries;  // what matched, in the order the search reports them
+  };
   struct OpenFileEntry {
     HostHandle hostHandle = 0;
     std::string hostPath;
+    uint8_t access = 2;  // 0 read, 1 write, 2 both
   };
+
+  [[nodiscard]] DosError OpenHostFile(const std::string& hostPath, HostOpenMode mode,
+                                      uint8_t access, int16_t& handle);
+  [[nodiscard]] DosError DeleteHostFile(const std::string& hostPath);
+  OpenFileEntry* FindOpenFile(int16_t handle);
 
   Host& host_;
   std::map<int16_t, OpenFileEntry> openFiles_;
-  std::map<uint32_t, std::vector<HostEntry>> searches_;  // by search number
+  std::map<uint32_t, Search> searches_;  // by search number, the oldest dropped
   uint32_t nextSearchNumber_ = 1;
 };
 

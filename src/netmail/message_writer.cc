@@ -1,11 +1,269 @@
 #include "netmail/message_writer.h"
 
-namespace vantrim {
+#include <string>
 
-void InitMessageHeader(RunContext&) {}
-void ScanMessageNumbers(RunContext&) {}
-void BeginMessage(RunContext&, std::string_view) {}
-void WriteBodyText(RunContext&, std::string_view) {}
-void EndMessage(RunContext&) {}
+#include "run/run_context.h"
+#include "settings/numbers.h"
+#include "util/console.h"
+
+namespace vantrim {
+namespace {
+
+constexpr char kSenderName[] = "Vantrim";
+constexpr char kMonthList[] = " Jan, Feb, Mar, Apr, May, Jun, Jul, Aug, Sep, Oct, Nov, Dec";
+
+// Temporary names are "VTMSG000.TMP" to "VTMSG999.TMP": never "*.MSG", so no tosser takes one
+// for a message. A name left by an earlier run that was killed is passed over.
+constexpr int kTemporaryNameCount = 1000;
+// How many taken message numbers in a row a message skips before it gives up.
+constexpr int kNumberAttempts = 1000;
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+// `name` inside the netmail directory, joined with the separator the directory already uses
+// ("\" unless it is written with "/"), and without a second one when it ends in one.
+Text InNetmailDirectory(std::string_view directory, std::string_view name) {
+  Text joined(directory);
+  if (joined.empty()) return Text(name);
+  if (!IsSeparator(joined.back())) {
+    const std::size_t last = joined.find_last_of("\\/");
+    joined += last != Text::npos ? joined[last] : '\\';
+  }
+  joined += name;
+  return joined;
+}
+
+Text TemporaryFileName(int index, bool namesAreCaseSensitive) {
+  Text digits = std::to_string(index);
+  Text name = "VTMSG" + Text(3 - digits.size(), '0') + digits + ".TMP";
+  if (namesAreCaseSensitive) LowerCaseInPlace(name);
+  return name;
+}
+
+Text TwoDigits(int value) {
+  Text digits = std::to_string(value % 100);
+  return digits.size() < 2 ? "0" + digits : digits;
+}
+
+bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+
+int DaysInMonth(int year, int month) {
+  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  return month == 2 && IsLeapYear(year) ? 29 : kDays[month - 1];
+}
+
+void AddOneSecond(LocalDateTime& moment) {
+  if (++moment.second < 60) return;
+  moment.second = 0;
+  if (++moment.minute < 60) return;
+  moment.minute = 0;
+  if (++moment.hour < 24) return;
+  moment.hour = 0;
+  if (++moment.day <= DaysInMonth(moment.year, moment.month)) return;
+  moment.day = 1;
+  if (++moment.month <= 12) return;
+  moment.month = 1;
+  ++moment.year;
+}
+
+// Why a message could not be written, as the console line tells it.
+Text ReasonFor(DosError error) {
+  switch (error) {
+    case kDosFileNotFound:
+    case kDosPathNotFound:
+      return "directory not found";
+    case kDosTooManyOpenFiles:
+      return "too many open files";
+    case kDosAccessDenied:
+      return "access denied";
+    case kDosWriteProtected:
+      return "disk write-protected";
+    case kDosDriveNotReady:
+      return "drive not ready";
+    case kDosDiskFull:
+      return "disk full";
+    case kDosFileExists:
+      return "no free name";
+    default:
+      return "DOS error " + std::to_string(error);
+  }
+}
+
+Text OwnFileName(const RunContext& ctx, int64_t number) {
+  return MessageFileName(ctx.settings.netmailDir, number, ctx.dos.NamesAreCaseSensitive());
+}
+
+// Gives up on the open message: nothing of it stays on disk, the console names it, and the
+// run will end with a failure status. Later writes to it do nothing.
+void FailMessage(RunContext& ctx, DosError error) {
+  OpenMessage& message = ctx.openMessage;
+  if (message.handle != 0) {
+    ctx.dos.CloseFile(message.handle);
+    message.handle = 0;
+  }
+  if (!message.temporaryName.empty()) {
+    (void)ctx.dos.DeleteFile(message.temporaryName);
+    message.temporaryName.clear();
+  }
+  ConsoleWrite(ctx.dos, "Could not write message " + OwnFileName(ctx, message.number) + " (" +
+                            ReasonFor(error) + ")\r\n");
+  ctx.runFailed = true;
+}
+
+// A new file under the first free temporary name, created exclusively.
+DosError CreateTemporaryFile(RunContext& ctx) {
+  OpenMessage& message = ctx.openMessage;
+  const bool caseSensitive = ctx.dos.NamesAreCaseSensitive();
+  for (int index = 0; index < kTemporaryNameCount; ++index) {
+    Text name =
+        InNetmailDirectory(ctx.settings.netmailDir, TemporaryFileName(index, caseSensitive));
+    DosError error = ctx.dos.CreateNewFile(name, 0, message.handle);
+    if (error == kDosFileExists) continue;
+    if (error == kDosOk) message.temporaryName = name;
+    return error;
+  }
+  return kDosFileExists;
+}
+
+// One write to the open message; a refusal or a short write fails the message.
+void WriteToMessage(RunContext& ctx, const uint8_t* bytes, std::size_t count) {
+  OpenMessage& message = ctx.openMessage;
+  if (message.handle == 0) return;
+  std::size_t done = 0;
+  DosError error = ctx.dos.WriteFile(message.handle, bytes, count, done);
+  if (error == kDosOk && done < count) error = kDosDiskFull;
+  if (error != kDosOk) FailMessage(ctx, error);
+}
+
+void WriteToMessage(RunContext& ctx, std::string_view bytes) {
+  WriteToMessage(ctx, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+}
+
+// Gives the complete, closed temporary file its number: a second name made exclusively (or,
+// where the host has no such names, a rename that never replaces), so an existing message is
+// never written over. A number taken meanwhile passes to the next.
+void PutMessageInPlace(RunContext& ctx) {
+  OpenMessage& message = ctx.openMessage;
+  for (int attempt = 0; attempt < kNumberAttempts; ++attempt) {
+    const Text finalName = OwnFileName(ctx, message.number);
+    DosError error = ctx.dos.LinkFile(message.temporaryName, finalName);
+    if (error == kDosOk) {
+      if (ctx.dos.DeleteFile(message.temporaryName) != kDosOk) {
+        ConsoleWrite(ctx.dos, "Could not remove temporary file " + message.temporaryName + "\r\n");
+      }
+    } else if (error != kDosFileExists) {
+      error = ctx.dos.RenameFile(message.temporaryName, finalName);
+      uint8_t attribute = 0;
+      if (error != kDosOk && ctx.dos.GetAttributes(finalName, attribute) == kDosOk) {
+        error = kDosFileExists;
+      }
+    }
+    if (error == kDosOk) {
+      (void)ctx.dos.SyncDirectoryOf(finalName);
+      message.temporaryName.clear();
+      return;
+    }
+    if (error != kDosFileExists) return FailMessage(ctx, error);
+    message.number = ctx.nextMessageNumber++;
+  }
+  FailMessage(ctx, kDosFileExists);
+}
+
+}  // namespace
+
+Text MessageDateText(const LocalDateTime& moment, const std::array<Text, 13>& monthNames) {
+  LocalDateTime rounded = moment;
+  if (rounded.hundredths >= 50) AddOneSecond(rounded);
+  return TwoDigits(rounded.day) + " " + monthNames[rounded.month] + " " + TwoDigits(rounded.year) +
+         "  " + TwoDigits(rounded.hour) + ":" + TwoDigits(rounded.minute) + ":" +
+         TwoDigits(rounded.second);
+}
+
+Text MessageFileName(std::string_view netmailDir, int64_t number, bool namesAreCaseSensitive) {
+  return InNetmailDirectory(netmailDir,
+                            std::to_string(number) + (namesAreCaseSensitive ? ".msg" : ".MSG"));
+}
+
+void InitMessageHeader(RunContext& ctx) {
+  MessageHeader& header = ctx.messageHeader;
+  header = MessageHeader{};
+  header.fromUserName.fill(' ');
+  header.toUserName.fill(' ');
+  header.subject.fill(' ');
+  header.dateTime.fill(' ');
+  header.fill.fill(0);
+
+  const std::string_view list = kMonthList;
+  std::size_t start = 0;
+  for (int month = 1; month <= 12; ++month) {
+    std::size_t comma = list.find(',', start);
+    ctx.monthNames[month] = Trimmed(list.substr(start, comma - start));
+    start = comma + 1;
+  }
+}
+
+void ScanMessageNumbers(RunContext& ctx) {
+  int64_t greatest = 0;
+  Text pattern = InNetmailDirectory(ctx.settings.netmailDir, "*.MSG");
+  pattern.push_back('\0');
+  int16_t result = 0;
+  ctx.files.FindFirst(pattern, 0, result);
+  while (result == 0) {
+    Text name(12, ' ');
+    int16_t count = 0;
+    ctx.files.FoundName(name, count);
+    const int64_t number = ParseWholeNumber(name.substr(0, name.find('.')));
+    if (number > greatest) greatest = number;
+    ctx.files.FindNext(result);
+  }
+  ctx.nextMessageNumber = greatest + 1;
+}
+
+void BeginMessage(RunContext& ctx, std::string_view recipientName) {
+  OpenMessage& message = ctx.openMessage;
+  message = OpenMessage{};
+  message.open = true;
+  message.number = ctx.nextMessageNumber++;
+
+  MessageHeader& header = ctx.messageHeader;
+  SetHeaderText(header.fromUserName, kSenderName);
+  SetHeaderText(header.toUserName, recipientName);
+  SetHeaderText(header.dateTime, MessageDateText(ctx.dos.GetDateTime(), ctx.monthNames));
+
+  const DosError error = CreateTemporaryFile(ctx);
+  if (error != kDosOk) {
+    message.handle = 0;
+    return FailMessage(ctx, error);
+  }
+  const auto bytes = header.Encode();
+  WriteToMessage(ctx, bytes.data(), bytes.size());
+}
+
+void WriteBodyText(RunContext& ctx, std::string_view line) {
+  Text bytes(line);
+  bytes += '\r';
+  WriteToMessage(ctx, bytes);
+}
+
+void EndMessage(RunContext& ctx) {
+  OpenMessage& message = ctx.openMessage;
+  WriteToMessage(ctx, "\r");
+  WriteToMessage(ctx, " --- " + Text(kSenderName) + " " + ctx.versionString + "\r");
+  WriteToMessage(ctx, std::string_view("\0", 1));
+  if (message.handle != 0) {
+    const DosError committed = ctx.dos.CommitFile(message.handle);
+    if (committed != kDosOk) FailMessage(ctx, committed);
+  }
+  if (message.handle != 0) {
+    const DosError closed = ctx.dos.CloseFile(message.handle);
+    message.handle = 0;
+    if (closed != kDosOk) {
+      FailMessage(ctx, closed);
+    } else {
+      PutMessageInPlace(ctx);
+    }
+  }
+  message.open = false;
+}
 
 }  // namespace vantrim

@@ -7,6 +7,7 @@
 #include "areas/dropped_areas.h"
 #include "dos/dos_machine.h"
 #include "netmail/message_header.h"
+#include "netmail/message_writer.h"
 #include "run/fixed_table.h"
 #include "util/file_utils.h"
 #include "util/text.h"
@@ -62,6 +63,9 @@ struct RunContext {
   MessageHeader messageHeader{};
   std::array<Text, 13> monthNames;  // 1..12; slot 0 unused
   int64_t nextMessageNumber = 0;    // goes on past 32767
+
+  // Netmail: the message being written, from BeginMessage to EndMessage.
+  OpenMessage openMessage;
 
   PendingAreasFile pendingAreas;
   // Set by any part of the run that could not do its job; the exit status is then 1.

@@ -107,8 +107,7 @@ int64_t RoundedMagnitude(const DecimalNumber& number) {
   const char leading = number.digits[first];
   bool roundUp = leading > '5';
   if (leading == '5') {
-    const bool exactHalf =
-        number.digits.find_first_not_of('0', first + 1) == std::string::npos;
+    const bool exactHalf = number.digits.find_first_not_of('0', first + 1) == std::string::npos;
     roundUp = !exactHalf || whole % 2 != 0;
   }
   return roundUp ? whole + 1 : whole;

@@ -1,0 +1,318 @@
+// The central job, run as the built program on fixture nodes: which areas go, what the areas
+// file and its backup hold afterwards, which directories are removed, and what is refused.
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "testing/scratch_directory.h"
+
+namespace vantrim {
+namespace {
+
+using testing::ProcessResult;
+using testing::RunProcess;
+using testing::ScratchDirectory;
+
+const std::string kBanner = "Vantrim v0.02, passthrough area cleanup for FidoNet nodes\r\n\r\n";
+
+std::string ControlFile(const std::string& areasFile = "AREAS.BBS",
+                        const std::string& extra = "") {
+  return "ADDRESS 2:250/1\r\n"
+         "NETMAIL NETMAIL\r\n"
+         "AREASFILE " + areasFile + "\r\n"
+         "SYSOP Joe Sysop\r\n" + extra +
+         "PASSWORD 250/5 SECRET x\r\n"
+         "PASSWORD 250/6 OTHER x\r\n";
+}
+
+// A node in a scratch directory: control file, areas file, netmail directory.
+struct Node {
+  explicit Node(const std::string& areas, const std::string& control = ControlFile()) {
+    dir.WriteFile("AREAFIX.CTL", control);
+    dir.WriteFile("AREAS.BBS", areas);
+    dir.MakeDirectory("NETMAIL");
+  }
+  ProcessResult Run() const { return RunProcess(VANTRIM_BINARY, {}, dir.path()); }
+  std::vector<std::string> Messages() const {
+    std::vector<std::string> names;
+    for (const std::string& path : dir.Tree()) {
+      if (path.rfind("NETMAIL/", 0) == 0 && path.size() > 8) names.push_back(path.substr(8));
+    }
+    return names;
+  }
+  ScratchDirectory dir;
+};
+
+TEST(AreasRunTest, DropsSingleLinkAreasAndKeepsTheRest) {
+  const std::string areas =
+      "; areas of 2:250/1\r\n"
+      "LOCAL MSG\\LOCAL\r\n"
+      "#PASS\\ONE ONE 250/5\r\n"
+      "#PASS\\QUEUED QUEUED 250/5\r\n"
+      "#PASS\\TWO TWO 250/5 250/6\r\n"
+      "#PASS\\TAB TAB 250/5\t250/6\r\n"
+      "#PASS\\THREE THREE 250/6\r\n";
+  Node node(areas, ControlFile("AREAS.BBS", "FORWARD_QUE FWDQUE.TXT\r\n"));
+  node.dir.WriteFile("FWDQUE.TXT", "1 250/5 QUEUED X\r\n");
+  for (const char* area : {"ONE", "QUEUED", "TWO", "TAB", "THREE"}) {
+    node.dir.WriteFile(std::string("PASS/") + area + "/1.MSG", "x");
+  }
+
+  const ProcessResult result = node.Run();
+  EXPECT_EQ(result.standardOutput,
+            kBanner +
+                "Deleting ONE from 250/5\r\n"
+                "Keeping TAB: 250/5\t250/6 is not a node address\r\n"
+                "Deleting THREE from 250/6\r\n");
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(node.dir.ReadFile("AREAS.BBS"),
+            "; areas of 2:250/1\r\n"
+            "LOCAL MSG\\LOCAL\r\n"
+            "#PASS\\QUEUED QUEUED 250/5\r\n"
+            "#PASS\\TWO TWO 250/5 250/6\r\n"
+            "#PASS\\TAB TAB 250/5\t250/6\r\n");
+  EXPECT_EQ(node.dir.ReadFile("AREAS.BAK"), areas);
+  EXPECT_FALSE(node.dir.Exists("PASS/ONE"));
+  EXPECT_FALSE(node.dir.Exists("PASS/THREE"));
+  EXPECT_TRUE(node.dir.Exists("PASS/QUEUED/1.MSG"));
+  EXPECT_TRUE(node.dir.Exists("PASS/TWO/1.MSG"));
+  EXPECT_TRUE(node.dir.Exists("PASS/TAB/1.MSG"));
+  EXPECT_EQ(node.Messages().size(), 3u) << "a report and one request per node";
+  EXPECT_FALSE(node.dir.Exists("VANTRIM.$$$"));
+}
+
+TEST(AreasRunTest, TrimsEveryLineAndEndsEachWithCrLf) {
+  Node node(" \t; comment, \"quoted\" \t\r\n   \r\n\r\n  LOCAL X  \r\n#P\\A A 250/5 250/6 \r\nLAST"
+            "\x1a#P\\B B 250/5\r\n");
+  const ProcessResult result = node.Run();
+  EXPECT_EQ(result.standardOutput, kBanner);
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(node.dir.ReadFile("AREAS.BBS"),
+            "; comment, \"quoted\"\r\n\r\n\r\nLOCAL X\r\n#P\\A A 250/5 250/6\r\nLAST\r\n");
+  EXPECT_TRUE(node.Messages().empty());
+}
+
+TEST(AreasRunTest, UnixAreasFileStaysUnix) {
+  Node node("LOCAL X\n#P\\A A 250/5\n#P\\B B 250/5 250/6\n",
+            "AREASFILE AREAS.BBS\nNETMAIL NETMAIL\nADDRESS 2:250/1\nPASSWORD 250/5 S x\n");
+  const ProcessResult result = node.Run();
+  EXPECT_EQ(result.standardOutput, kBanner + "Deleting A from 250/5\r\n");
+  EXPECT_EQ(node.dir.ReadFile("AREAS.BBS"), "LOCAL X\n#P\\B B 250/5 250/6\n");
+}
+
+TEST(AreasRunTest, BackupNameIsThePathCutBeforeItsFirstDot) {
+  struct Case {
+    const char* areasFile;  // as the control file names it
+    const char* hostFile;   // where it stands
+    const char* backup;     // where the old content goes
+  };
+  const Case cases[] = {
+      {"FD\\AREAS.BBS", "FD/AREAS.BBS", "FD/AREAS.BAK"},
+      {"FD.1\\AREAS.BBS", "FD.1/AREAS.BBS", "FD.BAK"},
+      {"AREAS.BBS.OLD", "AREAS.BBS.OLD", "AREAS.BAK"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.areasFile);
+    Node node("", ControlFile(c.areasFile));
+    node.dir.WriteFile(c.hostFile, "#P\\A A 250/5\r\nLOCAL X\r\n");
+    const ProcessResult result = node.Run();
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(node.dir.ReadFile(c.hostFile), "LOCAL X\r\n");
+    EXPECT_EQ(node.dir.ReadFile(c.backup), "#P\\A A 250/5\r\nLOCAL X\r\n");
+  }
+}
+
+TEST(AreasRunTest, BackupOfAnEarlierRunIsReplaced) {
+  Node node("LOCAL NEW\r\n");
+  node.dir.WriteFile("AREAS.BAK", "LOCAL OLD\r\n");
+  EXPECT_EQ(node.Run().exitStatus, 0);
+  EXPECT_EQ(node.dir.ReadFile("AREAS.BAK"), "LOCAL NEW\r\n");
+}
+
+TEST(AreasRunTest, DirectoryIsRemovedOnlyWhenItHoldsAFile) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> files;        // made inside PASS/A before the run
+    std::vector<std::string> directories;  // likewise
+    bool staysAfter;
+  };
+  const Case cases[] = {
+      {"missing", {}, {}, false},
+      {"empty", {}, {"PASS/A"}, true},
+      {"only subdirectories", {}, {"PASS/A/SUB"}, true},
+      {"only hidden files", {"PASS/A/.hidden"}, {}, true},
+      {"files", {"PASS/A/1.MSG", "PASS/A/LONG NAME.text", "PASS/A/NOEXT"}, {}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Node node("#PASS\\A A 250/5\r\n");
+    for (const std::string& d : c.directories) node.dir.MakeDirectory(d);
+    for (const std::string& f : c.files) node.dir.WriteFile(f, "x");
+    const ProcessResult result = node.Run();
+    EXPECT_EQ(result.standardOutput, kBanner + "Deleting A from 250/5\r\n");
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(node.dir.ReadFile("AREAS.BBS"), "");
+    EXPECT_EQ(node.Messages().size(), 2u);
+    EXPECT_EQ(node.dir.Exists("PASS/A"), c.staysAfter);
+    for (const std::string& d : c.directories) EXPECT_TRUE(node.dir.Exists(d));
+  }
+}
+
+// Whatever the run refuses before it starts leaves every file as it was.
+TEST(AreasRunTest, RefusalsBeforeThePassChangeNothing) {
+  struct Case {
+    const char* name;
+    std::string areasFile;
+    void (*prepare)(const ScratchDirectory&);
+    std::string output;
+  };
+  const Case cases[] = {
+      {"no dot in the path", "AREAS", nullptr, "Error  5 Encountered.\r\nPlease Report"},
+      {"read-only old backup", "AREAS.BBS",
+       [](const ScratchDirectory& d) {
+         d.WriteFile("AREAS.BAK", "old");
+         ::chmod(d.At("AREAS.BAK").c_str(), 0444);
+       },
+       "Error  75 Encountered.\r\nPlease Report"},
+      {"backup name held by a directory", "AREAS.BBS",
+       [](const ScratchDirectory& d) { d.MakeDirectory("AREAS.BAK"); },
+       "Error  58 Encountered.\r\nPlease Report"},
+      {"areas file is its own backup", "AREAS.BAK", nullptr,
+       "Areas file AREAS.BAK would be its own backup AREAS.BAK\r\nExiting..."},
+      {"missing areas file", "NOSUCH.BBS", nullptr,
+       "Could not find Areas file NOSUCH.BBS\r\nExiting..."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Node node("", ControlFile(c.areasFile));
+    if (c.areasFile != "NOSUCH.BBS") node.dir.WriteFile(c.areasFile, "#P\\A A 250/5\r\n");
+    node.dir.WriteFile("P/A/1.MSG", "x");
+    if (c.prepare != nullptr) c.prepare(node.dir);
+    const std::vector<std::string> before = node.dir.Tree();
+    const ProcessResult result = node.Run();
+    EXPECT_EQ(result.standardOutput, kBanner + c.output);
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_EQ(node.dir.Tree(), before);
+    if (c.areasFile != "NOSUCH.BBS") {
+      EXPECT_EQ(node.dir.ReadFile(c.areasFile), "#P\\A A 250/5\r\n");
+    }
+  }
+}
+
+TEST(AreasRunTest, MissingNetmailDirectoryStopsBeforeAnyDirectoryGoes) {
+  for (const std::string& control :
+       {ControlFile(), std::string("ADDRESS 2:250/1\r\nAREASFILE AREAS.BBS\r\n")}) {
+    Node node("#P\\A A 250/5\r\n", control);
+    ::rmdir(node.dir.At("NETMAIL").c_str());
+    node.dir.WriteFile("P/A/1.MSG", "x");
+    const std::vector<std::string> before = node.dir.Tree();
+    const ProcessResult result = node.Run();
+    const std::string name = control == ControlFile() ? "NETMAIL" : "";
+    EXPECT_EQ(result.standardOutput,
+              kBanner + "Could not find Netmail directory " + name + "\r\nExiting...");
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_EQ(node.dir.Tree(), before);
+  }
+}
+
+TEST(AreasRunTest, RunThatDropsNothingNeverLooksForTheNetmailDirectory) {
+  Node node("#P\\A A 250/5 250/6\r\n", "AREASFILE AREAS.BBS\r\n");
+  const ProcessResult result = node.Run();
+  EXPECT_EQ(result.standardOutput, kBanner);
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(node.dir.ReadFile("AREAS.BAK"), "#P\\A A 250/5 250/6\r\n");
+}
+
+TEST(AreasRunTest, MalformedLinesStayWithAWarning) {
+  Node node("#P\\A A\r\n#P\\B\r\n#P\\C C 250/5\r\n");
+  const ProcessResult result = node.Run();
+  EXPECT_EQ(result.standardOutput, kBanner +
+                                       "Keeping malformed line #P\\A A\r\n"
+                                       "Keeping malformed line #P\\B\r\n"
+                                       "Deleting C from 250/5\r\n");
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(node.dir.ReadFile("AREAS.BBS"), "#P\\A A\r\n#P\\B\r\n");
+}
+
+TEST(AreasRunTest, DropsAtMostSixtyFourAreasARun) {
+  std::string areas;
+  std::string expected = kBanner;
+  for (int i = 1; i <= 66; ++i) {
+    const std::string tag = "T" + std::to_string(i);
+    areas += "#P\\" + tag + " " + tag + " 250/5\r\n";
+    if (i <= 64) expected += "Deleting " + tag + " from 250/5\r\n";
+  }
+  areas += "LOCAL X\r\n";
+  expected += "More areas to drop remain for the next run\r\n";
+  Node node(areas);
+  const ProcessResult result = node.Run();
+  EXPECT_EQ(result.standardOutput, expected);
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(node.dir.ReadFile("AREAS.BBS"),
+            "#P\\T65 T65 250/5\r\n#P\\T66 T66 250/5\r\nLOCAL X\r\n");
+  EXPECT_EQ(node.Messages().size(), 2u);
+}
+
+TEST(AreasRunTest, DirectoryThatWillNotGoIsReportedAndTheRunGoesOn) {
+  Node node("#P\\A A 250/5\r\n#P\\B B 250/5\r\n#P\\C C 250/5\r\n");
+  node.dir.WriteFile("P/A/1.MSG", "x");
+  node.dir.WriteFile("P/A/LOCKED.MSG", "x");
+  ::chmod(node.dir.At("P/A/LOCKED.MSG").c_str(), 0444);
+  node.dir.WriteFile("P/B/1.MSG", "x");
+  node.dir.MakeDirectory("P/B/SUB");
+  node.dir.WriteFile("P/C/1.MSG", "x");
+  const ProcessResult result = node.Run();
+  EXPECT_EQ(result.standardOutput, kBanner +
+                                       "Deleting A from 250/5\r\n"
+                                       "Could not remove directory P\\A (error 75)\r\n"
+                                       "Deleting B from 250/5\r\n"
+                                       "Could not remove directory P\\B (error 75)\r\n"
+                                       "Deleting C from 250/5\r\n");
+  EXPECT_EQ(result.exitStatus, 1);
+  EXPECT_EQ(node.dir.ReadFile("AREAS.BBS"), "");
+  EXPECT_TRUE(node.dir.Exists("P/A/LOCKED.MSG"));
+  EXPECT_TRUE(node.dir.Exists("P/B/SUB"));
+  EXPECT_FALSE(node.dir.Exists("P/B/1.MSG"));
+  EXPECT_FALSE(node.dir.Exists("P/C"));
+  EXPECT_EQ(node.Messages().size(), 2u);
+}
+
+TEST(AreasRunTest, OwnFilesAndDirectoriesAreNeverCleaned) {
+  struct Case {
+    const char* directory;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"", nullptr},  // "# TAG node": nothing to clean
+      {".", "it is the working directory"},
+      {"\\", "it is a root directory"},
+      {"NETMAIL", "it is the netmail directory"},
+      {"CFG", "it holds CFG\\FWDQUE.TXT"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.directory);
+    Node node(std::string("#") + c.directory + " A 250/5\r\n",
+              ControlFile("AREAS.BBS", "FORWARD_QUE CFG\\FWDQUE.TXT\r\n"));
+    node.dir.WriteFile("CFG/FWDQUE.TXT", "");
+    node.dir.WriteFile("NETMAIL/1.MSG", std::string(190, '\0'));
+    const std::vector<std::string> before = node.dir.Tree();
+    const ProcessResult result = node.Run();
+    std::string expected = kBanner + "Deleting A from 250/5\r\n";
+    if (c.reason != nullptr) {
+      expected += std::string("Not removing directory ") + c.directory + ": " + c.reason + "\r\n";
+    }
+    EXPECT_EQ(result.standardOutput, expected);
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(node.dir.ReadFile("AREAS.BBS"), "");
+    EXPECT_TRUE(node.dir.Exists("AREAFIX.CTL"));
+    EXPECT_TRUE(node.dir.Exists("CFG/FWDQUE.TXT"));
+    EXPECT_TRUE(node.dir.Exists("NETMAIL/1.MSG"));
+    EXPECT_EQ(node.Messages().size(), 3u);
+  }
+}
+
+}  // namespace
+}  // namespace vantrim

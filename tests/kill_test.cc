@@ -1,0 +1,107 @@
+// A run killed at any moment leaves the areas path with the complete old or the complete new
+// file, and once the new file stands there the run's netmail is already complete.
+#include <signal.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+
+#include "testing/scratch_directory.h"
+
+namespace vantrim {
+namespace {
+
+using testing::ScratchDirectory;
+namespace fs = std::filesystem;
+
+constexpr int kDroppedAreas = 40;
+
+void BuildNode(const ScratchDirectory& node, std::string& oldAreas) {
+  node.WriteFile("AREAFIX.CTL",
+                 "ADDRESS 2:250/1\r\nNETMAIL NETMAIL\r\nAREASFILE AREAS.BBS\r\nSYSOP Sysop\r\n");
+  node.MakeDirectory("NETMAIL");
+  oldAreas.clear();
+  for (int i = 0; i < 20000; ++i) {
+    const std::string tag = "AREA" + std::to_string(i);
+    const bool drop = i % (20000 / kDroppedAreas) == 0;
+    oldAreas += "#P\\" + tag + " " + tag + (drop ? " 250/" + std::to_string(i % 7 + 1)
+                                                 : " 250/5 250/6") + "\r\n";
+    if (drop) {
+      for (int f = 0; f < 5; ++f) node.WriteFile("P/" + tag + "/" + std::to_string(f) + ".MSG", "x");
+    }
+  }
+  node.WriteFile("AREAS.BBS", oldAreas);
+}
+
+// Starts the program in `directory` and kills it after `delay`; false when it ended first.
+bool RunAndKill(const std::string& directory, std::chrono::microseconds delay) {
+  pid_t child = ::fork();
+  if (child == 0) {
+    if (::chdir(directory.c_str()) != 0) ::_exit(126);
+    std::freopen("/dev/null", "w", stdout);
+    ::execl(VANTRIM_BINARY, VANTRIM_BINARY, static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  struct timespec pause {0, static_cast<long>(delay.count()) * 1000};
+  ::nanosleep(&pause, nullptr);
+  ::kill(child, SIGKILL);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return WIFSIGNALED(status);
+}
+
+int CompleteMessages(const ScratchDirectory& node) {
+  int count = 0;
+  for (const auto& entry : fs::directory_iterator(node.At("NETMAIL"))) {
+    const std::string name = entry.path().filename().string();
+    const std::string bytes = node.ReadFile("NETMAIL/" + name);
+    const std::string tail = std::string("\r --- Vantrim v0.02\r") + '\0';
+    const bool isMessage = name.size() > 4 && (name.ends_with(".msg") || name.ends_with(".MSG"));
+    if (!isMessage) continue;
+    EXPECT_TRUE(bytes.size() > 190 && bytes.ends_with(tail)) << "partial message " << name;
+    ++count;
+  }
+  return count;
+}
+
+TEST(KillTest, AreasPathIsAlwaysWholeAndNetmailPrecedesTheNewFile) {
+  std::string oldAreas;
+  std::string newAreas;
+  std::chrono::microseconds fullRun{};
+  int messagesOfARun = 0;
+  {
+    ScratchDirectory node;
+    BuildNode(node, oldAreas);
+    const auto start = std::chrono::steady_clock::now();
+    auto result = testing::RunProcess(VANTRIM_BINARY, {}, node.path());
+    fullRun = std::chrono::duration_cast<std::chrono::microseconds>(
+        std::chrono::steady_clock::now() - start);
+    ASSERT_EQ(result.exitStatus, 0);
+    newAreas = node.ReadFile("AREAS.BBS");
+    messagesOfARun = CompleteMessages(node);
+    ASSERT_EQ(messagesOfARun, 8);
+    ASSERT_NE(newAreas, oldAreas);
+  }
+  constexpr int kKills = 40;
+  int killedMidway = 0;
+  for (int i = 0; i < kKills; ++i) {
+    SCOPED_TRACE(i);
+    ScratchDirectory node;
+    BuildNode(node, oldAreas);
+    if (RunAndKill(node.path(), fullRun * i / kKills)) ++killedMidway;
+    const std::string areas = node.ReadFile("AREAS.BBS");
+    ASSERT_TRUE(areas == oldAreas || areas == newAreas) << "areas file of " << areas.size()
+                                                        << " bytes";
+    const int messages = CompleteMessages(node);
+    if (areas == newAreas) EXPECT_EQ(messages, messagesOfARun);
+  }
+  EXPECT_GT(killedMidway, 0) << "no kill landed inside a run";
+}
+
+}  // namespace
+}  // namespace vantrim
