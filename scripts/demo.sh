@@ -23,8 +23,8 @@ echo
 echo "==> exit status $status"
 
 echo
-echo "==> config/areas.bbs: the old file is now Config/AREAS.BAK (diff old new)"
-diff -u --label 'AREAS.BAK (before)' --label 'areas.bbs (after)' config/AREAS.BAK config/areas.bbs || true
+echo "==> config/areas.bbs: the old file is now config/Areas.BAK (diff old new)"
+diff -u --label 'AREAS.BAK (before)' --label 'areas.bbs (after)' config/Areas.BAK config/areas.bbs || true
 
 echo
 echo "==> directories removed"

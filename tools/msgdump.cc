@@ -150,8 +150,9 @@ bool ReadWholeFile(const std::string& name, std::vector<uint8_t>& bytes, std::st
   return true;
 }
 
-// Shows one file; false, with a message on stderr, when it is no message.
-bool DumpFile(const std::string& name) {
+// Shows one file, after a blank line when `separate`; false, with a message on stderr, when
+// it is no message.
+bool DumpFile(const std::string& name, bool separate) {
   std::vector<uint8_t> bytes;
   std::string reason;
   if (!ReadWholeFile(name, bytes, reason)) {
@@ -164,6 +165,7 @@ bool DumpFile(const std::string& name) {
                  name.c_str(), bytes.size(), kMessageHeaderSize);
     return false;
   }
+  if (separate) std::printf("\n");
   std::printf("==> %s\n", name.c_str());
   PrintHeader(MessageHeader::Decode(bytes.data()));
   PrintText(bytes);
@@ -183,10 +185,14 @@ int main(int argc, char** argv) {
     return 0;
   }
   bool allShown = true;
+  bool anyShown = false;
   for (int i = 1; i < argc; ++i) {
-    if (i > 1) std::printf("\n");
     std::fflush(stdout);
-    if (!DumpFile(argv[i])) allShown = false;
+    if (DumpFile(argv[i], anyShown)) {
+      anyShown = true;
+    } else {
+      allShown = false;
+    }
   }
   return allShown ? 0 : 1;
 }

@@ -35,8 +35,7 @@ class RecordSplitter {
  private:
   // A Unix editor's file: LF ends its lines as CR does elsewhere.
   static bool HasUnixLineEnds(std::string_view bytes) {
-    return bytes.find('\r') == std::string_view::npos &&
-           bytes.find('\n') != std::string_view::npos;
+    return bytes.find('\r') == std::string_view::npos && bytes.find('\n') != std::string_view::npos;
   }
 
   bool AtEnd() const { return position_ >= bytes_.size(); }

@@ -134,6 +134,7 @@ ROUTE "*:*/*.*" "*:*/*.*" $aka
 EOF
 }
 
+mkdir -p "$ours" "$uplink/netmail"
 # Our node: its netmail area is the directory that vantrim writes into. A stored message has no
 # zone field; CrashMail gives it the zone of the netmail area's AKA.
 {
@@ -147,7 +148,6 @@ EOF
 
 # The uplink feeds us all four areas, with our AreaFix password. CrashMail's AreaFix rewrites this
 # file when it changes a link.
-mkdir -p "$uplink/netmail"
 {
   common_prefs "$uplink" "Uplink Sysop" 2:250/5
   cat <<EOF
