@@ -98,7 +98,9 @@ TEST(KillTest, AreasPathIsAlwaysWholeAndNetmailPrecedesTheNewFile) {
     ASSERT_TRUE(areas == oldAreas || areas == newAreas) << "areas file of " << areas.size()
                                                         << " bytes";
     const int messages = CompleteMessages(node);
-    if (areas == newAreas) EXPECT_EQ(messages, messagesOfARun);
+    if (areas == newAreas) {
+      EXPECT_EQ(messages, messagesOfARun);
+    }
   }
   EXPECT_GT(killedMidway, 0) << "no kill landed inside a run";
 }

@@ -24,7 +24,7 @@ TEST(AreasPlanTest, SplitsPassthroughLinesAtSpacesOnly) {
       {"#DIR   TAG    250/5   250/6", true, "DIR", "TAG", "250/5   250/6"},
       {"#DIR TAG 250/5\t250/6", true, "DIR", "TAG", "250/5\t250/6"},
       {"# TAG 250/5", true, "", "TAG", "250/5"},
-      {"#DIR\tTAG 250/5", true, "DIR\tTAG", "250/5", ""},
+      {"#DIR\tTAG 250/5", false, "", "", ""},
       {"#DIR TAG", false, "", "", ""},
       {"#DIR", false, "", "", ""},
       {"#", false, "", "", ""},

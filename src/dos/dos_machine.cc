@@ -1,11 +1,464 @@
 #include "dos/dos_machine.h"
 
-namespace vantrim {
+#include <algorithm>
+#include <ctime>
+#include <utility>
 
-// Not built yet: only the console.
+#include "dos/dos_names.h"
+
+namespace vantrim {
+namespace {
+
+constexpr int16_t kFirstHandle = 5;  // 0-4 are the standard devices on DOS
+constexpr int16_t kLastHandle = 32767;
+constexpr std::size_t kMaxSearches = 16;
+constexpr uint8_t kShareDenyNone = 4;
+
+// A host path with one more part.
+std::string Append(const std::string& path, std::string_view component) {
+  if (path.empty()) return std::string(component);
+  if (path.back() == '/') return path + std::string(component);
+  return path + "/" + std::string(component);
+}
+
+// The directory that holds a host path ("" for the current one).
+std::string ParentOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return "";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+// A host path split where the case-blind resolution stopped: `resolved` names entries that
+// exist, `rest` is the part from the first missing one on, as written.
+struct ResolvedPath {
+  std::string resolved;
+  std::string rest;
+  std::string Joined() const {
+    if (rest.empty()) return resolved;
+    return resolved.empty() || resolved.back() == '/' ? resolved + rest : resolved + "/" + rest;
+  }
+};
+
+// The entry of `directory` whose name equals `component` without regard to case; of several,
+// the first in byte order. Empty when there is none.
+std::string FindIgnoringCase(Host& host, const std::string& directory,
+                             std::string_view component) {
+  std::vector<HostEntry> entries;
+  if (host.List(directory, entries) != kDosOk) return "";
+  std::string best;
+  for (const HostEntry& entry : entries) {
+    if (EqualIgnoringCase(entry.name, component) && (best.empty() || entry.name < best)) {
+      best = entry.name;
+    }
+  }
+  return best;
+}
+
+ResolvedPath Resolve(Host& host, std::string_view name) {
+  const DosPath path = SplitDosPath(name);
+  ResolvedPath result;
+  result.resolved = path.absolute ? "/" : "";
+  bool missing = !host.NamesAreCaseSensitive();  // such a host finds the names itself
+  for (const std::string& component : path.components) {
+    if (missing) {
+      result.rest = Append(result.rest, component);
+      continue;
+    }
+    std::string candidate = Append(result.resolved, component);
+    HostEntry entry;
+    if (component == "." || component == ".." || host.Stat(candidate, entry) == kDosOk) {
+      result.resolved = std::move(candidate);
+      continue;
+    }
+    std::string found = FindIgnoringCase(host, result.resolved, component);
+    if (found.empty()) {
+      missing = true;
+      result.rest = component;
+    } else {
+      result.resolved = Append(result.resolved, found);
+    }
+  }
+  return result;
+}
+
+bool IsSpecialName(std::string_view name) { return name == "." || name == ".."; }
+
+uint8_t AttributeOf(const HostEntry& entry) {
+  uint8_t attribute = 0;
+  if (entry.isReadOnly && !entry.isDirectory) attribute |= kAttrReadOnly;
+  if (!entry.name.empty() && entry.name[0] == '.' && !IsSpecialName(entry.name)) {
+    attribute |= kAttrHidden;
+  }
+  if (entry.isSpecial) attribute |= kAttrSystem;
+  if (entry.isDirectory) attribute |= kAttrDirectory;
+  return attribute;
+}
+
+// Hidden, system and directory entries are found only when the search asks for their bit.
+bool AttributeAllows(uint8_t entryAttribute, uint8_t searchAttribute) {
+  constexpr uint8_t kOnlyOnRequest = kAttrHidden | kAttrSystem | kAttrDirectory;
+  return (entryAttribute & kOnlyOnRequest & ~searchAttribute) == 0;
+}
+
+void PutWord(FindBlock& block, std::size_t offset, uint16_t value) {
+  block.bytes[offset] = static_cast<uint8_t>(value & 0xFF);
+  block.bytes[offset + 1] = static_cast<uint8_t>(value >> 8);
+}
+
+void PutLong(FindBlock& block, std::size_t offset, uint32_t value) {
+  PutWord(block, offset, static_cast<uint16_t>(value & 0xFFFF));
+  PutWord(block, offset + 2, static_cast<uint16_t>(value >> 16));
+}
+
+uint32_t GetLong(const FindBlock& block, std::size_t offset) {
+  uint32_t value = 0;
+  for (std::size_t i = 0; i < 4; ++i) value |= uint32_t{block.bytes[offset + i]} << (8 * i);
+  return value;
+}
+
+// Bytes 0-3 of the block hold the search number (0: no search), bytes 4-7 how many entries
+// the search has reported.
+constexpr std::size_t kSearchNumberOffset = 0;
+constexpr std::size_t kSearchPositionOffset = 4;
+
+void PutSearchState(FindBlock& block, uint32_t number, uint32_t position) {
+  std::fill(block.bytes.begin(), block.bytes.begin() + FindBlock::kAttributeOffset, 0);
+  PutLong(block, kSearchNumberOffset, number);
+  PutLong(block, kSearchPositionOffset, position);
+}
+
+// A time of last write in the DOS packed forms, in local time; times before 1980 give the
+// first moment DOS knows, times after 2107 the last.
+void PackDosTime(int64_t seconds, uint16_t& packedTime, uint16_t& packedDate) {
+  const std::time_t time = static_cast<std::time_t>(seconds);
+  const std::tm* local = std::localtime(&time);
+  if (local == nullptr || local->tm_year < 80) {
+    packedTime = 0;
+    packedDate = (1 << 5) | 1;
+    return;
+  }
+  if (local->tm_year > 207) {
+    packedTime = (23 << 11) | (59 << 5) | 29;
+    packedDate = (127 << 9) | (12 << 5) | 31;
+    return;
+  }
+  const int second = std::min(local->tm_sec, 59);
+  packedTime = static_cast<uint16_t>((local->tm_hour << 11) | (local->tm_min << 5) | (second / 2));
+  packedDate = static_cast<uint16_t>(((local->tm_year - 80) << 9) | ((local->tm_mon + 1) << 5) |
+                                     local->tm_mday);
+}
+
+void FillFoundEntry(FindBlock& block, const HostEntry& entry) {
+  block.bytes[FindBlock::kAttributeOffset] = AttributeOf(entry);
+  uint16_t packedTime = 0;
+  uint16_t packedDate = 0;
+  PackDosTime(entry.modifiedTime, packedTime, packedDate);
+  PutWord(block, FindBlock::kTimeOffset, packedTime);
+  PutWord(block, FindBlock::kDateOffset, packedDate);
+  const uint32_t size = entry.size > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(entry.size);
+  PutLong(block, FindBlock::kSizeOffset, size);
+  const std::string name = FoundNameFor(entry.name);
+  auto nameField = block.bytes.begin() + FindBlock::kNameOffset;
+  std::fill(nameField, nameField + FindBlock::kNameBytes, 0);
+  std::copy(name.begin(), name.end(), nameField);
+}
+
+// Tells a missing directory from a missing file, which the host may report alike.
+DosError RefineNotFound(Host& host, const std::string& hostPath, DosError error) {
+  if (error != kDosFileNotFound) return error;
+  const std::string directory = ParentOf(hostPath);
+  HostEntry parent;
+  // "/." follows a directory that is a symbolic link.
+  if (host.Stat(Append(directory.empty() ? "." : directory, "."), parent) != kDosOk ||
+      !parent.isDirectory) {
+    return kDosPathNotFound;
+  }
+  return error;
+}
+
+// Read-only is checked here, not left to the host: a process with every right (root) would
+// write or delete the file all the same.
+bool IsReadOnlyFile(Host& host, const std::string& hostPath) {
+  HostEntry entry;
+  return host.Stat(hostPath, entry) == kDosOk && !entry.isDirectory && entry.isReadOnly;
+}
+
+DosError DeleteHostFile(Host& host, const std::string& hostPath) {
+  HostEntry entry;
+  DosError error = host.Stat(hostPath, entry);
+  if (error != kDosOk) return RefineNotFound(host, hostPath, error);
+  if (entry.isDirectory || entry.isReadOnly) return kDosAccessDenied;
+  return RefineNotFound(host, hostPath, host.Unlink(hostPath));
+}
+
+}  // namespace
+
 DosMachine::DosMachine(Host& host) : host_(host) {}
+
 DosMachine::~DosMachine() { CloseAllFiles(); }
-void DosMachine::CloseAllFiles() {}
+
+// --- Names -------------------------------------------------------------------------------
+
+std::string DosMachine::HostPath(std::string_view name) { return Resolve(host_, name).Joined(); }
+
+bool DosMachine::SameFile(std::string_view a, std::string_view b) {
+  const ResolvedPath first = Resolve(host_, a);
+  const ResolvedPath second = Resolve(host_, b);
+  // What does not exist yet would be found without regard to case once it is made.
+  return first.resolved == second.resolved && EqualIgnoringCase(first.rest, second.rest);
+}
+
+bool DosMachine::NamesAreCaseSensitive() const { return host_.NamesAreCaseSensitive(); }
+
+// --- Files by handle ---------------------------------------------------------------------
+
+DosError DosMachine::OpenHostFile(const std::string& hostPath, HostOpenMode mode, uint8_t access,
+                                  int16_t& handle) {
+  handle = 0;
+  int16_t number = kFirstHandle;
+  while (openFiles_.count(number) != 0) {
+    if (number == kLastHandle) return kDosTooManyOpenFiles;
+    ++number;
+  }
+  HostHandle hostHandle = 0;
+  DosError error = host_.Open(hostPath, mode, hostHandle);
+  if (error != kDosOk) return RefineNotFound(host_, hostPath, error);
+  openFiles_[number] = OpenFileEntry{hostHandle, hostPath, access};
+  handle = number;
+  return kDosOk;
+}
+
+DosError DosMachine::CreateFile(std::string_view name, uint8_t attribute, int16_t& handle) {
+  handle = 0;
+  if ((attribute & (kAttrDirectory | kAttrVolumeLabel)) != 0) return kDosAccessDenied;
+  const std::string path = HostPath(name);
+  if (IsReadOnlyFile(host_, path)) return kDosAccessDenied;
+  return OpenHostFile(path, HostOpenMode::kCreateTruncate, 2, handle);
+}
+
+DosError DosMachine::CreateNewFile(std::string_view name, uint8_t attribute, int16_t& handle) {
+  handle = 0;
+  if ((attribute & (kAttrDirectory | kAttrVolumeLabel)) != 0) return kDosAccessDenied;
+  const std::string path = HostPath(name);
+  if (IsReadOnlyFile(host_, path)) return kDosAccessDenied;
+  return OpenHostFile(path, HostOpenMode::kCreateNew, 2, handle);
+}
+
+DosError DosMachine::OpenFile(std::string_view name, uint8_t mode, int16_t& handle) {
+  handle = 0;
+  const uint8_t access = mode & 0x03;
+  const uint8_t sharing = (mode >> 4) & 0x07;
+  // The host has no sharing modes to enforce; they are only checked for validity.
+  if (access == 3 || sharing > kShareDenyNone) return kDosInvalidAccessCode;
+  const std::string path = HostPath(name);
+  if (access != 0 && IsReadOnlyFile(host_, path)) return kDosAccessDenied;
+  const HostOpenMode hostMode = access == 0   ? HostOpenMode::kRead
+                                : access == 1 ? HostOpenMode::kWrite
+                                              : HostOpenMode::kReadWrite;
+  return OpenHostFile(path, hostMode, access, handle);
+}
+
+DosMachine::OpenFileEntry* DosMachine::FindOpenFile(int16_t handle) {
+  auto it = openFiles_.find(handle);
+  return it == openFiles_.end() ? nullptr : &it->second;
+}
+
+DosError DosMachine::ReadFile(int16_t handle, uint8_t* buffer, std::size_t count,
+                              std::size_t& done) {
+  done = 0;
+  OpenFileEntry* file = FindOpenFile(handle);
+  if (file == nullptr) return kDosInvalidHandle;
+  if (file->access == 1) return kDosAccessDenied;
+  return host_.Read(file->hostHandle, buffer, count, done);
+}
+
+DosError DosMachine::WriteFile(int16_t handle, const uint8_t* buffer, std::size_t count,
+                               std::size_t& done) {
+  done = 0;
+  OpenFileEntry* file = FindOpenFile(handle);
+  if (file == nullptr) return kDosInvalidHandle;
+  if (file->access == 0) return kDosAccessDenied;
+  return host_.Write(file->hostHandle, buffer, count, done);
+}
+
+DosError DosMachine::SeekFile(int16_t handle, uint8_t origin, int64_t offset,
+                              int64_t& position) {
+  OpenFileEntry* file = FindOpenFile(handle);
+  if (file == nullptr) return kDosInvalidHandle;
+  HostSeekOrigin hostOrigin;
+  switch (origin) {
+    case kSeekFromStart: hostOrigin = HostSeekOrigin::kStart; break;
+    case kSeekFromCurrent: hostOrigin = HostSeekOrigin::kCurrent; break;
+    case kSeekFromEnd: hostOrigin = HostSeekOrigin::kEnd; break;
+    default: return kDosInvalidParameter;
+  }
+  return host_.Seek(file->hostHandle, offset, hostOrigin, position);
+}
+
+DosError DosMachine::CommitFile(int16_t handle) {
+  OpenFileEntry* file = FindOpenFile(handle);
+  if (file == nullptr) return kDosInvalidHandle;
+  return host_.Commit(file->hostHandle);
+}
+
+DosError DosMachine::CloseFile(int16_t handle) {
+  auto it = openFiles_.find(handle);
+  if (it == openFiles_.end()) return kDosInvalidHandle;
+  const HostHandle hostHandle = it->second.hostHandle;
+  openFiles_.erase(it);
+  return host_.Close(hostHandle);
+}
+
+void DosMachine::CloseAllFiles() {
+  while (!openFiles_.empty()) (void)CloseFile(openFiles_.begin()->first);
+}
+
+// --- Directory search --------------------------------------------------------------------
+
+DosError DosMachine::FindFirst(std::string_view pattern, uint8_t attribute, FindBlock& block) {
+  // A block starts a new search: the one it held before is over.
+  searches_.erase(GetLong(block, kSearchNumberOffset));
+  PutSearchState(block, 0, 0);
+
+  std::string_view directoryName, last;
+  SplitLastComponent(pattern, directoryName, last);
+  Search search;
+  search.directory = HostPath(directoryName);
+  std::vector<HostEntry> listing;
+  DosError error = host_.List(search.directory, listing);
+  if (error == kDosFileNotFound) error = kDosPathNotFound;
+  if (error != kDosOk) return error;
+  // No volume labels on this host; an empty last part names no entry.
+  if (last.empty() || attribute == kAttrVolumeLabel) return kDosNoMoreFiles;
+
+  std::sort(listing.begin(), listing.end(),
+            [](const HostEntry& a, const HostEntry& b) { return a.name < b.name; });
+  // A subdirectory lists itself and its parent first, as on DOS.
+  std::vector<HostEntry> specials;
+  if ((attribute & kAttrDirectory) != 0 && search.directory != "/") {
+    const std::string here = search.directory.empty() ? "." : search.directory;
+    for (const char* special : {".", ".."}) {
+      HostEntry entry;
+      if (host_.Stat(Append(here, special), entry) != kDosOk) continue;
+      entry.name = special;
+      specials.push_back(std::move(entry));
+    }
+  }
+  listing.insert(listing.begin(), specials.begin(), specials.end());
+  for (HostEntry& entry : listing) {
+    if (MatchesDosPattern(last, entry.name) && AttributeAllows(AttributeOf(entry), attribute)) {
+      search.entries.push_back(std::move(entry));
+    }
+  }
+  if (search.entries.empty()) return kDosNoMoreFiles;
+
+  if (nextSearchNumber_ == 0) nextSearchNumber_ = 1;
+  const uint32_t number = nextSearchNumber_++;
+  FillFoundEntry(block, search.entries.front());
+  PutSearchState(block, number, 1);
+  searches_[number] = std::move(search);
+  while (searches_.size() > kMaxSearches) searches_.erase(searches_.begin());
+  return kDosOk;
+}
+
+DosError DosMachine::FindNext(FindBlock& block) {
+  const uint32_t number = GetLong(block, kSearchNumberOffset);
+  const uint32_t position = GetLong(block, kSearchPositionOffset);
+  auto it = searches_.find(number);
+  if (it == searches_.end()) return kDosNoMoreFiles;
+  if (position >= it->second.entries.size()) {
+    searches_.erase(it);
+    return kDosNoMoreFiles;
+  }
+  FillFoundEntry(block, it->second.entries[position]);
+  PutSearchState(block, number, position + 1);
+  return kDosOk;
+}
+
+DosError DosMachine::DeleteFoundFile(const FindBlock& block) {
+  const uint32_t position = GetLong(block, kSearchPositionOffset);
+  auto it = searches_.find(GetLong(block, kSearchNumberOffset));
+  if (it == searches_.end() || position == 0 || position > it->second.entries.size()) {
+    return kDosFileNotFound;
+  }
+  const Search& search = it->second;
+  return DeleteHostFile(host_, Append(search.directory, search.entries[position - 1].name));
+}
+
+// --- Names on disk -----------------------------------------------------------------------
+
+DosError DosMachine::DeleteFile(std::string_view name) {
+  if (HasWildcards(StripDrive(name))) return kDosFileNotFound;
+  return DeleteHostFile(host_, HostPath(name));
+}
+
+DosError DosMachine::RenameFile(std::string_view from, std::string_view to) {
+  const std::string fromPath = HostPath(from);
+  const std::string toPath = HostPath(to);
+  HostEntry entry;
+  DosError error = host_.Stat(fromPath, entry);
+  if (error != kDosOk) return RefineNotFound(host_, fromPath, error);
+  error = host_.Rename(fromPath, toPath);
+  return RefineNotFound(host_, toPath, error);
+}
+
+DosError DosMachine::RemoveDirectory(std::string_view name) {
+  std::string path = HostPath(name);
+  if (path.empty()) path = ".";
+  HostEntry entry;
+  if (host_.Stat(Append(path, "."), entry) != kDosOk || !entry.isDirectory) {
+    return kDosPathNotFound;
+  }
+  if (host_.IsCurrentDirectory(path)) return kDosCurrentDirectory;
+  const DosError error = host_.RemoveDirectory(path);
+  return error == kDosFileNotFound ? kDosPathNotFound : error;
+}
+
+DosError DosMachine::MakeDirectory(std::string_view name) {
+  const std::string path = HostPath(name);
+  const DosError error = host_.MakeDirectory(path);
+  return error == kDosFileNotFound ? kDosPathNotFound : error;
+}
+
+DosError DosMachine::GetAttributes(std::string_view name, uint8_t& attribute) {
+  attribute = 0;
+  const std::string path = HostPath(name);
+  HostEntry entry;
+  const DosError error = host_.Stat(path, entry);
+  if (error != kDosOk) return RefineNotFound(host_, path, error);
+  attribute = AttributeOf(entry);
+  return kDosOk;
+}
+
+DosError DosMachine::ReplaceFile(std::string_view from, std::string_view to) {
+  const std::string fromPath = HostPath(from);
+  const std::string toPath = HostPath(to);
+  return RefineNotFound(host_, fromPath, host_.Replace(fromPath, toPath));
+}
+
+DosError DosMachine::LinkFile(std::string_view from, std::string_view to) {
+  const std::string fromPath = HostPath(from);
+  const std::string toPath = HostPath(to);
+  HostEntry entry;
+  const DosError error = host_.Stat(fromPath, entry);
+  if (error != kDosOk) return RefineNotFound(host_, fromPath, error);
+  return RefineNotFound(host_, toPath, host_.Link(fromPath, toPath));
+}
+
+DosError DosMachine::CopyPermissions(std::string_view from, std::string_view to) {
+  const std::string fromPath = HostPath(from);
+  return RefineNotFound(host_, fromPath, host_.CopyPermissions(fromPath, HostPath(to)));
+}
+
+DosError DosMachine::SyncDirectoryOf(std::string_view name) {
+  return host_.SyncDirectory(ParentOf(HostPath(name)));
+}
+
+// --- Clock and console -------------------------------------------------------------------
+
+LocalDateTime DosMachine::GetDateTime() { return host_.Now(); }
+
 void DosMachine::ConsoleOutput(std::string_view bytes) {
   std::string out(bytes);
   for (char& c : out) {

@@ -118,7 +118,6 @@ class DosMachine {
 
   [[nodiscard]] DosError OpenHostFile(const std::string& hostPath, HostOpenMode mode,
                                       uint8_t access, int16_t& handle);
-  [[nodiscard]] DosError DeleteHostFile(const std::string& hostPath);
   OpenFileEntry* FindOpenFile(int16_t handle);
 
   Host& host_;

@@ -1,0 +1,133 @@
+#include "util/file_utils.h"
+
+#include <cstring>
+#include <string_view>
+
+namespace vantrim {
+namespace {
+
+// A name as the caller passes it: its bytes up to the first NUL.
+std::string_view UpToNul(const Text& name) {
+  const std::size_t end = name.find('\0');
+  return std::string_view(name).substr(0, end == Text::npos ? name.size() : end);
+}
+
+uint16_t WordAt(const FindBlock& block, std::size_t offset) {
+  return static_cast<uint16_t>(block.bytes[offset] | (block.bytes[offset + 1] << 8));
+}
+
+constexpr uint8_t kOpenForReading = 0;
+
+}  // namespace
+
+void FileUtilities::FileExists(const Text& name, int16_t& found) {
+  int16_t handle = 0;
+  if (dos_.OpenFile(UpToNul(name), kOpenForReading, handle) == kDosOk) {
+    (void)dos_.CloseFile(handle);
+    found = -1;
+  } else {
+    found = 0;
+  }
+}
+
+void FileUtilities::FileCreate(const Text& name, const int16_t& attribute, int16_t& handle,
+                               int16_t& error) {
+  handle = 0;
+  error = dos_.CreateFile(UpToNul(name), static_cast<uint8_t>(attribute), handle);
+  if (error != kDosOk) handle = 0;
+}
+
+void FileUtilities::FileOpen(const Text& name, const int16_t& access, const int16_t& share,
+                             int16_t& handle, int16_t& error) {
+  const auto mode = static_cast<uint8_t>(((share & 7) << 4) | (access & 3));
+  handle = 0;
+  error = dos_.OpenFile(UpToNul(name), mode, handle);
+  if (error != kDosOk) handle = 0;
+}
+
+void FileUtilities::FileRead(const int16_t& handle, uint8_t* buffer, const uint16_t& count,
+                             uint16_t& done, int16_t& error) {
+  std::size_t moved = 0;
+  error = dos_.ReadFile(handle, buffer, count, moved);
+  if (error != kDosOk) {
+    done = 0;
+    return;
+  }
+  done = static_cast<uint16_t>(moved);
+  if (moved != count) error = -1;
+}
+
+void FileUtilities::FileWrite(const int16_t& handle, const uint8_t* buffer, const uint16_t& count,
+                              uint16_t& done, int16_t& error) {
+  std::size_t moved = 0;
+  error = dos_.WriteFile(handle, buffer, count, moved);
+  if (error != kDosOk) {
+    done = 0;
+    return;
+  }
+  done = static_cast<uint16_t>(moved);
+  if (moved != count) error = -1;
+}
+
+void FileUtilities::FileClose(const int16_t& handle) { (void)dos_.CloseFile(handle); }
+
+int32_t FileUtilities::FileLength(const int16_t& handle) {
+  int64_t position = -1;
+  (void)dos_.SeekFile(handle, kSeekFromEnd, 0, position);
+  return static_cast<int32_t>(position);
+}
+
+int32_t FileUtilities::FileSeekRecord(const int16_t& handle, const int16_t& recordLength,
+                                      const int16_t& recordNumber) {
+  const uint32_t record = static_cast<uint16_t>(static_cast<uint16_t>(recordNumber) - 1);
+  const uint32_t offset = record * static_cast<uint16_t>(recordLength);
+  int64_t position = -1;
+  (void)dos_.SeekFile(handle, kSeekFromStart, offset, position);
+  return static_cast<int32_t>(position);
+}
+
+void FileUtilities::FindFirst(const Text& pattern, const int16_t& attribute, int16_t& result) {
+  if (pattern.empty()) {
+    result = -1;
+    return;
+  }
+  result = dos_.FindFirst(UpToNul(pattern), static_cast<uint8_t>(attribute), findState_);
+}
+
+void FileUtilities::FindNext(int16_t& result) { result = dos_.FindNext(findState_); }
+
+void FileUtilities::FoundAttribute(int16_t& attribute) {
+  attribute = findState_.bytes[FindBlock::kAttributeOffset];
+}
+
+void FileUtilities::FoundName(Text& target, int16_t& count) {
+  if (target.size() < 12) {
+    count = -1;
+    return;
+  }
+  const auto* name = reinterpret_cast<const char*>(&findState_.bytes[FindBlock::kNameOffset]);
+  const std::size_t length = strnlen(name, FindBlock::kNameBytes - 1);
+  target.replace(0, length, name, length);
+  count = static_cast<int16_t>(length);
+}
+
+void FileUtilities::FoundSize(int16_t& low, int16_t& high) {
+  low = static_cast<int16_t>(WordAt(findState_, FindBlock::kSizeOffset));
+  high = static_cast<int16_t>(WordAt(findState_, FindBlock::kSizeOffset + 2));
+}
+
+void FileUtilities::FoundTime(int16_t& hour, int16_t& minute, int16_t& second) {
+  const uint16_t packed = WordAt(findState_, FindBlock::kTimeOffset);
+  hour = static_cast<int16_t>(packed >> 11);
+  minute = static_cast<int16_t>((packed >> 5) & 0x3F);
+  second = static_cast<int16_t>((packed & 0x1F) * 2);
+}
+
+void FileUtilities::FoundDate(int16_t& month, int16_t& day, int16_t& year) {
+  const uint16_t packed = WordAt(findState_, FindBlock::kDateOffset);
+  month = static_cast<int16_t>((packed >> 5) & 0x0F);
+  day = static_cast<int16_t>(packed & 0x1F);
+  year = static_cast<int16_t>(1980 + (packed >> 9));
+}
+
+}  // namespace vantrim
