@@ -18,6 +18,19 @@ uint16_t WordAt(const FindBlock& block, std::size_t offset) {
 
 constexpr uint8_t kOpenForReading = 0;
 
+// done and error of a transfer: 0 and the code when it failed, else the bytes moved and 0, or
+// -1 when fewer bytes moved than asked.
+void TransferOutcome(DosError failure, std::size_t moved, uint16_t count, uint16_t& done,
+                     int16_t& error) {
+  if (failure != kDosOk) {
+    done = 0;
+    error = failure;
+    return;
+  }
+  done = static_cast<uint16_t>(moved);
+  error = moved == count ? 0 : -1;
+}
+
 }  // namespace
 
 void FileUtilities::FileExists(const Text& name, int16_t& found) {
@@ -48,25 +61,15 @@ void FileUtilities::FileOpen(const Text& name, const int16_t& access, const int1
 void FileUtilities::FileRead(const int16_t& handle, uint8_t* buffer, const uint16_t& count,
                              uint16_t& done, int16_t& error) {
   std::size_t moved = 0;
-  error = dos_.ReadFile(handle, buffer, count, moved);
-  if (error != kDosOk) {
-    done = 0;
-    return;
-  }
-  done = static_cast<uint16_t>(moved);
-  if (moved != count) error = -1;
+  const DosError failure = dos_.ReadFile(handle, buffer, count, moved);
+  TransferOutcome(failure, moved, count, done, error);
 }
 
 void FileUtilities::FileWrite(const int16_t& handle, const uint8_t* buffer, const uint16_t& count,
                               uint16_t& done, int16_t& error) {
   std::size_t moved = 0;
-  error = dos_.WriteFile(handle, buffer, count, moved);
-  if (error != kDosOk) {
-    done = 0;
-    return;
-  }
-  done = static_cast<uint16_t>(moved);
-  if (moved != count) error = -1;
+  const DosError failure = dos_.WriteFile(handle, buffer, count, moved);
+  TransferOutcome(failure, moved, count, done, error);
 }
 
 void FileUtilities::FileClose(const int16_t& handle) { (void)dos_.CloseFile(handle); }
