@@ -205,8 +205,13 @@ std::string DosMachine::HostPath(std::string_view name) { return Resolve(host_, 
 bool DosMachine::SameFile(std::string_view a, std::string_view b) {
   const ResolvedPath first = Resolve(host_, a);
   const ResolvedPath second = Resolve(host_, b);
-  // What does not exist yet would be found without regard to case once it is made.
-  return first.resolved == second.resolved && EqualIgnoringCase(first.rest, second.rest);
+  // The parts that exist are compared as entries on disk, so that "." and the absolute path
+  // of the working directory are the same; what does not exist yet would be found without
+  // regard to case once it is made.
+  if (!EqualIgnoringCase(first.rest, second.rest)) return false;
+  if (first.resolved == second.resolved) return true;
+  return host_.SameEntry(first.resolved.empty() ? "." : first.resolved,
+                         second.resolved.empty() ? "." : second.resolved);
 }
 
 bool DosMachine::NamesAreCaseSensitive() const { return host_.NamesAreCaseSensitive(); }

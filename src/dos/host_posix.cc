@@ -62,7 +62,9 @@ HostEntry EntryFromStat(const std::string& name, const struct stat& info) {
 class PosixHost final : public Host {
  public:
   DosError Open(const std::string& path, HostOpenMode mode, HostHandle& handle) override {
-    int flags = O_CLOEXEC;
+    // Not blocking in open, so that a pipe without a writer cannot hold the run; a read from
+    // it then finds the end at once.
+    int flags = O_CLOEXEC | O_NONBLOCK;
     switch (mode) {
       case HostOpenMode::kRead: flags |= O_RDONLY; break;
       case HostOpenMode::kWrite: flags |= O_WRONLY; break;
@@ -83,6 +85,7 @@ class PosixHost final : public Host {
       handle = 0;
       return kDosAccessDenied;
     }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     handle = fd;
     return kDosOk;
   }
@@ -109,7 +112,8 @@ class PosixHost final : public Host {
       ssize_t put = ::write(static_cast<int>(handle), buffer + done, count - done);
       if (put < 0) {
         if (errno == EINTR) continue;
-        return done > 0 && errno == ENOSPC ? kDosOk : LastError();
+        // A full disk is a short write, as DOS reports it: success with fewer bytes moved.
+        return errno == ENOSPC || errno == EDQUOT ? kDosOk : LastError();
       }
       if (put == 0) break;
       done += static_cast<std::size_t>(put);

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "dos/dos_names.h"
 #include "run/run_context.h"
 #include "settings/numbers.h"
 #include "util/console.h"
@@ -21,11 +22,13 @@ constexpr int kNumberAttempts = 1000;
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
 // `name` inside the netmail directory, joined with the separator the directory already uses
-// ("\" unless it is written with "/"), and without a second one when it ends in one.
+// ("\" unless it is written with "/"), and without a second one when it ends in one. A bare
+// drive ("C:") stands for the working directory and takes the name without a separator, since
+// "C:\" would be the root.
 Text InNetmailDirectory(std::string_view directory, std::string_view name) {
   Text joined(directory);
   if (joined.empty()) return Text(name);
-  if (!IsSeparator(joined.back())) {
+  if (!IsSeparator(joined.back()) && !StripDrive(joined).empty()) {
     const std::size_t last = joined.find_last_of("\\/");
     joined += last != Text::npos ? joined[last] : '\\';
   }
@@ -118,7 +121,13 @@ DosError CreateTemporaryFile(RunContext& ctx) {
     Text name =
         InNetmailDirectory(ctx.settings.netmailDir, TemporaryFileName(index, caseSensitive));
     DosError error = ctx.dos.CreateNewFile(name, 0, message.handle);
-    if (error == kDosFileExists) continue;
+    // A name that is taken, also by a read-only file (which refuses with access denied), passes
+    // to the next one.
+    uint8_t attribute = 0;
+    if (error == kDosFileExists ||
+        (error == kDosAccessDenied && ctx.dos.GetAttributes(name, attribute) == kDosOk)) {
+      continue;
+    }
     if (error == kDosOk) message.temporaryName = name;
     return error;
   }

@@ -3,13 +3,12 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "dos/host.h"
 #include "run/fault.h"
 #include "testing/scratch_directory.h"
+#include "testing/test_host.h"
 
 namespace vantrim {
 namespace {
@@ -147,7 +146,7 @@ TEST(ForwardQueueTagTest, FaultsForShortRecordsAndAFullList) {
 // The reader over a real file, named as the control file names it.
 class ReadForwardQueueTest : public ::testing::Test {
  protected:
-  ReadForwardQueueTest() : host_(MakeNativeHost()), dos_(*host_), ctx_(dos_) {}
+  ReadForwardQueueTest() : dos_(host_), ctx_(dos_) {}
 
   int ReadNamed(const std::string& name) {
     ctx_.settings.forwardQueueFile = name;
@@ -160,7 +159,7 @@ class ReadForwardQueueTest : public ::testing::Test {
   }
 
   testing::ScratchDirectory node_;
-  std::unique_ptr<Host> host_;
+  testing::TestHost host_;
   DosMachine dos_;
   RunContext ctx_;
 };
@@ -177,6 +176,27 @@ TEST_F(ReadForwardQueueTest, FaultsForAMissingFileOrDirectory) {
   EXPECT_EQ(ReadNamed(node_.At("QUEUE/FWDQUE.LST")), kFaultFileNotFound);
   EXPECT_EQ(ReadNamed(node_.At("NOWHERE/FWDQUE.LST")), kFaultPathNotFound);
   EXPECT_EQ(ctx_.forwardQueueList.count(), 0);
+}
+
+TEST_F(ReadForwardQueueTest, FaultsForRefusedAccess) {
+  node_.MakeDirectory("QUEUE/FWDQUE.DIR");
+  EXPECT_EQ(ReadNamed(node_.At("QUEUE/FWDQUE.DIR")), kFaultAccessError);
+  node_.WriteFile("QUEUE/FWDQUE.LST", "1 2 TAG X\r\n");
+  const struct {
+    DosError error;
+    int fault;
+  } cases[] = {
+      {kDosSharingViolation, kFaultPermissionDenied},
+      {kDosLockViolation, kFaultPermissionDenied},
+      {kDosAccessDenied, kFaultAccessError},
+      {kDosTooManyOpenFiles, kFaultFileNotFound},  // any other reason
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.error);
+    host_.ClearFailures();
+    host_.FailCall(testing::HostCall::kOpen, "FWDQUE.LST", c.error);
+    EXPECT_EQ(ReadNamed(node_.At("QUEUE/FWDQUE.LST")), c.fault);
+  }
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 
@@ -22,29 +21,41 @@ void PutWord(std::string& out, int16_t value) {
   out += static_cast<char>(bits >> 8);
 }
 
-// Seconds since the epoch of a "DD Mon YY  HH:MM:SS" text read as local time, or -1.
+// Seconds since the epoch of a "DD Mon YY  HH:MM:SS" text read as local time, or -1 when the
+// text does not have exactly that form (two digits each, the month's three letters, the blanks
+// and colons in their places) or names a day or time that does not exist.
 long long LocalSeconds(const std::string& text) {
   static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-  int day = 0, year = 0, hour = 0, minute = 0, second = 0;
-  char month[4] = {};
-  if (text.size() != 19 || std::sscanf(text.c_str(), "%2d %3s %2d  %2d:%2d:%2d", &day, month,
-                                       &year, &hour, &minute, &second) != 6) {
-    return -1;
+  const std::string form = "00 MMM 00  00:00:00";  // 0: a digit; M: a letter of the month
+  if (text.size() != form.size()) return -1;
+  for (std::size_t i = 0; i < form.size(); ++i) {
+    const bool digit = text[i] >= '0' && text[i] <= '9';
+    if (form[i] == '0' ? !digit : form[i] != 'M' && text[i] != form[i]) return -1;
   }
+  const auto number = [&text](std::size_t at) {
+    return (text[at] - '0') * 10 + text[at + 1] - '0';
+  };
   struct tm local {};
   local.tm_mon = -1;
   for (int i = 0; i < 12; ++i) {
-    if (std::string(month) == kMonths[i]) local.tm_mon = i;
+    if (text.compare(3, 3, kMonths[i]) == 0) local.tm_mon = i;
   }
-  if (local.tm_mon < 0 || hour > 23 || minute > 59 || second > 59) return -1;
-  local.tm_mday = day;
-  local.tm_year = 100 + year;
-  local.tm_hour = hour;
-  local.tm_min = minute;
-  local.tm_sec = second;
+  local.tm_mday = number(0);
+  local.tm_year = 100 + number(7);
+  local.tm_hour = number(11);
+  local.tm_min = number(14);
+  local.tm_sec = number(17);
   local.tm_isdst = -1;
-  return static_cast<long long>(std::mktime(&local));
+  if (local.tm_mon < 0 || local.tm_mday < 1 || local.tm_hour > 23 || local.tm_min > 59 ||
+      local.tm_sec > 59) {
+    return -1;
+  }
+  const struct tm asGiven = local;
+  const long long seconds = static_cast<long long>(std::mktime(&local));
+  // mktime carries a day beyond the month's end into the next month: 31 Feb is no date.
+  if (local.tm_mday != asGiven.tm_mday || local.tm_mon != asGiven.tm_mon) return -1;
+  return seconds;
 }
 
 }  // namespace

@@ -46,18 +46,23 @@ LineReader::LineReader(std::string_view content) : content_(content) {
 bool LineReader::AtEnd() const { return position_ >= content_.size(); }
 
 Text LineReader::NextLine() {
-  const char terminator = lineEnd_ == LineEnd::kLf ? '\n' : '\r';
-  std::size_t end = content_.find(terminator, position_);
-  if (end == std::string_view::npos) end = content_.size();
   Text line;
-  line.reserve(end - position_);
-  for (std::size_t i = position_; i < end; ++i) {
-    if (content_[i] != '\0') line += content_[i];
+  std::size_t i = position_;
+  if (lineEnd_ == LineEnd::kLf) {
+    for (; i < content_.size() && content_[i] != '\n'; ++i) {
+      if (content_[i] != '\0') line += content_[i];
+    }
+    position_ = i + 1;
+    return line;
   }
-  position_ = end + 1;
-  if (lineEnd_ == LineEnd::kCrLf && position_ < content_.size() && content_[position_] == '\n') {
-    ++position_;
+  for (; i < content_.size(); ++i) {
+    const char c = content_[i];
+    // Every LF within a line is a byte of it, and a CR right after such an LF is one too.
+    if (c == '\r' && !(i > position_ && content_[i - 1] == '\n')) break;
+    if (c != '\0') line += c;
   }
+  position_ = i + 1;
+  if (position_ < content_.size() && content_[position_] == '\n') ++position_;
   return line;
 }
 

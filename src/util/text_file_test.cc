@@ -1,0 +1,136 @@
+// Text files: the line rule as a table of inputs, and reading and writing whole files with
+// their faults.
+#include "util/text_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "run/fault.h"
+#include "testing/scratch_directory.h"
+
+namespace vantrim {
+namespace {
+
+using std::string_literals::operator""s;
+using vantrim::testing::ScratchDirectory;
+
+std::vector<std::string> LinesOf(const std::string& content, LineEnd& lineEnd) {
+  LineReader reader(content);
+  std::vector<std::string> lines;
+  while (!reader.AtEnd()) lines.push_back(reader.NextLine());
+  lineEnd = reader.lineEnd();
+  return lines;
+}
+
+// The fault number that `operation` raises, or 0.
+int FaultOf(const std::function<void()>& operation) {
+  try {
+    operation();
+  } catch (const RunFault& fault) {
+    return fault.number;
+  }
+  return 0;
+}
+
+TEST(LineReaderTest, LineRule) {
+  struct Case {
+    const char* what;
+    std::string content;
+    std::vector<std::string> lines;
+    LineEnd lineEnd = LineEnd::kCrLf;
+  };
+  const std::string longLine(100000, 'x');
+  const Case cases[] = {
+      {"CR LF", "a\r\nb\r\n", {"a", "b"}},
+      {"CR alone", "a\rb\r", {"a", "b"}},
+      {"one LF after the CR only", "a\r\n\nb\r", {"a", "\nb"}},
+      {"CR CR LF", "a\r\r\nb", {"a", "", "b"}},
+      {"lone LF inside a line", "a\nb\r\nc", {"a\nb", "c"}},
+      {"LF CR ends nothing", "a\n\rb\r\nc", {"a\n\rb", "c"}},
+      {"LF CR at a line start", "a\r\n\n\rb\r", {"a", "\n\rb"}},
+      {"LF CR LF", "a\n\r\nb\r", {"a\n\r\nb"}},
+      {"CR after the line-end LF ends a line", "a\r\n\rb", {"a", "", "b"}},
+      {"NUL dropped", "a\0b\r\0\r\0"s, {"ab", "", ""}},
+      {"byte 26 ends the file", "ab\r\ncd\x1a\r\nef\r\n", {"ab", "cd"}},
+      {"byte 26 first", "\x1a\r\nab", {}},
+      {"last line without CR", "a\r\nlast", {"a", "last"}},
+      {"one empty line", "\r\n", {""}},
+      {"empty file", "", {}},
+      {"no length limit", longLine + "\r\nb", {longLine, "b"}},
+      {"LF-only file: Unix lines", "a\nb\n", {"a", "b"}, LineEnd::kLf},
+      {"Unix empty lines", "a\n\n\nb", {"a", "", "", "b"}, LineEnd::kLf},
+      {"Unix NUL and byte 26", "a\0\nb\x1a\r\n"s, {"a", "b"}, LineEnd::kLf},
+      {"one CR makes it a DOS file", "a\nb\nc\r", {"a\nb\nc"}},
+  };
+  for (const Case& c : cases) {
+    LineEnd lineEnd = LineEnd::kCrLf;
+    EXPECT_EQ(LinesOf(c.content, lineEnd), c.lines) << c.what;
+    EXPECT_EQ(lineEnd, c.lineEnd) << c.what;
+  }
+}
+
+class TextFileTest : public ::testing::Test {
+ protected:
+  TextFileTest() : host_(MakeNativeHost()), dos_(*host_) {}
+
+  std::string Dos(const std::string& relative) const { return scratch_.path() + "\\" + relative; }
+
+  ScratchDirectory scratch_;
+  std::unique_ptr<Host> host_;
+  DosMachine dos_;
+};
+
+TEST_F(TextFileTest, ReadsBytesUpToByte26) {
+  scratch_.WriteFile("Cfg/Areas.Bbs", "a\r\n\0b\r\n"s);
+  EXPECT_EQ(ReadTextFileBytes(dos_, Dos("CFG\\AREAS.BBS")), "a\r\n\0b\r\n"s);
+  // A file larger than one read, with its end mark far in.
+  const std::string big = std::string(70000, 'x') + "\x1a" + "tail";
+  scratch_.WriteFile("big.txt", big);
+  EXPECT_EQ(ReadTextFileBytes(dos_, Dos("BIG.TXT")), std::string(70000, 'x'));
+  scratch_.WriteFile("bigger.txt", std::string(140000, 'y'));
+  EXPECT_EQ(ReadTextFileBytes(dos_, Dos("BIGGER.TXT")).size(), 140000u);
+}
+
+TEST_F(TextFileTest, ReadFaults) {
+  scratch_.MakeDirectory("sub");
+  EXPECT_EQ(FaultOf([&] { ReadTextFileBytes(dos_, Dos("MISSING.TXT")); }), 53);
+  EXPECT_EQ(FaultOf([&] { ReadTextFileBytes(dos_, Dos("NODIR\\A.TXT")); }), 76);
+  EXPECT_EQ(FaultOf([&] { ReadTextFileBytes(dos_, Dos("SUB")); }), 75);
+}
+
+TEST_F(TextFileTest, LineWriterWritesLineEnds) {
+  {
+    LineWriter writer(dos_, Dos("DOS.TXT"));
+    writer.WriteLine("first");
+    writer.WriteLine("");
+    writer.WriteLine("last");
+    writer.Close();
+  }
+  EXPECT_EQ(scratch_.ReadFile("DOS.TXT"), "first\r\n\r\nlast\r\n");
+  scratch_.WriteFile("unix.txt", "old contents that are longer");
+  {
+    LineWriter writer(dos_, Dos("UNIX.TXT"), LineEnd::kLf);
+    writer.WriteLine("a");
+    writer.WriteLine("b");
+  }  // closed on destruction with what was written
+  EXPECT_EQ(scratch_.Tree(), (std::vector<std::string>{"DOS.TXT", "unix.txt"}));
+  EXPECT_EQ(scratch_.ReadFile("unix.txt"), "a\nb\n");
+}
+
+TEST_F(TextFileTest, LineWriterFaults) {
+  scratch_.WriteFile("locked.txt", "keep");
+  ASSERT_EQ(::chmod(scratch_.At("locked.txt").c_str(), 0444), 0);
+  scratch_.MakeDirectory("sub");
+  EXPECT_EQ(FaultOf([&] { LineWriter writer(dos_, Dos("LOCKED.TXT")); }), 75);
+  EXPECT_EQ(FaultOf([&] { LineWriter writer(dos_, Dos("NODIR\\NEW.TXT")); }), 76);
+  EXPECT_EQ(FaultOf([&] { LineWriter writer(dos_, Dos("SUB")); }), 75);
+  EXPECT_EQ(scratch_.ReadFile("locked.txt"), "keep");
+}
+
+}  // namespace
+}  // namespace vantrim

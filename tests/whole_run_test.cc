@@ -1,0 +1,418 @@
+// Whole runs of the built program on complete nodes: each case builds a node in a scratch
+// directory, runs vantrim there and compares everything the run leaves behind with what it
+// should be, byte for byte: the console output, the exit status, the new areas file and its
+// backup, the tree of files and directories, and every message written. A file the run should
+// not change keeps its bytes and its permission bits.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "testing/scratch_directory.h"
+#include "testing/stored_message.h"
+
+namespace vantrim {
+namespace {
+
+using testing::ExpectedMessage;
+using testing::ExpectMessageWrittenNow;
+using testing::ProcessResult;
+using testing::RunProcess;
+using testing::ScratchDirectory;
+namespace fs = std::filesystem;
+
+const std::string kBanner = "Vantrim v0.02, passthrough area cleanup for FidoNet nodes\r\n\r\n";
+
+ExpectedMessage Report(const std::string& sysop, int16_t ownNet, int16_t ownNode,
+                       std::vector<std::string> lines) {
+  ExpectedMessage message;
+  message.to = sysop;
+  message.subject = "Passthrough Deletions";
+  message.origNet = message.destNet = ownNet;
+  message.origNode = message.destNode = ownNode;
+  message.attribute = 265;
+  message.lines = std::move(lines);
+  return message;
+}
+
+ExpectedMessage Request(const std::string& password, int16_t ownNet, int16_t ownNode, int16_t net,
+                        int16_t node, std::vector<std::string> lines) {
+  ExpectedMessage message;
+  message.to = "AreaFix";
+  message.subject = password;
+  message.origNet = ownNet;
+  message.origNode = ownNode;
+  message.destNet = net;
+  message.destNode = node;
+  message.attribute = 385;
+  message.lines = std::move(lines);
+  return message;
+}
+
+std::string Deleted(const std::string& tag, const std::string& node) {
+  return " Area " + tag + " deleted from node " + node;
+}
+
+struct NodeCase {
+  std::string name;
+  std::string skipReason;  // set while the program is known to fail the case
+  // The node: a directory of the source tree to copy, then files and directories to add.
+  std::string copyOf;
+  std::vector<std::pair<std::string, std::string>> files;
+  std::vector<std::string> directories;
+  void (*prepare)(const ScratchDirectory&) = nullptr;
+
+  std::string output;  // after the banner
+  int exitStatus = 0;
+  // Host path of the areas file when the run replaces it, its new content, and the host path
+  // of the backup, which must then hold the old content. Empty: the run changes nothing.
+  std::string areasFile;
+  std::string newAreas;
+  std::string backup;
+  // Paths gone after the run; a directory ends in "/" and goes with all it held.
+  std::vector<std::string> removed;
+  std::vector<std::pair<std::string, ExpectedMessage>> messages;  // host path, content
+};
+
+// gtest names a failing case by this rather than by its bytes.
+void PrintTo(const NodeCase& c, std::ostream* out) { *out << c.name; }
+
+// A file or directory as it stood before the run.
+struct Entry {
+  std::string bytes;
+  fs::perms permissions;
+};
+
+std::map<std::string, Entry> Snapshot(const ScratchDirectory& dir) {
+  std::map<std::string, Entry> entries;
+  for (const std::string& path : dir.Tree()) {
+    Entry entry{"", fs::status(dir.At(path)).permissions()};
+    if (path.back() != '/') entry.bytes = dir.ReadFile(path);
+    entries[path] = entry;
+  }
+  return entries;
+}
+
+class WholeRunTest : public ::testing::TestWithParam<NodeCase> {};
+
+TEST_P(WholeRunTest, LeavesTheNodeAsExpected) {
+  const NodeCase& c = GetParam();
+  if (!c.skipReason.empty()) GTEST_SKIP() << c.skipReason;
+  ScratchDirectory node;
+  if (!c.copyOf.empty()) {
+    fs::copy(std::string(VANTRIM_SOURCE_DIR) + "/" + c.copyOf, node.path(),
+             fs::copy_options::recursive);
+  }
+  for (const std::string& directory : c.directories) node.MakeDirectory(directory);
+  for (const auto& [path, bytes] : c.files) node.WriteFile(path, bytes);
+  if (c.prepare != nullptr) c.prepare(node);
+  const std::map<std::string, Entry> before = Snapshot(node);
+
+  const ProcessResult result = RunProcess(VANTRIM_BINARY, {}, node.path());
+  EXPECT_EQ(result.standardOutput, kBanner + c.output);
+  EXPECT_EQ(result.exitStatus, c.exitStatus);
+  EXPECT_EQ(result.standardError, "");
+
+  // What should stand afterwards: what stood before, less what was removed, plus the backup
+  // and the messages.
+  std::vector<std::string> expectedTree;
+  for (const auto& [path, entry] : before) {
+    const bool removed =
+        std::any_of(c.removed.begin(), c.removed.end(), [&path](const std::string& r) {
+          return path == r || (r.back() == '/' && path.rfind(r, 0) == 0);
+        });
+    if (!removed) expectedTree.push_back(path);
+  }
+  if (!c.backup.empty()) expectedTree.push_back(c.backup);
+  for (const auto& [path, message] : c.messages) expectedTree.push_back(path);
+  std::sort(expectedTree.begin(), expectedTree.end());
+  expectedTree.erase(std::unique(expectedTree.begin(), expectedTree.end()), expectedTree.end());
+  ASSERT_EQ(node.Tree(), expectedTree);
+
+  if (!c.areasFile.empty()) {
+    ASSERT_TRUE(before.count(c.areasFile)) << "the areas file stands in the node";
+    EXPECT_EQ(node.ReadFile(c.areasFile), c.newAreas);
+    EXPECT_EQ(node.ReadFile(c.backup), before.at(c.areasFile).bytes);
+  }
+  for (const auto& [path, message] : c.messages) {
+    SCOPED_TRACE(path);
+    ExpectMessageWrittenNow(node.ReadFile(path), message);
+  }
+  for (const auto& [path, entry] : before) {
+    if (!node.Exists(path)) continue;
+    SCOPED_TRACE(path);
+    EXPECT_EQ(fs::status(node.At(path)).permissions(), entry.permissions);
+    if (path.back() != '/' && path != c.areasFile && path != c.backup) {
+      EXPECT_EQ(node.ReadFile(path), entry.bytes);
+    }
+  }
+}
+
+// The sample node of the repository, as the demo runs it: a forward queue that keeps RETRO, a
+// mixed-case areas path, a node without a password, numbering after the stored messages.
+NodeCase SampleNode() {
+  NodeCase c;
+  c.name = "SampleNode";
+  c.copyOf = "sample/node";
+  c.output =
+      "Deleting OLD_STUFF from 2:250/5\r\n"
+      "Deleting GAMES from 2:250/5\r\n"
+      "Deleting AMIGA from 2:250/9\r\n"
+      "Deleting LINUX from 2:250/7\r\n"
+      "No Password for 2:250/9\r\n";
+  c.areasFile = "config/areas.bbs";
+  c.newAreas =
+      "; Areas file of 2:250/1\r\n"
+      ";\r\n"
+      "; Local areas: a message base of our own, never touched.\r\n"
+      "echo\\localchat LOCALCHAT 2:250/5 2:250/7\r\n"
+      "\r\n"
+      "; Passthrough areas: \"#\", the directory, the tag, the linked nodes.\r\n"
+      "#echo\\fido_news FIDO_NEWS 2:250/5 2:250/7 2:250/9\r\n"
+      "#echo\\retro RETRO 2:250/5\r\n"
+      "#echo\\recipes RECIPES 2:250/7 2:250/5\r\n";
+  c.backup = "config/Areas.BAK";
+  c.removed = {"echo/old_stuff/", "echo/games/", "echo/amiga/", "echo/linux/"};
+  c.messages = {
+      {"netmail/6.msg", Report("Sam Sysop", 250, 1,
+                               {Deleted("OLD_STUFF", "2:250/5"), Deleted("GAMES", "2:250/5"),
+                                Deleted("LINUX", "2:250/7"), Deleted("AMIGA", "2:250/9")})},
+      {"netmail/7.msg", Request("UPLINK5", 250, 1, 250, 5, {" -OLD_STUFF", " -GAMES"})},
+      {"netmail/8.msg", Request("SEVEN7", 250, 1, 250, 7, {" -LINUX"})},
+      {"netmail/9.msg", Request("No Password on file", 250, 1, 250, 9, {" -AMIGA"})},
+  };
+  return c;
+}
+
+// Nothing to drop: the areas file is rewritten and backed up, and the netmail directory, which
+// does not exist, is never looked for.
+NodeCase NothingToDrop() {
+  NodeCase c;
+  c.name = "NothingToDrop";
+  c.files = {
+      {"AREAFIX.CTL",
+       "ADDRESS 2:250/1\r\nNETMAIL NOWHERE\r\nAREASFILE AREAS.BBS\r\nSYSOP Joe Sysop\r\n"
+       "FORWARD_QUE FWDQUE.TXT\r\nPASSWORD 250/5 SECRET x\r\n"},
+      {"FWDQUE.TXT", "20261220 250/12 QUEUED waiting\r\n"},
+      {"AREAS.BBS",
+       "LOCAL MSG\\LOCAL 250/5\r\n#P\\QUEUED QUEUED 250/5\r\n  #P\\TWO TWO 250/5 250/6  \r\n"},
+      {"P/QUEUED/1.MSG", "x"},
+      {"P/TWO/1.MSG", "x"},
+  };
+  c.areasFile = "AREAS.BBS";
+  c.newAreas = "LOCAL MSG\\LOCAL 250/5\r\n#P\\QUEUED QUEUED 250/5\r\n#P\\TWO TWO 250/5 250/6\r\n";
+  c.backup = "AREAS.BAK";
+  return c;
+}
+
+// A node whose run must stop before it changes anything, with `output` after the banner.
+NodeCase Refused(std::string name, std::string control, std::string output,
+                 std::vector<std::pair<std::string, std::string>> extra = {}) {
+  NodeCase c;
+  c.name = std::move(name);
+  c.files = {
+      {"AREAS.BBS", "LOCAL X\r\n#P\\A A 250/5\r\n"},
+      {"P/A/1.MSG", "x"},
+      {"NETMAIL/1.MSG", std::string(190, '\0') + std::string("old\r\0", 5)},
+  };
+  if (!control.empty()) c.files.emplace_back("AREAFIX.CTL", control);
+  c.files.insert(c.files.end(), extra.begin(), extra.end());
+  c.output = std::move(output);
+  c.exitStatus = 1;
+  return c;
+}
+
+std::string Control(const std::string& extra) {
+  return "ADDRESS 2:250/1\r\nNETMAIL NETMAIL\r\nAREASFILE AREAS.BBS\r\nSYSOP Joe Sysop\r\n" + extra;
+}
+
+std::string Fault(int number) {
+  return "Error  " + std::to_string(number) + " Encountered.\r\nPlease Report";
+}
+
+std::string ManyPasswords(int count) {
+  std::string lines;
+  for (int i = 1; i <= count; ++i) {
+    lines += "PASSWORD 250/" + std::to_string(i) + " P" + std::to_string(i) + " x\r\n";
+  }
+  return lines;
+}
+
+NodeCase ControlFileIsADirectory() {
+  NodeCase c = Refused("ControlFileIsADirectory", "", "Could not find AreaFix.Ctl\r\nExiting...");
+  c.directories = {"AREAFIX.CTL"};
+  return c;
+}
+
+// Control, areas and forward-queue files with LF line ends; the new areas file keeps them and
+// the old file's permission bits.
+NodeCase UnixTextFiles() {
+  NodeCase c;
+  c.name = "UnixTextFiles";
+  c.files = {
+      {"AREAFIX.CTL",
+       "% a node kept on Linux\nADDRESS 2:250/1\nSYSOP Una Unix\nNETMAIL netmail\n"
+       "AREASFILE areas.bbs\nFORWARD_QUE fwdqueue.txt\nPASSWORD 2:250/5 FIVE x\n"
+       "PASSWORD 2:250/6 SIX x\n"},
+      {"fwdqueue.txt", "1 250/12 Q x\n2 250/13 R y\n"},
+      {"areas.bbs",
+       "LOCAL X\n  #p/a A 250/5  \n#p/q Q 250/5\n#p/r R 250/5\n#p/b B 250/5 250/6\n"
+       "#p/c C 250/6\n"},
+      {"p/a/1.pkt", "a"},
+      {"p/q/1.pkt", "q"},
+      {"p/c/1.pkt", "c"},
+  };
+  c.directories = {"netmail"};
+  c.prepare = [](const ScratchDirectory& d) { ::chmod(d.At("areas.bbs").c_str(), 0640); };
+  c.output = "Deleting A from 250/5\r\nDeleting C from 250/6\r\n";
+  c.areasFile = "areas.bbs";
+  c.newAreas = "LOCAL X\n#p/q Q 250/5\n#p/r R 250/5\n#p/b B 250/5 250/6\n";
+  c.backup = "areas.BAK";
+  c.removed = {"p/a/", "p/c/"};
+  c.messages = {
+      {"netmail/1.msg", Report("Una Unix", 250, 1, {Deleted("A", "250/5"), Deleted("C", "250/6")})},
+      {"netmail/2.msg", Request("FIVE", 250, 1, 250, 5, {" -A"})},
+      {"netmail/3.msg", Request("SIX", 250, 1, 250, 6, {" -C"})},
+  };
+  return c;
+}
+
+// Names in the control and areas files match the disk without regard to case, with "\" or "/"
+// and a drive prefix; of two directories that differ only in case the first in byte order
+// counts, and a file the run replaces keeps its name on disk.
+NodeCase MixedCasePaths() {
+  NodeCase c;
+  c.name = "MixedCasePaths";
+  c.files = {
+      {"areafix.ctl",
+       "address 2:250/1\r\nNetMail Mail\\Net\r\nAreasFile C:Fido\\Areas.Bbs\r\nSysop Joe\r\n"
+       "Forward_Que fido/FwdQ.Txt\r\nPassword 250/5 S5 x\r\n"},
+      {"FIDO/areas.bbs",
+       "#Echo\\Old OLD 250/5\r\n#echo/Two TWO 250/6\r\n#ECHO\\q Q 250/5\r\nLOCAL X\r\n"},
+      {"FIDO/FWDQ.TXT", "1 2 Q x\r\n"},
+      {"ECHO/OLD/1.pkt", "upper"},
+      {"echo/OLD/1.pkt", "lower"},
+      {"echo/two/A.PKT", "two"},
+      {"ECHO/Q/1.pkt", "q"},
+  };
+  c.directories = {"mail/NET"};
+  c.output = "Deleting OLD from 250/5\r\nDeleting TWO from 250/6\r\nNo Password for 250/6\r\n";
+  c.areasFile = "FIDO/areas.bbs";
+  c.newAreas = "#ECHO\\q Q 250/5\r\nLOCAL X\r\n";
+  c.backup = "FIDO/Areas.BAK";
+  c.removed = {"ECHO/OLD/", "echo/two/"};
+  c.messages = {
+      {"mail/NET/1.msg", Report("Joe", 250, 1, {Deleted("OLD", "250/5"), Deleted("TWO", "250/6")})},
+      {"mail/NET/2.msg", Request("S5", 250, 1, 250, 5, {" -OLD"})},
+      {"mail/NET/3.msg", Request("No Password on file", 250, 1, 250, 6, {" -TWO"})},
+  };
+  return c;
+}
+
+// New messages follow the greatest number in the netmail directory, counted in ".msg" and
+// ".MSG" files alike, and are named in lower case; a name already taken (by a directory, which
+// the count passes over) is skipped, never reused. `existing` names ending in "/" are
+// directories.
+NodeCase NumberedAfter(std::string name, std::vector<std::string> existing, int first) {
+  NodeCase c;
+  c.name = std::move(name);
+  c.files = {
+      {"AREAFIX.CTL", Control("PASSWORD 250/5 SECRET x\r\n")},
+      {"AREAS.BBS", "#P\\A A 250/5\r\n"},
+      {"P/A/1.MSG", "x"},
+  };
+  for (const std::string& message : existing) {
+    if (message.back() == '/') {
+      c.directories.push_back("NETMAIL/" + message);
+    } else {
+      c.files.emplace_back("NETMAIL/" + message, std::string(190, ' ') + message + '\0');
+    }
+  }
+  c.output = "Deleting A from 250/5\r\n";
+  c.areasFile = "AREAS.BBS";
+  c.newAreas = "";
+  c.backup = "AREAS.BAK";
+  c.removed = {"P/A/"};
+  c.messages = {
+      {"NETMAIL/" + std::to_string(first) + ".msg",
+       Report("Joe Sysop", 250, 1, {Deleted("A", "250/5")})},
+      {"NETMAIL/" + std::to_string(first + 1) + ".msg", Request("SECRET", 250, 1, 250, 5, {" -A"})},
+  };
+  return c;
+}
+
+// The node as a run killed during its cleanup leaves it: the directory of A already gone, that
+// of B not yet, the new areas file not yet in place beside the old one. The next run drops the
+// same areas again, sends the requests the killed run never wrote, and replaces the leftover.
+NodeCase AfterAKilledRun() {
+  NodeCase c;
+  c.name = "AfterAKilledRun";
+  c.files = {
+      {"AREAFIX.CTL", Control("PASSWORD 250/5 SECRET x\r\n")},
+      {"AREAS.BBS", "#P\\A A 250/5\r\n#P\\B B 250/5\r\nLOCAL X\r\n"},
+      {"VANTRIM.$$$", "LOC"},
+      {"P/B/1.MSG", "x"},
+      {"NETMAIL/1.msg", "a message of the tosser's"},
+  };
+  c.output = "Deleting A from 250/5\r\nDeleting B from 250/5\r\n";
+  c.areasFile = "AREAS.BBS";
+  c.newAreas = "LOCAL X\r\n";
+  c.backup = "AREAS.BAK";
+  c.removed = {"P/B/", "VANTRIM.$$$"};
+  c.messages = {
+      {"NETMAIL/2.msg",
+       Report("Joe Sysop", 250, 1, {Deleted("A", "250/5"), Deleted("B", "250/5")})},
+      {"NETMAIL/3.msg", Request("SECRET", 250, 1, 250, 5, {" -A", " -B"})},
+  };
+  return c;
+}
+
+// A backup left by an earlier run under another letter case is replaced under the name it has
+// on disk, as every file the run replaces.
+NodeCase OldBackupInOtherCase() {
+  NodeCase c;
+  c.name = "OldBackupInOtherCase";
+  c.skipReason =
+      "the program deletes CFG/AREAS.BAK and writes the backup as CFG/Areas.BAK, the name as "
+      "the control file spells it";
+  c.files = {
+      {"AREAFIX.CTL", "AREASFILE Cfg\\Areas.bbs\r\n"},
+      {"CFG/areas.bbs", "LOCAL NEW\r\n"},
+      {"CFG/AREAS.BAK", "LOCAL OLD\r\n"},
+  };
+  c.areasFile = "CFG/areas.bbs";
+  c.newAreas = "LOCAL NEW\r\n";
+  c.backup = "CFG/AREAS.BAK";
+  return c;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Nodes, WholeRunTest,
+    ::testing::Values(
+        SampleNode(), NothingToDrop(), ControlFileIsADirectory(),
+        Refused("AreasFileInAMissingDirectory",
+                "ADDRESS 2:250/1\r\nNETMAIL NETMAIL\r\nAREASFILE Cfg\\Areas.bbs\r\n",
+                "Could not find Areas file Cfg\\Areas.bbs\r\nExiting..."),
+        Refused("ForwardQueueMissing", Control("FORWARD_QUE FWDQUE.TXT\r\n"), Fault(53)),
+        Refused("ForwardQueueDirectoryMissing", Control("FORWARD_QUE QUEUE\\FWDQUE.TXT\r\n"),
+                Fault(76)),
+        Refused("ForwardQueueRecordTooShort", Control("FORWARD_QUE FWDQUE.TXT\r\n"), Fault(5),
+                {{"FWDQUE.TXT", "1 250/5\r\n"}}),
+        Refused("PasswordTableFull", Control(ManyPasswords(256)), Fault(9)),
+        Refused("AddressOutOfRange", "ADDRESS 2:99999/1\r\nAREASFILE AREAS.BBS\r\n", Fault(6)),
+        UnixTextFiles(), MixedCasePaths(),
+        NumberedAfter("NumberedAfterUpperCaseMsg", {"3.msg", "12.MSG"}, 13),
+        NumberedAfter("NumberedAfterLowerCaseMsg", {"9.MSG", "10.msg", "README.MSG"}, 11),
+        NumberedAfter("NumberTakenByADirectory", {"12.MSG", "13.msg/"}, 14), AfterAKilledRun(),
+        OldBackupInOtherCase()),
+    [](const ::testing::TestParamInfo<NodeCase>& param) { return param.param.name; });
+
+}  // namespace
+}  // namespace vantrim
