@@ -62,7 +62,6 @@ std::string Deleted(const std::string& tag, const std::string& node) {
 
 struct NodeCase {
   std::string name;
-  std::string skipReason;  // set while the program is known to fail the case
   // The node: a directory of the source tree to copy, then files and directories to add.
   std::string copyOf;
   std::vector<std::pair<std::string, std::string>> files;
@@ -104,7 +103,6 @@ class WholeRunTest : public ::testing::TestWithParam<NodeCase> {};
 
 TEST_P(WholeRunTest, LeavesTheNodeAsExpected) {
   const NodeCase& c = GetParam();
-  if (!c.skipReason.empty()) GTEST_SKIP() << c.skipReason;
   ScratchDirectory node;
   if (!c.copyOf.empty()) {
     fs::copy(std::string(VANTRIM_SOURCE_DIR) + "/" + c.copyOf, node.path(),
@@ -379,9 +377,6 @@ NodeCase AfterAKilledRun() {
 NodeCase OldBackupInOtherCase() {
   NodeCase c;
   c.name = "OldBackupInOtherCase";
-  c.skipReason =
-      "the program deletes CFG/AREAS.BAK and writes the backup as CFG/Areas.BAK, the name as "
-      "the control file spells it";
   c.files = {
       {"AREAFIX.CTL", "AREASFILE Cfg\\Areas.bbs\r\n"},
       {"CFG/areas.bbs", "LOCAL NEW\r\n"},

@@ -237,16 +237,21 @@ bool CommitAreasFile(RunContext& ctx) {
   const Text& areasFile = ctx.settings.areasFile;
 
   // The old backup goes only now, when the new areas file is complete.
+  // A backup found without regard to case keeps the name it has on disk.
+  Text backupName = pending.backupName;
   int16_t found = 0;
-  ctx.files.FindFirst(pending.backupName + '\0', 0, found);
-  if (found == 0) DeleteByPattern(dos, pending.backupName);
+  ctx.files.FindFirst(backupName + '\0', 0, found);
+  if (found == 0) {
+    backupName = dos.HostPath(backupName);
+    DeleteByPattern(dos, backupName);
+  }
 
   // The old content takes the backup name while it still stands under its own, so the areas
   // path is never without a complete file.
-  DosError error = dos.LinkFile(areasFile, pending.backupName);
+  DosError error = dos.LinkFile(areasFile, backupName);
   if (error == kDosFileExists) RaiseFault(kFaultFileExists);
-  if (error != kDosOk) CopyFile(dos, areasFile, pending.backupName);
-  (void)dos.SyncDirectoryOf(pending.backupName);
+  if (error != kDosOk) CopyFile(dos, areasFile, backupName);
+  (void)dos.SyncDirectoryOf(backupName);
 
   RaiseIfFailed(FileOperation::kRename, dos.ReplaceFile(pending.temporaryName, areasFile));
   (void)dos.SyncDirectoryOf(areasFile);

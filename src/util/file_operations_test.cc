@@ -11,6 +11,7 @@
 
 #include "run/fault.h"
 #include "testing/scratch_directory.h"
+#include "util/file_utils.h"
 
 namespace vantrim {
 namespace {
@@ -54,6 +55,27 @@ TEST_F(FileOperationsTest, DeleteByPatternTakesWhatAttributeZeroFinds) {
     EXPECT_EQ(fault.number, 53);
   }
   EXPECT_TRUE(scratch_.Exists("area/sub/x.msg"));
+}
+
+TEST_F(FileOperationsTest, DeleteByPatternLeavesTheFileSearchAlone) {
+  for (const char* name : {"net/1.msg", "net/2.msg", "net/3.msg", "area/a", "area/b"}) {
+    scratch_.WriteFile(name, "");
+  }
+  FileUtilities files(dos_);
+  std::string seen;
+  int16_t result = 0;
+  for (files.FindFirst(Dos("NET\\*.MSG") + '\0', 0, result); result == 0; files.FindNext(result)) {
+    Text name(12, ' ');
+    int16_t count = 0;
+    files.FoundName(name, count);
+    seen += name.substr(0, 1);
+    if (seen.size() == 1) {
+      EXPECT_EQ(TryDeleteByPattern(dos_, Dos("AREA\\*.*")), 0);
+    }
+  }
+  EXPECT_EQ(seen, "123");
+  EXPECT_EQ(scratch_.Tree(),
+            (std::vector<std::string>{"area/", "net/", "net/1.msg", "net/2.msg", "net/3.msg"}));
 }
 
 TEST_F(FileOperationsTest, DeleteByPatternRefusesReadOnlyFile) {
