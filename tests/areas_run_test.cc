@@ -1,8 +1,7 @@
 // The central job, run as the built program on fixture nodes: which areas go, what the areas
 // file and its backup hold afterwards, which directories are removed, and what is refused.
-#include <sys/stat.h>
-
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 #include <vector>
@@ -18,12 +17,14 @@ using testing::ScratchDirectory;
 
 const std::string kBanner = "Vantrim v0.02, passthrough area cleanup for FidoNet nodes\r\n\r\n";
 
-std::string ControlFile(const std::string& areasFile = "AREAS.BBS",
-                        const std::string& extra = "") {
+std::string ControlFile(const std::string& areasFile = "AREAS.BBS", const std::string& extra = "") {
   return "ADDRESS 2:250/1\r\n"
          "NETMAIL NETMAIL\r\n"
-         "AREASFILE " + areasFile + "\r\n"
-         "SYSOP Joe Sysop\r\n" + extra +
+         "AREASFILE " +
+         areasFile +
+         "\r\n"
+         "SYSOP Joe Sysop\r\n" +
+         extra +
          "PASSWORD 250/5 SECRET x\r\n"
          "PASSWORD 250/6 OTHER x\r\n";
 }
@@ -62,11 +63,10 @@ TEST(AreasRunTest, DropsSingleLinkAreasAndKeepsTheRest) {
   }
 
   const ProcessResult result = node.Run();
-  EXPECT_EQ(result.standardOutput,
-            kBanner +
-                "Deleting ONE from 250/5\r\n"
-                "Keeping TAB: 250/5\t250/6 is not a node address\r\n"
-                "Deleting THREE from 250/6\r\n");
+  EXPECT_EQ(result.standardOutput, kBanner +
+                                       "Deleting ONE from 250/5\r\n"
+                                       "Keeping TAB: 250/5\t250/6 is not a node address\r\n"
+                                       "Deleting THREE from 250/6\r\n");
   EXPECT_EQ(result.exitStatus, 0);
   EXPECT_EQ(node.dir.ReadFile("AREAS.BBS"),
             "; areas of 2:250/1\r\n"
@@ -85,8 +85,9 @@ TEST(AreasRunTest, DropsSingleLinkAreasAndKeepsTheRest) {
 }
 
 TEST(AreasRunTest, TrimsEveryLineAndEndsEachWithCrLf) {
-  Node node(" \t; comment, \"quoted\" \t\r\n   \r\n\r\n  LOCAL X  \r\n#P\\A A 250/5 250/6 \r\nLAST"
-            "\x1a#P\\B B 250/5\r\n");
+  Node node(
+      " \t; comment, \"quoted\" \t\r\n   \r\n\r\n  LOCAL X  \r\n#P\\A A 250/5 250/6 \r\nLAST"
+      "\x1a#P\\B B 250/5\r\n");
   const ProcessResult result = node.Run();
   EXPECT_EQ(result.standardOutput, kBanner);
   EXPECT_EQ(result.exitStatus, 0);

@@ -1,11 +1,10 @@
 // A run killed at any moment leaves the areas path with the complete old or the complete new
 // file, and once the new file stands there the run's netmail is already complete.
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
@@ -29,10 +28,11 @@ void BuildNode(const ScratchDirectory& node, std::string& oldAreas) {
   for (int i = 0; i < 20000; ++i) {
     const std::string tag = "AREA" + std::to_string(i);
     const bool drop = i % (20000 / kDroppedAreas) == 0;
-    oldAreas += "#P\\" + tag + " " + tag + (drop ? " 250/" + std::to_string(i % 7 + 1)
-                                                 : " 250/5 250/6") + "\r\n";
+    oldAreas += "#P\\" + tag + " " + tag +
+                (drop ? " 250/" + std::to_string(i % 7 + 1) : " 250/5 250/6") + "\r\n";
     if (drop) {
-      for (int f = 0; f < 5; ++f) node.WriteFile("P/" + tag + "/" + std::to_string(f) + ".MSG", "x");
+      for (int f = 0; f < 5; ++f)
+        node.WriteFile("P/" + tag + "/" + std::to_string(f) + ".MSG", "x");
     }
   }
   node.WriteFile("AREAS.BBS", oldAreas);
@@ -47,7 +47,9 @@ bool RunAndKill(const std::string& directory, std::chrono::microseconds delay) {
     ::execl(VANTRIM_BINARY, VANTRIM_BINARY, static_cast<char*>(nullptr));
     ::_exit(127);
   }
-  struct timespec pause {0, static_cast<long>(delay.count()) * 1000};
+  struct timespec pause {
+    0, static_cast<long>(delay.count()) * 1000
+  };
   ::nanosleep(&pause, nullptr);
   ::kill(child, SIGKILL);
   int status = 0;
@@ -95,8 +97,8 @@ TEST(KillTest, AreasPathIsAlwaysWholeAndNetmailPrecedesTheNewFile) {
     BuildNode(node, oldAreas);
     if (RunAndKill(node.path(), fullRun * i / kKills)) ++killedMidway;
     const std::string areas = node.ReadFile("AREAS.BBS");
-    ASSERT_TRUE(areas == oldAreas || areas == newAreas) << "areas file of " << areas.size()
-                                                        << " bytes";
+    ASSERT_TRUE(areas == oldAreas || areas == newAreas)
+        << "areas file of " << areas.size() << " bytes";
     const int messages = CompleteMessages(node);
     if (areas == newAreas) {
       EXPECT_EQ(messages, messagesOfARun);

@@ -85,8 +85,7 @@ AreasPlan PlanAreasFile(std::string_view content, const std::vector<Text>& queue
       planned.action = LineAction::kCopy;
     } else if (!SplitPassthroughLine(planned.text, fields)) {
       planned.action = LineAction::kKeepMalformed;
-    } else if (IsQueued(fields.areaTag, queuedTags) ||
-               fields.nodeList.find(' ') != Text::npos) {
+    } else if (IsQueued(fields.areaTag, queuedTags) || fields.nodeList.find(' ') != Text::npos) {
       planned.action = LineAction::kCopy;
     } else {
       planned.area = {fields.directory, fields.areaTag, fields.nodeList};

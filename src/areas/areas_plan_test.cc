@@ -41,12 +41,12 @@ TEST(AreasPlanTest, SplitsPassthroughLinesAtSpacesOnly) {
 }
 
 TEST(AreasPlanTest, RecognisesNodeAddresses) {
-  for (const char* good : {"250/5", "2:250/5", "2:250/5.1", "2:250/5@fidonet", "250/5.0",
-                           "0/0", "32767/32767", "1:250/5.3@fido.net"}) {
+  for (const char* good : {"250/5", "2:250/5", "2:250/5.1", "2:250/5@fidonet", "250/5.0", "0/0",
+                           "32767/32767", "1:250/5.3@fido.net"}) {
     EXPECT_TRUE(IsNodeAddress(good)) << good;
   }
-  for (const char* bad : {"250/5\t250/6", "250", "/5", "250/", "250/5x", "2:/5", "250/5.",
-                          "250/5@", "32768/1", "1/40000", "250 /5", "-1/5", "+250/5", ""}) {
+  for (const char* bad : {"250/5\t250/6", "250", "/5", "250/", "250/5x", "2:/5", "250/5.", "250/5@",
+                          "32768/1", "1/40000", "250 /5", "-1/5", "+250/5", ""}) {
     EXPECT_FALSE(IsNodeAddress(bad)) << bad;
   }
 }
@@ -74,10 +74,10 @@ TEST(AreasPlanTest, DecidesEachLine) {
       "; comment, with \"quotes\"   \r\n"
       "   \r\n"
       "LOCAL C:\\MSG\\LOCAL 250/5\r\n"
-      "  #P\\A AREA_A 250/5  \r\n"   // single link: dropped
-      "#P\\Q QUEUED 250/5\r\n"       // waits in the queue
-      "#P\\q queued 250/5\r\n"       // the queue is case-sensitive
-      "#P\\B AREA_B 250/5 250/6\r\n" // two links
+      "  #P\\A AREA_A 250/5  \r\n"     // single link: dropped
+      "#P\\Q QUEUED 250/5\r\n"         // waits in the queue
+      "#P\\q queued 250/5\r\n"         // the queue is case-sensitive
+      "#P\\B AREA_B 250/5 250/6\r\n"   // two links
       "#P\\T AREA_T 250/5\t250/6\r\n"  // a TAB does not separate: no node address
       "#P\\M MALFORMED\r\n";
   const AreasPlan plan = PlanAreasFile(content, std::vector<Text>{"QUEUED"});
@@ -98,7 +98,8 @@ TEST(AreasPlanTest, DecidesEachLine) {
 
 TEST(AreasPlanTest, DropsNoMoreThanTheTableHolds) {
   std::string content;
-  for (int i = 1; i <= 5; ++i) content += "#D" + std::to_string(i) + " T" + std::to_string(i) + " 1/1\r\n";
+  for (int i = 1; i <= 5; ++i)
+    content += "#D" + std::to_string(i) + " T" + std::to_string(i) + " 1/1\r\n";
   const AreasPlan plan = PlanAreasFile(content, std::vector<Text>{}, 3);
   EXPECT_EQ(Actions(plan),
             (std::vector<LineAction>{LineAction::kDrop, LineAction::kDrop, LineAction::kDrop,
@@ -109,8 +110,8 @@ TEST(AreasPlanTest, DropsNoMoreThanTheTableHolds) {
 TEST(AreasPlanTest, UnixFileKeepsItsLineEnds) {
   const AreasPlan plan = PlanAreasFile("A\n#D T 1/1\nB\n", std::vector<Text>{});
   EXPECT_EQ(plan.lineEnd, LineEnd::kLf);
-  EXPECT_EQ(Actions(plan), (std::vector<LineAction>{LineAction::kCopy, LineAction::kDrop,
-                                                    LineAction::kCopy}));
+  EXPECT_EQ(Actions(plan),
+            (std::vector<LineAction>{LineAction::kCopy, LineAction::kDrop, LineAction::kCopy}));
 }
 
 }  // namespace

@@ -9,7 +9,7 @@ namespace vantrim {
 struct DroppedArea {
   Text directory;  // as written between "#" and the first space of its line
   Text areaTag;
-  Text node;       // the one node that still linked it, as written
+  Text node;  // the one node that still linked it, as written
 };
 
 inline constexpr int kDroppedAreaCapacity = 64;

@@ -20,7 +20,8 @@ std::vector<Area> Sorted(const std::vector<Area>& areas) {
   for (const Area& area : areas) table.Append({"DIR", area.tag, area.node});
   SortDroppedAreas(table);
   std::vector<Area> result;
-  for (int i = 1; i <= table.count(); ++i) result.push_back({table.at(i).areaTag, table.at(i).node});
+  for (int i = 1; i <= table.count(); ++i)
+    result.push_back({table.at(i).areaTag, table.at(i).node});
   return result;
 }
 

@@ -102,9 +102,8 @@ std::string ProtectedBecause(RunContext& ctx, const Text& directory) {
   if (!ctx.settings.netmailDir.empty() && ctx.dos.SameFile(directory, ctx.settings.netmailDir)) {
     return "it is the netmail directory";
   }
-  const Text ownFiles[] = {kControlFileName, ctx.settings.areasFile,
-                           ctx.pendingAreas.backupName, ctx.settings.forwardQueueFile,
-                           ctx.pendingAreas.temporaryName};
+  const Text ownFiles[] = {kControlFileName, ctx.settings.areasFile, ctx.pendingAreas.backupName,
+                           ctx.settings.forwardQueueFile, ctx.pendingAreas.temporaryName};
   for (const Text& file : ownFiles) {
     if (file.empty()) continue;
     if (ctx.dos.SameFile(ContainingDirectory(file), directory)) {
@@ -114,9 +113,7 @@ std::string ProtectedBecause(RunContext& ctx, const Text& directory) {
   return "";
 }
 
-void Warn(RunContext& ctx, const std::string& line) {
-  ConsoleWrite(ctx.dos, line + "\r\n");
-}
+void Warn(RunContext& ctx, const std::string& line) { ConsoleWrite(ctx.dos, line + "\r\n"); }
 
 // Deletes the files of a dropped area's directory and then the directory, when a search with
 // attribute 0 finds a file in it.
@@ -137,8 +134,7 @@ void CleanAreaDirectory(RunContext& ctx, const Text& directory) {
   int fault = TryDeleteByPattern(ctx.dos, pattern);
   if (fault == 0) fault = TryRemoveDirectory(ctx.dos, directory);
   if (fault != 0) {
-    Warn(ctx, "Could not remove directory " + directory + " (error " + std::to_string(fault) +
-                  ")");
+    Warn(ctx, "Could not remove directory " + directory + " (error " + std::to_string(fault) + ")");
     ctx.runFailed = true;
   }
 }
@@ -158,8 +154,7 @@ void CopyFile(DosMachine& dos, const Text& from, const Text& to) {
   RaiseIfFailed(FileOperation::kReadWrite, error);
   int16_t target = 0;
   RaiseIfFailed(FileOperation::kCreate, dos.CreateNewFile(to, 0, target));
-  error = dos.WriteFile(target, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(),
-                        done);
+  error = dos.WriteFile(target, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), done);
   if (error == kDosOk && done != bytes.size()) error = kDosDiskFull;
   if (error == kDosOk) error = dos.CommitFile(target);
   dos.CloseFile(target);
@@ -176,8 +171,8 @@ void ActOnPlan(RunContext& ctx, const AreasPlan& plan) {
         Warn(ctx, "Keeping malformed line " + line.text);
         break;
       case LineAction::kKeepBadNode:
-        Warn(ctx, "Keeping " + line.area.areaTag + ": " + line.area.node +
-                      " is not a node address");
+        Warn(ctx,
+             "Keeping " + line.area.areaTag + ": " + line.area.node + " is not a node address");
         break;
       case LineAction::kKeepTableFull:
         if (!toldTableFull) {
@@ -187,8 +182,7 @@ void ActOnPlan(RunContext& ctx, const AreasPlan& plan) {
         break;
       case LineAction::kDrop:
         ctx.droppedAreaTable.Append(line.area);
-        ConsoleWrite(ctx.dos, "Deleting " + line.area.areaTag + " from " + line.area.node +
-                                  "\r\n");
+        ConsoleWrite(ctx.dos, "Deleting " + line.area.areaTag + " from " + line.area.node + "\r\n");
         CleanAreaDirectory(ctx, line.area.directory);
         break;
     }
@@ -214,11 +208,10 @@ bool PruneAreasFile(RunContext& ctx) {
   }
   CheckBackupName(ctx, backupName);
 
-  const AreasPlan plan = PlanAreasFile(ReadTextFileBytes(ctx.dos, areasFile),
-                                       ctx.forwardQueueList);
+  const AreasPlan plan = PlanAreasFile(ReadTextFileBytes(ctx.dos, areasFile), ctx.forwardQueueList);
   if (plan.dropCount > 0 && !NetmailDirectoryExists(ctx)) {
-    ConsoleWrite(ctx.dos, "Could not find Netmail directory " + ctx.settings.netmailDir +
-                              "\r\nExiting...");
+    ConsoleWrite(ctx.dos,
+                 "Could not find Netmail directory " + ctx.settings.netmailDir + "\r\nExiting...");
     return false;
   }
   ctx.pendingAreas.backupName = backupName;

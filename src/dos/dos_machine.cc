@@ -42,8 +42,7 @@ struct ResolvedPath {
 
 // The entry of `directory` whose name equals `component` without regard to case; of several,
 // the first in byte order. Empty when there is none.
-std::string FindIgnoringCase(Host& host, const std::string& directory,
-                             std::string_view component) {
+std::string FindIgnoringCase(Host& host, const std::string& directory, std::string_view component) {
   std::vector<HostEntry> entries;
   if (host.List(directory, entries) != kDosOk) return "";
   std::string best;
@@ -287,16 +286,22 @@ DosError DosMachine::WriteFile(int16_t handle, const uint8_t* buffer, std::size_
   return host_.Write(file->hostHandle, buffer, count, done);
 }
 
-DosError DosMachine::SeekFile(int16_t handle, uint8_t origin, int64_t offset,
-                              int64_t& position) {
+DosError DosMachine::SeekFile(int16_t handle, uint8_t origin, int64_t offset, int64_t& position) {
   OpenFileEntry* file = FindOpenFile(handle);
   if (file == nullptr) return kDosInvalidHandle;
   HostSeekOrigin hostOrigin;
   switch (origin) {
-    case kSeekFromStart: hostOrigin = HostSeekOrigin::kStart; break;
-    case kSeekFromCurrent: hostOrigin = HostSeekOrigin::kCurrent; break;
-    case kSeekFromEnd: hostOrigin = HostSeekOrigin::kEnd; break;
-    default: return kDosInvalidParameter;
+    case kSeekFromStart:
+      hostOrigin = HostSeekOrigin::kStart;
+      break;
+    case kSeekFromCurrent:
+      hostOrigin = HostSeekOrigin::kCurrent;
+      break;
+    case kSeekFromEnd:
+      hostOrigin = HostSeekOrigin::kEnd;
+      break;
+    default:
+      return kDosInvalidParameter;
   }
   return host_.Seek(file->hostHandle, offset, hostOrigin, position);
 }

@@ -51,8 +51,7 @@ class DosMachine {
   // Create empties an existing file; CreateNew fails with kDosFileExists on one. A read-only
   // file refuses both, and refuses an open for writing, with kDosAccessDenied.
   [[nodiscard]] DosError CreateFile(std::string_view name, uint8_t attribute, int16_t& handle);
-  [[nodiscard]] DosError CreateNewFile(std::string_view name, uint8_t attribute,
-                                       int16_t& handle);
+  [[nodiscard]] DosError CreateNewFile(std::string_view name, uint8_t attribute, int16_t& handle);
   // `mode` is the DOS open mode byte: bits 0-1 access (0 read, 1 write, 2 both), bits 4-6
   // sharing. An access code of 3 is kDosInvalidAccessCode.
   [[nodiscard]] DosError OpenFile(std::string_view name, uint8_t mode, int16_t& handle);
@@ -69,8 +68,7 @@ class DosMachine {
   // Directory search into the caller's block; each block is a search of its own, so
   // searches never disturb each other. kDosNoMoreFiles when nothing (more) matches,
   // kDosPathNotFound when the directory does not exist.
-  [[nodiscard]] DosError FindFirst(std::string_view pattern, uint8_t attribute,
-                                   FindBlock& block);
+  [[nodiscard]] DosError FindFirst(std::string_view pattern, uint8_t attribute, FindBlock& block);
   [[nodiscard]] DosError FindNext(FindBlock& block);
   // Deletes the file that `block` found last, under its name on disk (which FoundName may
   // show only in part), with the rules of DeleteFile.

@@ -39,8 +39,8 @@ bool HasWildcards(std::string_view name) {
 
 std::string_view StripDrive(std::string_view name) {
   name = name.substr(0, name.find('\0'));
-  const bool letter = !name.empty() && ((name[0] >= 'A' && name[0] <= 'Z') ||
-                                        (name[0] >= 'a' && name[0] <= 'z'));
+  const bool letter =
+      !name.empty() && ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z'));
   if (letter && name.size() >= 2 && name[1] == ':') name.remove_prefix(2);
   return name;
 }

@@ -25,8 +25,7 @@ DosPath SplitDosPath(std::string_view name);
 
 // Splits a name before its last part: "FD\*.MSG" gives "FD\" and "*.MSG", "*.*" gives "" and
 // "*.*", "FD\" gives "FD\" and "". The directory keeps its separator, so "\X" stays absolute.
-void SplitLastComponent(std::string_view name, std::string_view& directory,
-                        std::string_view& last);
+void SplitLastComponent(std::string_view name, std::string_view& directory, std::string_view& last);
 
 bool IsDosSeparator(char c);
 bool HasWildcards(std::string_view name);

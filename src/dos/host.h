@@ -19,12 +19,12 @@ using HostHandle = std::intptr_t;
 
 // One directory entry as the host sees it.
 struct HostEntry {
-  std::string name;           // the name on disk, without directory
+  std::string name;  // the name on disk, without directory
   bool isDirectory = false;
-  bool isSpecial = false;     // a device, pipe or socket: never a file to the DOS services
-  bool isReadOnly = false;    // the owner may not write it
+  bool isSpecial = false;   // a device, pipe or socket: never a file to the DOS services
+  bool isReadOnly = false;  // the owner may not write it
   uint64_t size = 0;
-  int64_t modifiedTime = 0;   // seconds since 1970-01-01 UTC
+  int64_t modifiedTime = 0;  // seconds since 1970-01-01 UTC
 };
 
 // A local date and time of day, as the clock service reports it.
@@ -58,8 +58,8 @@ class Host {
                                       HostHandle& handle) = 0;
   [[nodiscard]] virtual DosError Read(HostHandle handle, uint8_t* buffer, std::size_t count,
                                       std::size_t& done) = 0;
-  [[nodiscard]] virtual DosError Write(HostHandle handle, const uint8_t* buffer,
-                                       std::size_t count, std::size_t& done) = 0;
+  [[nodiscard]] virtual DosError Write(HostHandle handle, const uint8_t* buffer, std::size_t count,
+                                       std::size_t& done) = 0;
   [[nodiscard]] virtual DosError Seek(HostHandle handle, int64_t offset, HostSeekOrigin origin,
                                       int64_t& position) = 0;
   // Brings what was written to the handle onto the disk.

@@ -16,33 +16,51 @@ namespace {
 // The one table from the host's errors to DOS error codes.
 DosError DosErrorFor(int error) {
   switch (error) {
-    case 0: return kDosOk;
-    case ENOENT: return kDosFileNotFound;
-    case ENOTDIR: return kDosPathNotFound;
-    case ENAMETOOLONG: return kDosPathNotFound;
-    case ELOOP: return kDosPathNotFound;
+    case 0:
+      return kDosOk;
+    case ENOENT:
+      return kDosFileNotFound;
+    case ENOTDIR:
+      return kDosPathNotFound;
+    case ENAMETOOLONG:
+      return kDosPathNotFound;
+    case ELOOP:
+      return kDosPathNotFound;
     case EMFILE:
-    case ENFILE: return kDosTooManyOpenFiles;
+    case ENFILE:
+      return kDosTooManyOpenFiles;
     case EACCES:
     case EPERM:
     case EISDIR:
     case ENOTEMPTY:
     case EBUSY:
-    case EEXIST: return kDosAccessDenied;
-    case EBADF: return kDosInvalidHandle;
-    case ENOMEM: return kDosOutOfMemory;
-    case EINVAL: return kDosInvalidParameter;
-    case EXDEV: return kDosNotSameDevice;
-    case EROFS: return kDosWriteProtected;
+    case EEXIST:
+      return kDosAccessDenied;
+    case EBADF:
+      return kDosInvalidHandle;
+    case ENOMEM:
+      return kDosOutOfMemory;
+    case EINVAL:
+      return kDosInvalidParameter;
+    case EXDEV:
+      return kDosNotSameDevice;
+    case EROFS:
+      return kDosWriteProtected;
     case ENXIO:
-    case ENODEV: return kDosDriveNotReady;
-    case EAGAIN: return kDosLockViolation;
-    case ETXTBSY: return kDosSharingViolation;
+    case ENODEV:
+      return kDosDriveNotReady;
+    case EAGAIN:
+      return kDosLockViolation;
+    case ETXTBSY:
+      return kDosSharingViolation;
     case ENOSPC:
     case EDQUOT:
-    case EFBIG: return kDosDiskFull;
-    case EIO: return kDosGeneralFailure;
-    default: return kDosGeneralFailure;
+    case EFBIG:
+      return kDosDiskFull;
+    case EIO:
+      return kDosGeneralFailure;
+    default:
+      return kDosGeneralFailure;
   }
 }
 
@@ -66,11 +84,21 @@ class PosixHost final : public Host {
     // it then finds the end at once.
     int flags = O_CLOEXEC | O_NONBLOCK;
     switch (mode) {
-      case HostOpenMode::kRead: flags |= O_RDONLY; break;
-      case HostOpenMode::kWrite: flags |= O_WRONLY; break;
-      case HostOpenMode::kReadWrite: flags |= O_RDWR; break;
-      case HostOpenMode::kCreateTruncate: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
-      case HostOpenMode::kCreateNew: flags |= O_RDWR | O_CREAT | O_EXCL; break;
+      case HostOpenMode::kRead:
+        flags |= O_RDONLY;
+        break;
+      case HostOpenMode::kWrite:
+        flags |= O_WRONLY;
+        break;
+      case HostOpenMode::kReadWrite:
+        flags |= O_RDWR;
+        break;
+      case HostOpenMode::kCreateTruncate:
+        flags |= O_RDWR | O_CREAT | O_TRUNC;
+        break;
+      case HostOpenMode::kCreateNew:
+        flags |= O_RDWR | O_CREAT | O_EXCL;
+        break;
     }
     int fd = ::open(path.c_str(), flags, 0666);
     if (fd < 0) {
@@ -90,8 +118,7 @@ class PosixHost final : public Host {
     return kDosOk;
   }
 
-  DosError Read(HostHandle handle, uint8_t* buffer, std::size_t count,
-                std::size_t& done) override {
+  DosError Read(HostHandle handle, uint8_t* buffer, std::size_t count, std::size_t& done) override {
     done = 0;
     while (done < count) {
       ssize_t got = ::read(static_cast<int>(handle), buffer + done, count - done);
@@ -152,8 +179,7 @@ class PosixHost final : public Host {
     entries.clear();
     const std::string base = directory.empty() ? "." : directory;
     DIR* dir = ::opendir(base.c_str());
-    if (dir == nullptr) return errno == ENOENT || errno == ENOTDIR ? kDosPathNotFound
-                                                                   : LastError();
+    if (dir == nullptr) return errno == ENOENT || errno == ENOTDIR ? kDosPathNotFound : LastError();
     while (struct dirent* item = ::readdir(dir)) {
       std::string name = item->d_name;
       if (name == "." || name == "..") continue;
@@ -225,13 +251,15 @@ class PosixHost final : public Host {
   }
 
   bool IsCurrentDirectory(const std::string& path) override {
-    struct stat here {}, there {};
+    struct stat here {
+    }, there{};
     if (::stat(".", &here) != 0 || ::stat(path.c_str(), &there) != 0) return false;
     return here.st_dev == there.st_dev && here.st_ino == there.st_ino;
   }
 
   bool SameEntry(const std::string& a, const std::string& b) override {
-    struct stat first {}, second {};
+    struct stat first {
+    }, second{};
     if (::stat(a.empty() ? "." : a.c_str(), &first) != 0) return false;
     if (::stat(b.empty() ? "." : b.c_str(), &second) != 0) return false;
     return first.st_dev == second.st_dev && first.st_ino == second.st_ino;

@@ -9,10 +9,10 @@
 
 namespace vantrim {
 
-inline constexpr int kFaultBadArgument = 5;     // a text cut before position 1 or with length < 0
-inline constexpr int kFaultOverflow = 6;        // a number outside -32768..32767
+inline constexpr int kFaultBadArgument = 5;  // a text cut before position 1 or with length < 0
+inline constexpr int kFaultOverflow = 6;     // a number outside -32768..32767
 inline constexpr int kFaultOutOfMemory = 7;
-inline constexpr int kFaultBadIndex = 9;        // a table position beyond its capacity
+inline constexpr int kFaultBadIndex = 9;  // a table position beyond its capacity
 inline constexpr int kFaultOutOfTextSpace = 14;
 inline constexpr int kFaultFileNotFound = 53;
 inline constexpr int kFaultDeviceIo = 57;
