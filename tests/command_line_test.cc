@@ -51,5 +51,21 @@ TEST(CommandLineTest, UnknownArgumentIsAUsageError) {
   }
 }
 
+// A console that nobody reads any more (vantrim | head, with head gone) must not stop the run
+// halfway: the job is finished all the same.
+TEST(CommandLineTest, RunFinishesWhenNobodyReadsItsOutput) {
+  ScratchDirectory node;
+  node.WriteFile("AREAFIX.CTL",
+                 "ADDRESS 250/1\r\nNETMAIL MAIL\r\nAREASFILE AREAS.BBS\r\nSYSOP Sam\r\n");
+  node.WriteFile("AREAS.BBS", "#PASS TAG 250/5\r\n");
+  node.WriteFile("PASS/1.PKT", "packet");
+  node.MakeDirectory("MAIL");
+  auto result = RunProcess(VANTRIM_BINARY, {}, node.path(), testing::ProcessOutput::kGoneReader);
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(node.ReadFile("AREAS.BBS"), "");
+  EXPECT_EQ(node.Tree(), (std::vector<std::string>{"AREAFIX.CTL", "AREAS.BAK", "AREAS.BBS", "MAIL/",
+                                                   "MAIL/1.msg", "MAIL/2.msg"}));
+}
+
 }  // namespace
 }  // namespace vantrim

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <ctime>
 
@@ -297,6 +298,11 @@ class PosixHost final : public Host {
 
 }  // namespace
 
-std::unique_ptr<Host> MakeNativeHost() { return std::make_unique<PosixHost>(); }
+std::unique_ptr<Host> MakeNativeHost() {
+  // A console that goes away (vantrim | head) must not kill the run halfway: its output is
+  // then dropped and the job is finished.
+  ::signal(SIGPIPE, SIG_IGN);
+  return std::make_unique<PosixHost>();
+}
 
 }  // namespace vantrim

@@ -82,19 +82,21 @@ std::string ReadAll(int fd) {
 }  // namespace
 
 ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& arguments,
-                         const std::string& directory) {
+                         const std::string& directory, ProcessOutput output) {
   // Output goes to files, so that neither pipe can fill while the other is read.
-  char outName[] = "/tmp/vantrim-out-XXXXXX";
-  char errName[] = "/tmp/vantrim-err-XXXXXX";
-  int outFd = ::mkstemp(outName);
-  int errFd = ::mkstemp(errName);
-  ::unlink(outName);
-  ::unlink(errName);
+  std::string outName = (fs::temp_directory_path() / "vantrim-out-XXXXXX").string();
+  std::string errName = (fs::temp_directory_path() / "vantrim-err-XXXXXX").string();
+  int outFd = ::mkstemp(outName.data());
+  int errFd = ::mkstemp(errName.data());
+  ::unlink(outName.c_str());
+  ::unlink(errName.c_str());
+  int goneReader[2] = {-1, -1};
+  if (output == ProcessOutput::kGoneReader && ::pipe(goneReader) == 0) ::close(goneReader[0]);
   pid_t child = ::fork();
   if (child == 0) {
     int nullFd = ::open("/dev/null", O_RDONLY);
     ::dup2(nullFd, 0);
-    ::dup2(outFd, 1);
+    ::dup2(goneReader[1] >= 0 ? goneReader[1] : outFd, 1);
     ::dup2(errFd, 2);
     if (::chdir(directory.c_str()) != 0) ::_exit(126);
     std::vector<char*> argv;
@@ -105,6 +107,7 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
     ::execv(program.c_str(), argv.data());
     ::_exit(127);
   }
+  if (goneReader[1] >= 0) ::close(goneReader[1]);
   int status = 0;
   ::waitpid(child, &status, 0);
   ProcessResult result;

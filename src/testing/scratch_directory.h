@@ -36,7 +36,11 @@ struct ProcessResult {
   std::string standardError;
   int exitStatus = -1;  // -1 when it did not exit normally
 };
+// With kGoneReader, stdout is a pipe that nobody reads, as when a reader such as `head` has
+// already quit: every write to it fails.
+enum class ProcessOutput { kCaptured, kGoneReader };
 ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& arguments,
-                         const std::string& directory);
+                         const std::string& directory,
+                         ProcessOutput output = ProcessOutput::kCaptured);
 
 }  // namespace vantrim::testing
