@@ -386,14 +386,29 @@ DosError DosMachine::FindNext(FindBlock& block) {
   return kDosOk;
 }
 
-DosError DosMachine::DeleteFoundFile(const FindBlock& block) {
+const HostEntry* DosMachine::FoundEntry(const FindBlock& block, const Search*& search) const {
   const uint32_t position = GetLong(block, kSearchPositionOffset);
   auto it = searches_.find(GetLong(block, kSearchNumberOffset));
   if (it == searches_.end() || position == 0 || position > it->second.entries.size()) {
-    return kDosFileNotFound;
+    return nullptr;
   }
-  const Search& search = it->second;
-  return DeleteHostFile(host_, Append(search.directory, search.entries[position - 1].name));
+  search = &it->second;
+  return &it->second.entries[position - 1];
+}
+
+DosError DosMachine::DeleteFoundFile(const FindBlock& block) {
+  const Search* search = nullptr;
+  const HostEntry* entry = FoundEntry(block, search);
+  if (entry == nullptr) return kDosFileNotFound;
+  return DeleteHostFile(host_, Append(search->directory, entry->name));
+}
+
+DosError DosMachine::FoundHostName(const FindBlock& block, std::string& name) const {
+  const Search* search = nullptr;
+  const HostEntry* entry = FoundEntry(block, search);
+  if (entry == nullptr) return kDosFileNotFound;
+  name = entry->name;
+  return kDosOk;
 }
 
 // --- Names on disk -----------------------------------------------------------------------

@@ -73,6 +73,8 @@ class DosMachine {
   // Deletes the file that `block` found last, under its name on disk (which FoundName may
   // show only in part), with the rules of DeleteFile.
   [[nodiscard]] DosError DeleteFoundFile(const FindBlock& block);
+  // The whole name on disk of the file that `block` found last.
+  [[nodiscard]] DosError FoundHostName(const FindBlock& block, std::string& name) const;
 
   // Names. Delete takes no wildcards and refuses a read-only file; Rename never replaces.
   [[nodiscard]] DosError DeleteFile(std::string_view name);
@@ -117,6 +119,8 @@ class DosMachine {
   [[nodiscard]] DosError OpenHostFile(const std::string& hostPath, HostOpenMode mode,
                                       uint8_t access, int16_t& handle);
   OpenFileEntry* FindOpenFile(int16_t handle);
+  // The entry that `block` found last, and its search; null when the search is over.
+  const HostEntry* FoundEntry(const FindBlock& block, const Search*& search) const;
 
   Host& host_;
   std::map<int16_t, OpenFileEntry> openFiles_;

@@ -111,6 +111,7 @@ void FailMessage(RunContext& ctx, DosError error) {
   ConsoleWrite(ctx.dos, "Could not write message " + OwnFileName(ctx, message.number) + " (" +
                             ReasonFor(error) + ")\r\n");
   ctx.runFailed = true;
+  ctx.netmailIncomplete = true;
 }
 
 // A new file under the first free temporary name, created exclusively.
@@ -218,9 +219,10 @@ void ScanMessageNumbers(RunContext& ctx) {
   int16_t result = 0;
   ctx.files.FindFirst(pattern, 0, result);
   while (result == 0) {
-    Text name(12, ' ');
-    int16_t count = 0;
-    ctx.files.FoundName(name, count);
+    // The whole name, not the 12 bytes of a DOS name: numbering goes on past eight digits, and
+    // a cut number would send new messages below the ones already there.
+    Text name;
+    ctx.files.FoundHostName(name);
     const int64_t number = ParseWholeNumber(name.substr(0, name.find('.')));
     if (number > greatest) greatest = number;
     ctx.files.FindNext(result);

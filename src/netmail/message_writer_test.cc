@@ -98,6 +98,7 @@ TEST_F(MessageWriterTest, NumbersFollowTheGreatestStoredMessage) {
       {"either case, other extensions passed over", {"5.Msg", "50.txt", "60.msg.bak"}, 6},
       {"zero and negative numbers change nothing", {"0.msg", "-4.msg"}, 1},
       {"past the 16-bit range", {"99999.MSG"}, 100000},
+      {"past twelve digits", {"1000000000000.msg", "5.msg"}, 1000000000001},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -36,6 +36,13 @@ bool RunPhases(RunContext& ctx) {
     WriteDeletionReport(ctx);
     WriteAreaFixRequests(ctx);
   }
+  if (ctx.netmailIncomplete) {
+    // The new areas file goes in only with all of its netmail; without it, the uplinks would
+    // never hear of the areas that it leaves out.
+    ConsoleWrite(ctx.dos, "Not changing areas file " + ctx.settings.areasFile +
+                              ": its netmail is incomplete\r\n");
+    return false;
+  }
   return CommitAreasFile(ctx);
 }
 

@@ -70,6 +70,9 @@ struct RunContext {
   PendingAreasFile pendingAreas;
   // Set by any part of the run that could not do its job; the exit status is then 1.
   bool runFailed = false;
+  // Set when a message could not be written: the areas file then stays as it was, so that the
+  // next run drops the same areas and writes their netmail again.
+  bool netmailIncomplete = false;
 };
 
 }  // namespace vantrim

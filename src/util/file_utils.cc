@@ -133,4 +133,8 @@ void FileUtilities::FoundDate(int16_t& month, int16_t& day, int16_t& year) {
   year = static_cast<int16_t>(1980 + (packed >> 9));
 }
 
+void FileUtilities::FoundHostName(Text& name) {
+  if (dos_.FoundHostName(findState_, name) != kDosOk) name.clear();
+}
+
 }  // namespace vantrim

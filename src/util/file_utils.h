@@ -40,6 +40,9 @@ class FileUtilities {
   void FoundSize(int16_t& low, int16_t& high);
   void FoundTime(int16_t& hour, int16_t& minute, int16_t& second);
   void FoundDate(int16_t& month, int16_t& day, int16_t& year);
+  // Beyond DOS: the entry's whole name as it stands on disk, which FoundName cuts to 12 bytes.
+  // Empty when the search is over.
+  void FoundHostName(Text& name);
 
  private:
   DosMachine& dos_;

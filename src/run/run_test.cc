@@ -1,0 +1,73 @@
+// Whole runs in process over a test host, for what only injected failures can show: the areas
+// file goes in only together with all of its netmail.
+#include "run/run.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "dos/dos_machine.h"
+#include "testing/scratch_directory.h"
+#include "testing/test_host.h"
+
+namespace vantrim {
+namespace {
+
+using testing::HostCall;
+using testing::ScratchDirectory;
+using testing::TestHost;
+
+const std::string kBanner = "Vantrim v0.02, passthrough area cleanup for FidoNet nodes\r\n\r\n";
+const std::string kAreas = "#PASS\\A A 250/5\r\n#PASS\\B B 250/7\r\nLOCAL\r\n";
+
+// A node that drops two areas; it is the working directory while the test runs.
+class WholeRunInProcessTest : public ::testing::Test {
+ protected:
+  WholeRunInProcessTest() : previous_(std::filesystem::current_path()) {
+    node_.WriteFile("AREAFIX.CTL",
+                    "ADDRESS 250/1\r\nNETMAIL MAIL\r\nAREASFILE AREAS.BBS\r\nSYSOP Sam\r\n"
+                    "PASSWORD 250/5 FIVE x\r\nPASSWORD 250/7 SEVEN x\r\n");
+    node_.WriteFile("AREAS.BBS", kAreas);
+    node_.WriteFile("PASS/A/1.PKT", "a");
+    node_.WriteFile("PASS/B/1.PKT", "b");
+    node_.MakeDirectory("MAIL");
+    std::filesystem::current_path(node_.path());
+  }
+  ~WholeRunInProcessTest() override { std::filesystem::current_path(previous_); }
+
+  int RunNode() {
+    DosMachine dos(host_);
+    return vantrim::Run(dos);
+  }
+
+  ScratchDirectory node_;
+  std::filesystem::path previous_;
+  TestHost host_;
+};
+
+TEST_F(WholeRunInProcessTest, AreasFileStaysWhenAMessageCannotBeWritten) {
+  // The disk fills up in the middle of the second request.
+  host_.FillDiskAfter(190 * 3 + 60);
+  EXPECT_EQ(RunNode(), kExitFailure);
+  EXPECT_EQ(host_.console(),
+            kBanner +
+                "Deleting A from 250/5\r\nDeleting B from 250/7\r\n"
+                "Could not write message MAIL\\3.msg (disk full)\r\n"
+                "Not changing areas file AREAS.BBS: its netmail is incomplete\r\n");
+  EXPECT_EQ(node_.ReadFile("AREAS.BBS"), kAreas);
+  // The directories are gone and the messages that were written stay; nothing half-written.
+  EXPECT_EQ(node_.Tree(), (std::vector<std::string>{"AREAFIX.CTL", "AREAS.BBS", "MAIL/",
+                                                    "MAIL/1.msg", "MAIL/2.msg", "PASS/"}));
+
+  // The next run, with room on the disk, drops the same areas and writes their netmail again.
+  host_.ClearFailures();
+  EXPECT_EQ(RunNode(), kExitSuccess);
+  EXPECT_EQ(node_.ReadFile("AREAS.BBS"), "LOCAL\r\n");
+  EXPECT_EQ(node_.ReadFile("AREAS.BAK"), kAreas);
+  EXPECT_TRUE(node_.Exists("MAIL/5.msg"));
+}
+
+}  // namespace
+}  // namespace vantrim
