@@ -114,15 +114,24 @@ TEST(AreasRunTest, BackupNameIsThePathCutBeforeItsFirstDot) {
       {"FD\\AREAS.BBS", "FD/AREAS.BBS", "FD/AREAS.BAK"},
       {"FD.1\\AREAS.BBS", "FD.1/AREAS.BBS", "FD.BAK"},
       {"AREAS.BBS.OLD", "AREAS.BBS.OLD", "AREAS.BAK"},
+      {"C:AREAS.BBS", "AREAS.BBS", "AREAS.BAK"},
+      {".\\AREAS.BBS", "AREAS.BBS", "AREAS.BAK"},
+      {"FD\\..\\AREAS.BBS", "AREAS.BBS", "AREAS.BAK"},
+      {".FIDO/AREAS.BBS", ".FIDO/AREAS.BBS", ".FIDO/AREAS.BAK"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.areasFile);
     Node node("", ControlFile(c.areasFile));
+    node.dir.MakeDirectory("FD");
     node.dir.WriteFile(c.hostFile, "#P\\A A 250/5\r\nLOCAL X\r\n");
     const ProcessResult result = node.Run();
     EXPECT_EQ(result.exitStatus, 0);
     EXPECT_EQ(node.dir.ReadFile(c.hostFile), "LOCAL X\r\n");
     EXPECT_EQ(node.dir.ReadFile(c.backup), "#P\\A A 250/5\r\nLOCAL X\r\n");
+    // The next run replaces that backup.
+    node.dir.WriteFile(c.hostFile, "LOCAL Y\r\n");
+    EXPECT_EQ(node.Run().exitStatus, 0);
+    EXPECT_EQ(node.dir.ReadFile(c.backup), "LOCAL Y\r\n");
   }
 }
 

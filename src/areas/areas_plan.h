@@ -28,8 +28,10 @@ bool SplitPassthroughLine(std::string_view line, PassthroughFields& fields);
 // numbers up to 32767, nothing blank inside.
 bool IsNodeAddress(std::string_view node);
 
-// The areas path up to its first "." (wherever it stands) followed by ".BAK"; fault 5 when the
-// path holds no ".".
+// The areas path up to its first "." (wherever it stands, a directory name included) followed
+// by ".BAK"; fault 5 when the path holds no such ".". The dots of the path components "." and
+// ".." and the leading dot of a hidden name (".fido") do not count: "..\FD\AREAS.BBS" gives
+// "..\FD\AREAS.BAK".
 Text BackupNameFor(std::string_view areasPath);
 
 enum class LineAction {

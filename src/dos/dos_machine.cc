@@ -199,7 +199,12 @@ DosMachine::~DosMachine() { CloseAllFiles(); }
 
 // --- Names -------------------------------------------------------------------------------
 
-std::string DosMachine::HostPath(std::string_view name) { return Resolve(host_, name).Joined(); }
+std::string DosMachine::HostPath(std::string_view name) {
+  std::string path = Resolve(host_, name).Joined();
+  // A bare drive ("C:") names the working directory of that drive.
+  if (path.empty() && !name.substr(0, name.find('\0')).empty()) path = ".";
+  return path;
+}
 
 bool DosMachine::SameFile(std::string_view a, std::string_view b) {
   const ResolvedPath first = Resolve(host_, a);
