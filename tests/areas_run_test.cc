@@ -2,6 +2,7 @@
 // file and its backup hold afterwards, which directories are removed, and what is refused.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -140,6 +141,45 @@ TEST(AreasRunTest, BackupOfAnEarlierRunIsReplaced) {
   node.dir.WriteFile("AREAS.BAK", "LOCAL OLD\r\n");
   EXPECT_EQ(node.Run().exitStatus, 0);
   EXPECT_EQ(node.dir.ReadFile("AREAS.BAK"), "LOCAL NEW\r\n");
+}
+
+// A file that a stopped run left under the temporary name is replaced, never written through:
+// not when it is read-only, a link to another file, or a second name of the areas file.
+TEST(AreasRunTest, LeftoverTemporaryFileIsReplacedNotWrittenThrough) {
+  const std::string areas = "#P\\A A 250/5\r\nLOCAL X\r\n";
+  struct Case {
+    const char* name;
+    void (*leave)(const ScratchDirectory& dir);
+  };
+  const Case cases[] = {
+      {"read-only",
+       [](const ScratchDirectory& dir) {
+         dir.WriteFile("VANTRIM.$$$", "LOC");
+         ::chmod(dir.At("VANTRIM.$$$").c_str(), 0444);
+       }},
+      {"link to another file",
+       [](const ScratchDirectory& dir) {
+         dir.WriteFile("PRECIOUS.TXT", "precious");
+         ASSERT_EQ(::symlink("PRECIOUS.TXT", dir.At("VANTRIM.$$$").c_str()), 0);
+       }},
+      {"second name of the areas file",
+       [](const ScratchDirectory& dir) {
+         ASSERT_EQ(::link(dir.At("AREAS.BBS").c_str(), dir.At("VANTRIM.$$$").c_str()), 0);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Node node(areas);
+    node.dir.WriteFile("P/A/1.PKT", "x");
+    c.leave(node.dir);
+    EXPECT_EQ(node.Run().exitStatus, 0);
+    EXPECT_EQ(node.dir.ReadFile("AREAS.BBS"), "LOCAL X\r\n");
+    EXPECT_EQ(node.dir.ReadFile("AREAS.BAK"), areas);
+    EXPECT_FALSE(node.dir.Exists("VANTRIM.$$$"));
+    if (node.dir.Exists("PRECIOUS.TXT")) {
+      EXPECT_EQ(node.dir.ReadFile("PRECIOUS.TXT"), "precious");
+    }
+  }
 }
 
 TEST(AreasRunTest, DirectoryIsRemovedOnlyWhenItHoldsAFile) {
@@ -315,7 +355,8 @@ TEST(AreasRunTest, OwnFilesAndDirectoriesAreNeverCleaned) {
       expected += std::string("Not removing directory ") + c.directory + ": " + c.reason + "\r\n";
     }
     EXPECT_EQ(result.standardOutput, expected);
-    EXPECT_EQ(result.exitStatus, 0);
+    // A directory left alone is one for the sysop to see to.
+    EXPECT_EQ(result.exitStatus, c.reason != nullptr ? 1 : 0);
     EXPECT_EQ(node.dir.ReadFile("AREAS.BBS"), "");
     EXPECT_TRUE(node.dir.Exists("AREAFIX.CTL"));
     EXPECT_TRUE(node.dir.Exists("CFG/FWDQUE.TXT"));

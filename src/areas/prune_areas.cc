@@ -80,8 +80,12 @@ void WriteNewAreasFile(RunContext& ctx, const AreasPlan& plan, const Text& tempo
     content += line.text;
     content += lineEnd;
   }
+  // A file left under the temporary name by a run that was stopped is ours and goes first,
+  // whatever it is: read-only, a link to another file, a second name of the areas file. Only
+  // then is the name created afresh, so nothing else is ever written through it.
   int16_t handle = 0;
-  RaiseIfFailed(FileOperation::kCreate, ctx.dos.CreateFile(temporaryName, 0, handle));
+  (void)ctx.dos.host().Unlink(ctx.dos.HostPath(temporaryName));
+  RaiseIfFailed(FileOperation::kCreate, ctx.dos.CreateNewFile(temporaryName, 0, handle));
   ctx.pendingAreas.temporaryName = temporaryName;
   std::size_t done = 0;
   DosError error = ctx.dos.WriteFile(handle, reinterpret_cast<const uint8_t*>(content.data()),
@@ -122,6 +126,7 @@ void CleanAreaDirectory(RunContext& ctx, const Text& directory) {
   const std::string reason = ProtectedBecause(ctx, directory);
   if (!reason.empty()) {
     Warn(ctx, "Not removing directory " + directory + ": " + reason);
+    ctx.runFailed = true;  // the sysop has a directory to see to
     return;
   }
   Text pattern = directory;
