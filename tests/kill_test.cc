@@ -48,7 +48,7 @@ bool RunAndKill(const std::string& directory, std::chrono::microseconds delay) {
     ::_exit(127);
   }
   struct timespec pause {
-    0, static_cast<long>(delay.count()) * 1000
+    static_cast<time_t>(delay.count() / 1000000), static_cast<long>(delay.count() % 1000000) * 1000
   };
   ::nanosleep(&pause, nullptr);
   ::kill(child, SIGKILL);
