@@ -365,5 +365,44 @@ TEST(AreasRunTest, OwnFilesAndDirectoriesAreNeverCleaned) {
   }
 }
 
+// Nor is a directory above the node's own ones, or an area directory that is a link leading
+// elsewhere: the files there are the sysop's, not the area's.
+TEST(AreasRunTest, DirectoriesAboveTheNodeOrBehindALinkAreNeverCleaned) {
+  struct Case {
+    const char* directory;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"..", "it holds the working directory"},
+      {"MAIL", "it holds the netmail directory"},
+      {"CFG", "it holds CFG\\SUB\\FWDQUE.TXT"},
+      {"LINK", "it is not a directory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.directory);
+    ScratchDirectory top;  // the node is top/NODE; top holds a file of the sysop's
+    top.WriteFile("SYSOP.TXT", "keep");
+    top.WriteFile("NODE/AREAFIX.CTL",
+                  "ADDRESS 250/1\r\nNETMAIL MAIL\\NET\r\nAREASFILE AREAS.BBS\r\nSYSOP S\r\n"
+                  "FORWARD_QUE CFG\\SUB\\FWDQUE.TXT\r\nPASSWORD 250/5 P x\r\n");
+    top.WriteFile("NODE/AREAS.BBS", std::string("#") + c.directory + " A 250/5\r\n");
+    top.WriteFile("NODE/MAIL/README.TXT", "keep");
+    top.MakeDirectory("NODE/MAIL/NET");
+    top.WriteFile("NODE/CFG/NOTES.TXT", "keep");
+    top.WriteFile("NODE/CFG/SUB/FWDQUE.TXT", "");
+    top.WriteFile("ELSEWHERE/DATA.TXT", "keep");
+    ASSERT_EQ(::symlink("../ELSEWHERE", top.At("NODE/LINK").c_str()), 0);
+    const ProcessResult result = RunProcess(VANTRIM_BINARY, {}, top.At("NODE"));
+    EXPECT_EQ(result.standardOutput, kBanner + "Deleting A from 250/5\r\nNot removing directory " +
+                                         c.directory + ": " + c.reason + "\r\n");
+    EXPECT_EQ(result.exitStatus, 1);
+    for (const char* kept :
+         {"SYSOP.TXT", "NODE/MAIL/README.TXT", "NODE/CFG/NOTES.TXT", "ELSEWHERE/DATA.TXT"}) {
+      EXPECT_TRUE(top.Exists(kept)) << kept;
+    }
+    EXPECT_EQ(top.ReadFile("NODE/AREAS.BBS"), "");
+  }
+}
+
 }  // namespace
 }  // namespace vantrim

@@ -99,20 +99,40 @@ void WriteNewAreasFile(RunContext& ctx, const AreasPlan& plan, const Text& tempo
   (void)ctx.dos.CopyPermissions(ctx.settings.areasFile, temporaryName);
 }
 
+// Whether `directory` is `inner` or one of the directories above it.
+bool IsOrHolds(RunContext& ctx, const Text& directory, const Text& inner) {
+  constexpr int kMostLevels = 128;
+  Text candidate = inner;
+  for (int level = 0; level < kMostLevels; ++level) {
+    if (ctx.dos.SameFile(directory, candidate)) return true;
+    Text parent = candidate + "\\..";
+    if (ctx.dos.SameFile(parent, candidate)) return false;  // the root: nothing above
+    candidate = std::move(parent);
+  }
+  return false;
+}
+
 // Why an area's directory must be left alone, or "" when it may be cleaned.
 std::string ProtectedBecause(RunContext& ctx, const Text& directory) {
+  uint8_t attribute = 0;
+  if (ctx.dos.GetAttributes(directory, attribute) == kDosOk && (attribute & kAttrDirectory) == 0) {
+    return "it is not a directory";  // a file, or a link that would lead the cleanup elsewhere
+  }
   if (ctx.dos.SameFile(directory, "\\")) return "it is a root directory";
   if (ctx.dos.SameFile(directory, ".")) return "it is the working directory";
-  if (!ctx.settings.netmailDir.empty() && ctx.dos.SameFile(directory, ctx.settings.netmailDir)) {
+  if (IsOrHolds(ctx, directory, ".")) return "it holds the working directory";
+  const Text& netmail = ctx.settings.netmailDir;
+  if (!netmail.empty() && ctx.dos.SameFile(directory, netmail)) {
     return "it is the netmail directory";
+  }
+  if (!netmail.empty() && IsOrHolds(ctx, directory, netmail)) {
+    return "it holds the netmail directory";
   }
   const Text ownFiles[] = {kControlFileName, ctx.settings.areasFile, ctx.pendingAreas.backupName,
                            ctx.settings.forwardQueueFile, ctx.pendingAreas.temporaryName};
   for (const Text& file : ownFiles) {
     if (file.empty()) continue;
-    if (ctx.dos.SameFile(ContainingDirectory(file), directory)) {
-      return "it holds " + file;
-    }
+    if (IsOrHolds(ctx, directory, ContainingDirectory(file))) return "it holds " + file;
   }
   return "";
 }
