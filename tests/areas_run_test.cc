@@ -119,6 +119,7 @@ TEST(AreasRunTest, BackupNameIsThePathCutBeforeItsFirstDot) {
       {".\\AREAS.BBS", "AREAS.BBS", "AREAS.BAK"},
       {"FD\\..\\AREAS.BBS", "AREAS.BBS", "AREAS.BAK"},
       {".FIDO/AREAS.BBS", ".FIDO/AREAS.BBS", ".FIDO/AREAS.BAK"},
+      {".AREAS.BBS", ".AREAS.BBS", ".AREAS.BAK"},  // hidden, like its backup
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.areasFile);

@@ -45,11 +45,15 @@ bool IsDirectory(DosMachine& dos, std::string_view name) {
 void CheckBackupName(RunContext& ctx, const Text& backupName) {
   Text backupDirectory = ContainingDirectory(backupName);
   if (!IsDirectory(ctx.dos, backupDirectory)) RaiseFault(kFaultPathNotFound);
+  uint8_t areasAttribute = 0;
+  ctx.pendingAreas.hiddenBackupAllowed =
+      ctx.dos.GetAttributes(ctx.settings.areasFile, areasAttribute) == kDosOk &&
+      (areasAttribute & kAttrHidden) != 0;
   uint8_t attribute = 0;
   if (ctx.dos.GetAttributes(backupName, attribute) != kDosOk) return;
-  if ((attribute & (kAttrDirectory | kAttrHidden | kAttrSystem | kAttrVolumeLabel)) != 0) {
-    RaiseFault(kFaultFileExists);
-  }
+  uint8_t refused = kAttrDirectory | kAttrHidden | kAttrSystem | kAttrVolumeLabel;
+  if (ctx.pendingAreas.hiddenBackupAllowed) refused &= ~kAttrHidden;
+  if ((attribute & refused) != 0) RaiseFault(kFaultFileExists);
   if ((attribute & kAttrReadOnly) != 0) RaiseFault(kFaultAccessError);
 }
 
@@ -258,10 +262,14 @@ bool CommitAreasFile(RunContext& ctx) {
   // A backup found without regard to case keeps the name it has on disk.
   Text backupName = pending.backupName;
   int16_t found = 0;
-  ctx.files.FindFirst(backupName + '\0', 0, found);
+  ctx.files.FindFirst(backupName + '\0', pending.hiddenBackupAllowed ? kAttrHidden : 0, found);
   if (found == 0) {
     backupName = dos.HostPath(backupName);
-    DeleteByPattern(dos, backupName);
+    if (pending.hiddenBackupAllowed) {
+      RaiseIfFailed(FileOperation::kDelete, dos.DeleteFile(backupName));
+    } else {
+      DeleteByPattern(dos, backupName);
+    }
   }
 
   // The old content takes the backup name while it still stands under its own, so the areas
