@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "areas/areas_plan.h"
+#include "dos/dos_names.h"
 #include "run/fault.h"
 #include "run/run_context.h"
 #include "settings/control_file.h"
@@ -16,12 +17,10 @@ namespace {
 
 constexpr char kTemporaryFileName[] = "VANTRIM.$$$";
 
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
-
 // The directory part of a DOS name, with its last separator ("" when there is none).
 Text DirectoryPart(std::string_view name) {
   std::size_t end = name.size();
-  while (end > 0 && !IsSeparator(name[end - 1]) && name[end - 1] != ':') --end;
+  while (end > 0 && !IsDosSeparator(name[end - 1]) && name[end - 1] != ':') --end;
   return Text(name.substr(0, end));
 }
 
@@ -29,7 +28,7 @@ Text DirectoryPart(std::string_view name) {
 Text ContainingDirectory(std::string_view name) {
   Text directory = DirectoryPart(name);
   if (directory.empty()) return ".";
-  if (directory.size() > 1 && IsSeparator(directory.back()) &&
+  if (directory.size() > 1 && IsDosSeparator(directory.back()) &&
       directory[directory.size() - 2] != ':') {
     directory.pop_back();
   }
@@ -69,7 +68,7 @@ bool IsOwnBackup(RunContext& ctx, const Text& areasFile, const Text& backupName)
 // requests would be lost after the areas are.
 bool NetmailDirectoryExists(RunContext& ctx) {
   Text directory = ctx.settings.netmailDir;
-  while (directory.size() > 1 && IsSeparator(directory.back()) &&
+  while (directory.size() > 1 && IsDosSeparator(directory.back()) &&
          directory[directory.size() - 2] != ':') {
     directory.pop_back();
   }
@@ -77,27 +76,16 @@ bool NetmailDirectoryExists(RunContext& ctx) {
 }
 
 void WriteNewAreasFile(RunContext& ctx, const AreasPlan& plan, const Text& temporaryName) {
-  Text content;
-  const char* lineEnd = plan.lineEnd == LineEnd::kLf ? "\n" : "\r\n";
-  for (const PlannedLine& line : plan.lines) {
-    if (line.action == LineAction::kDrop) continue;
-    content += line.text;
-    content += lineEnd;
-  }
   // A file left under the temporary name by a run that was stopped is ours and goes first,
   // whatever it is: read-only, a link to another file, a second name of the areas file. Only
   // then is the name created afresh, so nothing else is ever written through it.
-  int16_t handle = 0;
-  (void)ctx.dos.host().Unlink(ctx.dos.HostPath(temporaryName));
-  RaiseIfFailed(FileOperation::kCreate, ctx.dos.CreateNewFile(temporaryName, 0, handle));
+  (void)ctx.dos.DeleteOwnFile(temporaryName);
+  LineWriter writer(ctx.dos, temporaryName, plan.lineEnd, FileCreation::kNew);
   ctx.pendingAreas.temporaryName = temporaryName;
-  std::size_t done = 0;
-  DosError error = ctx.dos.WriteFile(handle, reinterpret_cast<const uint8_t*>(content.data()),
-                                     content.size(), done);
-  if (error == kDosOk && done != content.size()) error = kDosDiskFull;
-  if (error == kDosOk) error = ctx.dos.CommitFile(handle);
-  ctx.dos.CloseFile(handle);
-  RaiseIfFailed(FileOperation::kReadWrite, error);
+  for (const PlannedLine& line : plan.lines) {
+    if (line.action != LineAction::kDrop) writer.WriteLine(line.text);
+  }
+  writer.Close();
   // The new file keeps what the sysop allowed on the old one; where that cannot be copied
   // the new file keeps the default bits, which loses nothing.
   (void)ctx.dos.CopyPermissions(ctx.settings.areasFile, temporaryName);
@@ -154,7 +142,7 @@ void CleanAreaDirectory(RunContext& ctx, const Text& directory) {
     return;
   }
   Text pattern = directory;
-  if (!IsSeparator(pattern.back())) pattern += '\\';
+  if (!IsDosSeparator(pattern.back())) pattern += '\\';
   pattern += "*.*";
   int16_t found = 0;
   ctx.files.FindFirst(pattern + '\0', 0, found);

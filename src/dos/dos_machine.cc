@@ -238,20 +238,21 @@ DosError DosMachine::OpenHostFile(const std::string& hostPath, HostOpenMode mode
   return kDosOk;
 }
 
-DosError DosMachine::CreateFile(std::string_view name, uint8_t attribute, int16_t& handle) {
+DosError DosMachine::CreateHostFile(std::string_view name, uint8_t attribute, HostOpenMode mode,
+                                    int16_t& handle) {
   handle = 0;
   if ((attribute & (kAttrDirectory | kAttrVolumeLabel)) != 0) return kDosAccessDenied;
   const std::string path = HostPath(name);
   if (IsReadOnlyFile(host_, path)) return kDosAccessDenied;
-  return OpenHostFile(path, HostOpenMode::kCreateTruncate, 2, handle);
+  return OpenHostFile(path, mode, 2, handle);
+}
+
+DosError DosMachine::CreateFile(std::string_view name, uint8_t attribute, int16_t& handle) {
+  return CreateHostFile(name, attribute, HostOpenMode::kCreateTruncate, handle);
 }
 
 DosError DosMachine::CreateNewFile(std::string_view name, uint8_t attribute, int16_t& handle) {
-  handle = 0;
-  if ((attribute & (kAttrDirectory | kAttrVolumeLabel)) != 0) return kDosAccessDenied;
-  const std::string path = HostPath(name);
-  if (IsReadOnlyFile(host_, path)) return kDosAccessDenied;
-  return OpenHostFile(path, HostOpenMode::kCreateNew, 2, handle);
+  return CreateHostFile(name, attribute, HostOpenMode::kCreateNew, handle);
 }
 
 DosError DosMachine::OpenFile(std::string_view name, uint8_t mode, int16_t& handle) {
@@ -422,6 +423,8 @@ DosError DosMachine::DeleteFile(std::string_view name) {
   if (HasWildcards(StripDrive(name))) return kDosFileNotFound;
   return DeleteHostFile(host_, HostPath(name));
 }
+
+DosError DosMachine::DeleteOwnFile(std::string_view name) { return host_.Unlink(HostPath(name)); }
 
 DosError DosMachine::RenameFile(std::string_view from, std::string_view to) {
   const std::string fromPath = HostPath(from);

@@ -79,6 +79,9 @@ class DosMachine {
   // Names. Delete takes no wildcards and refuses a read-only file; Rename never replaces.
   [[nodiscard]] DosError DeleteFile(std::string_view name);
   [[nodiscard]] DosError RenameFile(std::string_view from, std::string_view to);
+  // Beyond MS-DOS: removes a file that the program itself left behind, also when it is
+  // read-only; a link is removed, never what it leads to.
+  [[nodiscard]] DosError DeleteOwnFile(std::string_view name);
   [[nodiscard]] DosError RemoveDirectory(std::string_view name);
   [[nodiscard]] DosError MakeDirectory(std::string_view name);
   // The DOS attribute byte of a file or directory.
@@ -118,6 +121,8 @@ class DosMachine {
 
   [[nodiscard]] DosError OpenHostFile(const std::string& hostPath, HostOpenMode mode,
                                       uint8_t access, int16_t& handle);
+  [[nodiscard]] DosError CreateHostFile(std::string_view name, uint8_t attribute, HostOpenMode mode,
+                                        int16_t& handle);
   OpenFileEntry* FindOpenFile(int16_t handle);
   // The entry that `block` found last, and its search; null when the search is over.
   const HostEntry* FoundEntry(const FindBlock& block, const Search*& search) const;

@@ -19,8 +19,6 @@ constexpr int kTemporaryNameCount = 1000;
 // How many taken message numbers in a row a message skips before it gives up.
 constexpr int kNumberAttempts = 1000;
 
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
-
 // `name` inside the netmail directory, joined with the separator the directory already uses
 // ("\" unless it is written with "/"), and without a second one when it ends in one. A bare
 // drive ("C:") stands for the working directory and takes the name without a separator, since
@@ -28,7 +26,7 @@ bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 Text InNetmailDirectory(std::string_view directory, std::string_view name) {
   Text joined(directory);
   if (joined.empty()) return Text(name);
-  if (!IsSeparator(joined.back()) && !StripDrive(joined).empty()) {
+  if (!IsDosSeparator(joined.back()) && !StripDrive(joined).empty()) {
     const std::size_t last = joined.find_last_of("\\/");
     joined += last != Text::npos ? joined[last] : '\\';
   }

@@ -75,7 +75,7 @@ class ControlLines {
 
 void ReadControlLines(std::string_view content, ControlSettings& settings,
                       PasswordTable& passwordTable) {
-  LineReader reader(content.substr(0, content.find('\x1a')));
+  LineReader reader(content);
   ControlLines lines(settings, passwordTable);
   while (!reader.AtEnd() && !lines.Complete()) lines.Take(reader.NextLine());
 }

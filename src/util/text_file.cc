@@ -66,9 +66,12 @@ Text LineReader::NextLine() {
   return line;
 }
 
-LineWriter::LineWriter(DosMachine& dos, std::string_view name, LineEnd lineEnd)
+LineWriter::LineWriter(DosMachine& dos, std::string_view name, LineEnd lineEnd,
+                       FileCreation creation)
     : dos_(dos), lineEnd_(lineEnd) {
-  RaiseIfFailed(FileOperation::kCreate, dos_.CreateFile(name, 0, handle_));
+  const DosError error = creation == FileCreation::kNew ? dos_.CreateNewFile(name, 0, handle_)
+                                                        : dos_.CreateFile(name, 0, handle_);
+  RaiseIfFailed(FileOperation::kCreate, error);
 }
 
 LineWriter::~LineWriter() {

@@ -21,6 +21,10 @@ Text ReadTextFileBytes(DosMachine& dos, std::string_view name);
 
 enum class LineEnd { kCrLf, kLf };
 
+// How LineWriter makes its file: kReplace empties a file of that name, kNew refuses one
+// (fault 58), so that nothing is ever written through a name that is taken.
+enum class FileCreation { kReplace, kNew };
+
 class LineReader {
  public:
   // `content` is a file's bytes up to its first byte 26 (ReadTextFileBytes).
@@ -43,7 +47,8 @@ class LineReader {
 // destruction, with what was written.
 class LineWriter {
  public:
-  LineWriter(DosMachine& dos, std::string_view name, LineEnd lineEnd = LineEnd::kCrLf);
+  LineWriter(DosMachine& dos, std::string_view name, LineEnd lineEnd = LineEnd::kCrLf,
+             FileCreation creation = FileCreation::kReplace);
   ~LineWriter();
   LineWriter(const LineWriter&) = delete;
   LineWriter& operator=(const LineWriter&) = delete;

@@ -130,6 +130,13 @@ TEST_F(TextFileTest, LineWriterFaults) {
   EXPECT_EQ(FaultOf([&] { LineWriter writer(dos_, Dos("NODIR\\NEW.TXT")); }), 76);
   EXPECT_EQ(FaultOf([&] { LineWriter writer(dos_, Dos("SUB")); }), 75);
   EXPECT_EQ(scratch_.ReadFile("locked.txt"), "keep");
+  // A new file only: a name that is taken is refused, and what stands there stays.
+  scratch_.WriteFile("taken.txt", "keep");
+  EXPECT_EQ(FaultOf([&] {
+              LineWriter writer(dos_, Dos("TAKEN.TXT"), LineEnd::kCrLf, FileCreation::kNew);
+            }),
+            58);
+  EXPECT_EQ(scratch_.ReadFile("taken.txt"), "keep");
 }
 
 }  // namespace
