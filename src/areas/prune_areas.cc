@@ -5,10 +5,10 @@
 
 #include "areas/areas_plan.h"
 #include "dos/dos_names.h"
-#include "run/fault.h"
 #include "run/run_context.h"
 #include "settings/control_file.h"
 #include "util/console.h"
+#include "util/fault.h"
 #include "util/file_operations.h"
 #include "util/text_file.h"
 

@@ -8,8 +8,8 @@
 #include "dos/dos_machine.h"
 #include "netmail/message_header.h"
 #include "netmail/message_writer.h"
-#include "run/fixed_table.h"
 #include "util/file_utils.h"
+#include "util/fixed_table.h"
 #include "util/text.h"
 
 namespace vantrim {

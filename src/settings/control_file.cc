@@ -1,8 +1,8 @@
 #include "settings/control_file.h"
 
-#include "run/fault.h"
 #include "settings/numbers.h"
 #include "util/console.h"
+#include "util/fault.h"
 #include "util/text_file.h"
 
 namespace vantrim {

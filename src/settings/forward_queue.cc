@@ -1,6 +1,6 @@
 #include "settings/forward_queue.h"
 
-#include "run/fault.h"
+#include "util/fault.h"
 #include "util/text_file.h"
 
 namespace vantrim {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "run/fault.h"
 #include "testing/scratch_directory.h"
+#include "util/fault.h"
 #include "util/file_utils.h"
 
 namespace vantrim {
