@@ -8,7 +8,7 @@
 #include "dos/dos_machine.h"
 #include "netmail/message_header.h"
 #include "netmail/message_writer.h"
-#include "util/file_utils.h"
+#include "util/dos_file_routines.h"
 #include "util/fixed_table.h"
 #include "util/text.h"
 
@@ -55,7 +55,7 @@ struct RunContext {
       : dos(dosMachine), files(dosMachine), options(runOptions) {}
 
   DosMachine& dos;
-  FileUtilities files;
+  DosFileRoutines files;
   RunOptions options;
 
   Text versionString;

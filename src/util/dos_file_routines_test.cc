@@ -1,6 +1,6 @@
 // The handle-level file routines and the directory search with its accessors, on real
 // scratch directories.
-#include "util/file_utils.h"
+#include "util/dos_file_routines.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -78,9 +78,9 @@ class RecordingHost final : public Host {
   std::unique_ptr<Host> native_ = MakeNativeHost();
 };
 
-class FileUtilsTest : public ::testing::Test {
+class DosFileRoutinesTest : public ::testing::Test {
  protected:
-  FileUtilsTest() : dos_(host_), files_(dos_) {}
+  DosFileRoutinesTest() : dos_(host_), files_(dos_) {}
 
   // The DOS name of `relative` inside the scratch directory, with the NUL callers append.
   Text Name(const std::string& relative) const { return scratch_.path() + "\\" + relative + '\0'; }
@@ -115,10 +115,10 @@ class FileUtilsTest : public ::testing::Test {
   ScratchDirectory scratch_;
   RecordingHost host_;
   DosMachine dos_;
-  FileUtilities files_;
+  DosFileRoutines files_;
 };
 
-TEST_F(FileUtilsTest, FileExistsMeansOpenableForReading) {
+TEST_F(DosFileRoutinesTest, FileExistsMeansOpenableForReading) {
   scratch_.WriteFile("plain.txt", "x");
   scratch_.WriteFile("locked.txt", "x");
   ASSERT_EQ(::chmod(scratch_.At("locked.txt").c_str(), 0444), 0);
@@ -144,7 +144,7 @@ TEST_F(FileUtilsTest, FileExistsMeansOpenableForReading) {
   EXPECT_EQ(found, -1);
 }
 
-TEST_F(FileUtilsTest, FileCreateEmptiesOrRefuses) {
+TEST_F(DosFileRoutinesTest, FileCreateEmptiesOrRefuses) {
   scratch_.WriteFile("old.txt", "old contents");
   int16_t handle = 0;
   int16_t error = 99;
@@ -176,7 +176,7 @@ TEST_F(FileUtilsTest, FileCreateEmptiesOrRefuses) {
   EXPECT_EQ(scratch_.ReadFile("locked.txt"), "keep");
 }
 
-TEST_F(FileUtilsTest, FileOpenBuildsTheModeByteFromTheLowBits) {
+TEST_F(DosFileRoutinesTest, FileOpenBuildsTheModeByteFromTheLowBits) {
   scratch_.WriteFile("file.txt", "x");
   struct Case {
     int16_t access;
@@ -220,7 +220,7 @@ TEST_F(FileUtilsTest, FileOpenBuildsTheModeByteFromTheLowBits) {
   EXPECT_FALSE(scratch_.Exists("MISSING.TXT")) << "open never creates";
 }
 
-TEST_F(FileUtilsTest, TransferOutcomes) {
+TEST_F(DosFileRoutinesTest, TransferOutcomes) {
   scratch_.WriteFile("abc.txt", "abc");
   int16_t handle = 0;
   int16_t error = 0;
@@ -258,7 +258,7 @@ TEST_F(FileUtilsTest, TransferOutcomes) {
   EXPECT_EQ(scratch_.ReadFile("abc.txt"), "abc");
 }
 
-TEST_F(FileUtilsTest, FileLengthAndSeekRecord) {
+TEST_F(DosFileRoutinesTest, FileLengthAndSeekRecord) {
   scratch_.WriteFile("empty.txt", "");
   int16_t handle = 0;
   int16_t error = 0;
@@ -298,7 +298,7 @@ TEST_F(FileUtilsTest, FileLengthAndSeekRecord) {
   files_.FileClose(handle);
 }
 
-TEST_F(FileUtilsTest, SearchFindsOrdinaryAndReadOnlyFiles) {
+TEST_F(DosFileRoutinesTest, SearchFindsOrdinaryAndReadOnlyFiles) {
   scratch_.WriteFile("net/2.msg", "");
   scratch_.WriteFile("net/12.MSG", "");
   scratch_.WriteFile("net/notes.txt", "");
@@ -330,7 +330,7 @@ TEST_F(FileUtilsTest, SearchFindsOrdinaryAndReadOnlyFiles) {
   EXPECT_EQ(result, 18);
 }
 
-TEST_F(FileUtilsTest, EmptyPatternLeavesTheFoundEntryAlone) {
+TEST_F(DosFileRoutinesTest, EmptyPatternLeavesTheFoundEntryAlone) {
   scratch_.WriteFile("12.msg", "twelve");
   int16_t result = 99;
   files_.FindFirst(Name("12.MSG"), 0, result);
@@ -352,7 +352,7 @@ TEST_F(FileUtilsTest, EmptyPatternLeavesTheFoundEntryAlone) {
   EXPECT_NE(result, -1);
 }
 
-TEST_F(FileUtilsTest, FoundNameNeverCopiesPastTheTarget) {
+TEST_F(DosFileRoutinesTest, FoundNameNeverCopiesPastTheTarget) {
   scratch_.WriteFile("12.msg", "");
   int16_t result = 0;
   files_.FindFirst(Name("*.MSG"), 0, result);
@@ -386,7 +386,7 @@ TEST_F(FileUtilsTest, FoundNameNeverCopiesPastTheTarget) {
   EXPECT_EQ(target, "LONGFILENAME");
 }
 
-TEST_F(FileUtilsTest, FoundTimeDateAndSize) {
+TEST_F(DosFileRoutinesTest, FoundTimeDateAndSize) {
   scratch_.WriteFile("a.dat", "");
   ASSERT_EQ(::truncate(scratch_.At("a.dat").c_str(), 70000), 0);
   SetModified("a.dat", 1989, 12, 31, 13, 45, 31);  // DOS keeps seconds in steps of two
