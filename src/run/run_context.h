@@ -8,6 +8,7 @@
 #include "dos/dos_machine.h"
 #include "netmail/message_header.h"
 #include "netmail/message_writer.h"
+#include "settings/control_settings.h"
 #include "util/dos_file_routines.h"
 #include "util/fixed_table.h"
 #include "util/text.h"
@@ -15,26 +16,6 @@
 namespace vantrim {
 
 inline constexpr char kVersionString[] = "v0.02";
-
-struct ControlSettings {
-  int16_t ownNet = 0;
-  int16_t ownNode = 0;
-  Text netmailDir;
-  Text areasFile;
-  Text sysopName;
-  Text forwardQueueFile;
-};
-
-struct PasswordEntry {
-  Text password;
-  int16_t netNumber = 0;
-  int16_t nodeNumber = 0;
-};
-
-inline constexpr int kPasswordCapacity = 255;
-inline constexpr int kForwardQueueCapacity = 255;
-using PasswordTable = FixedTable<PasswordEntry, kPasswordCapacity>;
-using ForwardQueueList = FixedTable<Text, kForwardQueueCapacity>;
 
 // The new areas file that PruneAreasFile has written and CommitAreasFile puts in place.
 struct PendingAreasFile {
