@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "areas/dropped_areas.h"
+#include "areas/pending_areas_file.h"
 #include "dos/dos_machine.h"
 #include "netmail/message_header.h"
 #include "netmail/message_writer.h"
@@ -16,16 +17,6 @@
 namespace vantrim {
 
 inline constexpr char kVersionString[] = "v0.02";
-
-// The new areas file that PruneAreasFile has written and CommitAreasFile puts in place.
-struct PendingAreasFile {
-  bool ready = false;
-  Text temporaryName;  // DOS name of the new file, beside the areas file
-  Text backupName;     // DOS name the old content goes to
-  // The areas file is hidden, so an old backup may be too (on a host where a leading "." is
-  // what hides a name, the backup of ".areas.bbs" is ".areas.BAK"): that one is ours to replace.
-  bool hiddenBackupAllowed = false;
-};
 
 struct RunOptions {
   bool dryRun = false;  // plan and report, change nothing on disk
