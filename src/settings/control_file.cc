@@ -80,7 +80,7 @@ void ReadControlLines(std::string_view content, ControlSettings& settings,
   while (!reader.AtEnd() && !lines.Complete()) lines.Take(reader.NextLine());
 }
 
-bool ReadControlFile(RunContext& ctx) {
+bool ReadControlFile(SettingsContext& ctx) {
   ctx.passwordTable.Clear();
   int16_t found = 0;
   ctx.files.FileExists(Text(kControlFileName) + '\0', found);

@@ -161,7 +161,7 @@ class ReadForwardQueueTest : public ::testing::Test {
   testing::ScratchDirectory node_;
   testing::TestHost host_;
   DosMachine dos_;
-  RunContext ctx_;
+  SettingsContext ctx_;
 };
 
 TEST_F(ReadForwardQueueTest, ReadsTheNamedFileAfresh) {
