@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "dos/host_wrapper.h"
 #include "testing/scratch_directory.h"
 
 namespace vantrim {
@@ -22,60 +23,24 @@ using std::string_literals::operator""s;
 using vantrim::testing::ScratchDirectory;
 
 // The machine's own host, noting how files are opened and how many stay open.
-class RecordingHost final : public Host {
+class RecordingHost final : public HostWrapper {
  public:
+  RecordingHost() : HostWrapper(MakeNativeHost()) {}
+
   std::vector<HostOpenMode> opens;
   int openCount = 0;
 
   DosError Open(const std::string& path, HostOpenMode mode, HostHandle& handle) override {
     opens.push_back(mode);
-    const DosError error = native_->Open(path, mode, handle);
+    const DosError error = target().Open(path, mode, handle);
     if (error == kDosOk) ++openCount;
     return error;
   }
   DosError Close(HostHandle handle) override {
-    const DosError error = native_->Close(handle);
+    const DosError error = target().Close(handle);
     if (error == kDosOk) --openCount;
     return error;
   }
-  DosError Read(HostHandle h, uint8_t* b, std::size_t c, std::size_t& d) override {
-    return native_->Read(h, b, c, d);
-  }
-  DosError Write(HostHandle h, const uint8_t* b, std::size_t c, std::size_t& d) override {
-    return native_->Write(h, b, c, d);
-  }
-  DosError Seek(HostHandle h, int64_t o, HostSeekOrigin w, int64_t& p) override {
-    return native_->Seek(h, o, w, p);
-  }
-  DosError Commit(HostHandle h) override { return native_->Commit(h); }
-  DosError Stat(const std::string& p, HostEntry& e) override { return native_->Stat(p, e); }
-  DosError List(const std::string& d, std::vector<HostEntry>& e) override {
-    return native_->List(d, e);
-  }
-  DosError Unlink(const std::string& p) override { return native_->Unlink(p); }
-  DosError Rename(const std::string& f, const std::string& t) override {
-    return native_->Rename(f, t);
-  }
-  DosError Replace(const std::string& f, const std::string& t) override {
-    return native_->Replace(f, t);
-  }
-  DosError Link(const std::string& f, const std::string& t) override { return native_->Link(f, t); }
-  DosError RemoveDirectory(const std::string& p) override { return native_->RemoveDirectory(p); }
-  DosError MakeDirectory(const std::string& p) override { return native_->MakeDirectory(p); }
-  DosError CopyPermissions(const std::string& f, const std::string& t) override {
-    return native_->CopyPermissions(f, t);
-  }
-  DosError SyncDirectory(const std::string& p) override { return native_->SyncDirectory(p); }
-  bool IsCurrentDirectory(const std::string& p) override { return native_->IsCurrentDirectory(p); }
-  bool SameEntry(const std::string& a, const std::string& b) override {
-    return native_->SameEntry(a, b);
-  }
-  LocalDateTime Now() override { return native_->Now(); }
-  void ConsoleOut(const uint8_t* b, std::size_t c) override { native_->ConsoleOut(b, c); }
-  bool NamesAreCaseSensitive() const override { return native_->NamesAreCaseSensitive(); }
-
- private:
-  std::unique_ptr<Host> native_ = MakeNativeHost();
 };
 
 class DosFileRoutinesTest : public ::testing::Test {
