@@ -40,7 +40,10 @@ bool IsDirectory(DosMachine& dos, std::string_view name) {
   return dos.GetAttributes(name, attribute) == kDosOk && (attribute & kAttrDirectory) != 0;
 }
 
-// What steps 3 to 5 of the old order would refuse, checked before anything changes.
+// What CommitAreasFile would refuse about the backup name, checked before anything changes:
+// fault 76 when its directory is missing, 58 when a directory or a hidden or system file holds
+// the name (a hidden one is ours to replace when the areas file is hidden too), 75 when the
+// old backup is read-only.
 void CheckBackupName(AreasContext& ctx, const Text& backupName) {
   Text backupDirectory = ContainingDirectory(backupName);
   if (!IsDirectory(ctx.dos, backupDirectory)) RaiseFault(kFaultPathNotFound);
