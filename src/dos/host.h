@@ -170,8 +170,8 @@ class Host {
   // The local date and time; `second` 0..59 (a leap second reads as 59), `hundredths` 0..99.
   virtual LocalDateTime Now() = 0;
   // Writes the bytes to standard output at once, unbuffered and untranslated (no line ends
-  // added or changed). A console that is gone or full drops them: the run never stops or dies
-  // for its console.
+  // added or changed). A console that is gone (a reader that quit) drops them: the run never stops
+  // or dies for its console.
   virtual void ConsoleOut(const uint8_t* bytes, std::size_t count) = 0;
 
   // Whether the host tells names apart by letter case ("a.msg" and "A.MSG" are two files).
