@@ -11,12 +11,4 @@ struct AreasContext;
 // False after a notice that ends the run with nothing changed.
 bool PruneAreasFile(AreasContext& ctx);
 
-// Makes the old areas file the backup and puts the new one in its place. Runs after the
-// netmail, so that a run killed at any moment leaves the areas path whole and loses no
-// request. False when it could not (with a console line); the old file then stays.
-bool CommitAreasFile(AreasContext& ctx);
-
-// Removes the new areas file of a run that will not commit it.
-void DiscardAreasFile(AreasContext& ctx);
-
 }  // namespace vantrim

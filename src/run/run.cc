@@ -3,6 +3,7 @@
 #include <string>
 
 #include "areas/dropped_areas.h"
+#include "areas/areas_commit.h"
 #include "areas/prune_areas.h"
 #include "netmail/areafix_requests.h"
 #include "netmail/deletion_report.h"

@@ -11,4 +11,7 @@ class DosMachine;
 // CR LF; none is added.
 void ConsoleWrite(DosMachine& dos, std::string_view text);
 
+// Writes one warning line, with CR LF.
+void ConsoleWarn(DosMachine& dos, std::string_view line);
+
 }  // namespace vantrim

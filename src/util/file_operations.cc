@@ -1,5 +1,7 @@
 #include "util/file_operations.h"
 
+#include <string>
+
 #include "util/fault.h"
 
 namespace vantrim {
@@ -37,6 +39,27 @@ int TryRemoveDirectory(DosMachine& dos, std::string_view name) {
 
 void RemoveDirectory(DosMachine& dos, std::string_view name) {
   if (const int fault = TryRemoveDirectory(dos, name); fault != 0) RaiseFault(fault);
+}
+
+void CopyFile(DosMachine& dos, std::string_view from, std::string_view to) {
+  int16_t source = 0;
+  RaiseIfFailed(FileOperation::kOpenRead, dos.OpenFile(from, 0, source));
+  std::string bytes;
+  uint8_t buffer[16384];
+  std::size_t done = 0;
+  DosError error = kDosOk;
+  while ((error = dos.ReadFile(source, buffer, sizeof buffer, done)) == kDosOk && done > 0) {
+    bytes.append(reinterpret_cast<const char*>(buffer), done);
+  }
+  dos.CloseFile(source);
+  RaiseIfFailed(FileOperation::kReadWrite, error);
+  int16_t target = 0;
+  RaiseIfFailed(FileOperation::kCreate, dos.CreateNewFile(to, 0, target));
+  error = dos.WriteFile(target, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), done);
+  if (error == kDosOk && done != bytes.size()) error = kDosDiskFull;
+  if (error == kDosOk) error = dos.CommitFile(target);
+  dos.CloseFile(target);
+  RaiseIfFailed(FileOperation::kReadWrite, error);
 }
 
 }  // namespace vantrim

@@ -1,6 +1,6 @@
-// The file operations that raise a numbered fault when they fail: delete by pattern, rename
-// and remove directory. Each has a Try form that hands back the fault number it would raise
-// (0 for success), for callers that carry on past a failure.
+// The file operations that raise a numbered fault when they fail: delete by pattern, rename,
+// remove directory and a byte copy. The first three have a Try form that hands back the fault
+// number they would raise (0 for success), for callers that carry on past a failure.
 #pragma once
 
 #include <string_view>
@@ -23,5 +23,9 @@ void RenameFile(DosMachine& dos, std::string_view from, std::string_view to);
 // Fault 75 when the directory is not empty or is the current directory, 76 otherwise.
 [[nodiscard]] int TryRemoveDirectory(DosMachine& dos, std::string_view name);
 void RemoveDirectory(DosMachine& dos, std::string_view name);
+
+// A byte-for-byte copy of `from` under the new name `to`, for hosts where a file cannot have a
+// second name. Raises the fault of the first operation that fails (58 when `to` exists).
+void CopyFile(DosMachine& dos, std::string_view from, std::string_view to);
 
 }  // namespace vantrim

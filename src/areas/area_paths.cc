@@ -1,0 +1,28 @@
+#include "areas/area_paths.h"
+
+#include "dos/dos_names.h"
+
+namespace vantrim {
+
+Text DirectoryPart(std::string_view name) {
+  std::size_t end = name.size();
+  while (end > 0 && !IsDosSeparator(name[end - 1]) && name[end - 1] != ':') --end;
+  return Text(name.substr(0, end));
+}
+
+Text ContainingDirectory(std::string_view name) {
+  Text directory = DirectoryPart(name);
+  if (directory.empty()) return ".";
+  if (directory.size() > 1 && IsDosSeparator(directory.back()) &&
+      directory[directory.size() - 2] != ':') {
+    directory.pop_back();
+  }
+  return directory;
+}
+
+bool IsDirectory(DosMachine& dos, std::string_view name) {
+  uint8_t attribute = 0;
+  return dos.GetAttributes(name, attribute) == kDosOk && (attribute & kAttrDirectory) != 0;
+}
+
+}  // namespace vantrim

@@ -1,0 +1,50 @@
+#include "areas/areas_commit.h"
+
+#include "areas/areas_context.h"
+#include "util/fault.h"
+#include "util/file_operations.h"
+
+namespace vantrim {
+
+bool CommitAreasFile(AreasContext& ctx) {
+  PendingAreasFile& pending = ctx.pendingAreas;
+  if (!pending.ready) return true;
+  DosMachine& dos = ctx.dos;
+  const Text& areasFile = ctx.settings.areasFile;
+
+  // The old backup goes only now, when the new areas file is complete.
+  // A backup found without regard to case keeps the name it has on disk.
+  Text backupName = pending.backupName;
+  int16_t found = 0;
+  ctx.files.FindFirst(backupName + '\0', pending.hiddenBackupAllowed ? kAttrHidden : 0, found);
+  if (found == 0) {
+    backupName = dos.HostPath(backupName);
+    if (pending.hiddenBackupAllowed) {
+      RaiseIfFailed(FileOperation::kDelete, dos.DeleteFile(backupName));
+    } else {
+      DeleteByPattern(dos, backupName);
+    }
+  }
+
+  // The old content takes the backup name while it still stands under its own, so the areas
+  // path is never without a complete file.
+  DosError error = dos.LinkFile(areasFile, backupName);
+  if (error == kDosFileExists) RaiseFault(kFaultFileExists);
+  if (error != kDosOk) CopyFile(dos, areasFile, backupName);
+  (void)dos.SyncDirectoryOf(backupName);
+
+  RaiseIfFailed(FileOperation::kRename, dos.ReplaceFile(pending.temporaryName, areasFile));
+  (void)dos.SyncDirectoryOf(areasFile);
+  pending.ready = false;
+  pending.temporaryName.clear();
+  return true;
+}
+
+void DiscardAreasFile(AreasContext& ctx) {
+  PendingAreasFile& pending = ctx.pendingAreas;
+  if (!pending.temporaryName.empty()) (void)ctx.dos.DeleteFile(pending.temporaryName);
+  pending.temporaryName.clear();
+  pending.ready = false;
+}
+
+}  // namespace vantrim
