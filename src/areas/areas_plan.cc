@@ -7,20 +7,6 @@
 namespace vantrim {
 namespace {
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-// A run of digits at `position` whose value is at most 32767; moves past it.
-bool ReadAddressNumber(std::string_view text, std::size_t& position) {
-  const std::size_t start = position;
-  long value = 0;
-  while (position < text.size() && IsDigit(text[position])) {
-    value = value * 10 + (text[position] - '0');
-    if (value > 32767) return false;
-    ++position;
-  }
-  return position > start;
-}
-
 bool IsQueued(const Text& tag, const std::vector<Text>& queuedTags) {
   return std::find(queuedTags.begin(), queuedTags.end(), tag) != queuedTags.end();
 }
@@ -38,31 +24,6 @@ bool SplitPassthroughLine(std::string_view line, PassthroughFields& fields) {
   fields.areaTag = tagAndNodes.substr(0, afterTag);
   fields.nodeList = Trimmed(std::string_view(tagAndNodes).substr(afterTag));
   return true;
-}
-
-bool IsNodeAddress(std::string_view node) {
-  std::size_t position = 0;
-  if (!ReadAddressNumber(node, position)) return false;
-  if (position < node.size() && node[position] == ':') {
-    ++position;
-    if (!ReadAddressNumber(node, position)) return false;
-  }
-  if (position >= node.size() || node[position] != '/') return false;
-  ++position;
-  if (!ReadAddressNumber(node, position)) return false;
-  if (position < node.size() && node[position] == '.') {
-    ++position;
-    if (!ReadAddressNumber(node, position)) return false;
-  }
-  if (position < node.size() && node[position] == '@') {
-    ++position;
-    if (position == node.size()) return false;
-    for (; position < node.size(); ++position) {
-      const unsigned char c = static_cast<unsigned char>(node[position]);
-      if (IsBlank(c) || c == '@' || c == ':' || c == '/') return false;
-    }
-  }
-  return position == node.size();
 }
 
 Text BackupNameFor(std::string_view areasPath) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "areas/dropped_areas.h"
+#include "settings/numbers.h"
 #include "util/fixed_table.h"
 #include "util/text.h"
 #include "util/text_file.h"
@@ -23,10 +24,6 @@ struct PassthroughFields {
 // Splits a trimmed line that begins with "#". False when no space follows the directory or the
 // tag. Only the space separates; a TAB is a byte of a field.
 bool SplitPassthroughLine(std::string_view line, PassthroughFields& fields);
-
-// Whether a node text is a node address: [zone:]net/node[.point][@domain], digits only,
-// numbers up to 32767, nothing blank inside.
-bool IsNodeAddress(std::string_view node);
 
 // The areas path up to its first "." (wherever it stands, a directory name included) followed
 // by ".BAK"; fault 5 when the path holds no such ".". The dots of the path components "." and

@@ -40,17 +40,6 @@ TEST(AreasPlanTest, SplitsPassthroughLinesAtSpacesOnly) {
   }
 }
 
-TEST(AreasPlanTest, RecognisesNodeAddresses) {
-  for (const char* good : {"250/5", "2:250/5", "2:250/5.1", "2:250/5@fidonet", "250/5.0", "0/0",
-                           "32767/32767", "1:250/5.3@fido.net"}) {
-    EXPECT_TRUE(IsNodeAddress(good)) << good;
-  }
-  for (const char* bad : {"250/5\t250/6", "250", "/5", "250/", "250/5x", "2:/5", "250/5.", "250/5@",
-                          "32768/1", "1/40000", "250 /5", "-1/5", "+250/5", ""}) {
-    EXPECT_FALSE(IsNodeAddress(bad)) << bad;
-  }
-}
-
 TEST(AreasPlanTest, BackupNameCutsBeforeTheFirstDot) {
   EXPECT_EQ(BackupNameFor("C:\\FD\\AREAS.BBS"), "C:\\FD\\AREAS.BAK");
   EXPECT_EQ(BackupNameFor("C:\\FD.1\\AREAS.BBS"), "C:\\FD.BAK");

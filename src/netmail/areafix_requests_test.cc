@@ -147,6 +147,47 @@ TEST(AreaFixRequestsTest, OneRequestPerRunOfEqualNodeTexts) {
   }
 }
 
+// A node of another zone: the INTL kludge routes the request there, and a password line of a
+// zone gives its password only to a node of that zone.
+TEST(AreaFixRequestsTest, OtherZonesGetTheKludgeAndOnlyTheirOwnPasswords) {
+  struct Case {
+    const char* node;
+    int16_t ownZone;
+    std::vector<PasswordEntry> passwords;
+    std::string subject;
+    std::string kludge;  // the first line of the text, "" for none
+    std::string console;
+  };
+  const std::string intl = "\x01INTL 3:250/5 2:250/1";
+  const Case cases[] = {
+      {"3:250/5", 2, {{"TWO", 250, 5, 2}, {"THREE", 250, 5, 3}}, "THREE", intl, ""},
+      {"3:250/05.1@fidonet", 2, {{"THREE", 250, 5, 3}}, "THREE", intl, ""},
+      {"3:250/5", 2, {{"ANY", 250, 5, 0}, {"THREE", 250, 5, 3}}, "ANY", intl, ""},
+      {"3:250/5",
+       2,
+       {{"TWO", 250, 5, 2}},
+       "No Password on file",
+       intl,
+       "No Password for 3:250/5\r\n"},
+      {"2:250/5", 2, {{"THREE", 250, 5, 3}, {"TWO", 250, 5, 2}}, "TWO", "", ""},
+      {"250/5", 2, {{"THREE", 250, 5, 3}}, "THREE", "", ""},
+      {"3:250/5", 0, {{"THREE", 250, 5, 3}}, "THREE", "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.node) + " from zone " + std::to_string(c.ownZone));
+    Node node;
+    node.ctx.settings.ownZone = c.ownZone;
+    node.Drop({{"A", c.node}});
+    for (const PasswordEntry& entry : c.passwords) node.ctx.passwordTable.Append(entry);
+    WriteDeletionReport(node.ctx);
+    WriteAreaFixRequests(node.ctx);
+    ExpectedMessage expected = Expected({250, 5, c.subject, {"A"}});
+    if (!c.kludge.empty()) expected.lines.insert(expected.lines.begin(), c.kludge);
+    EXPECT_EQ(node.scratch.ReadFile("netmail/2.msg"), expected.Bytes());
+    EXPECT_EQ(node.host.console(), c.console);
+  }
+}
+
 TEST(AreaFixRequestsTest, TellsOfTheMissingPasswordBeforeTheFileIsCreated) {
   Node node;
   node.host.FailCall(HostCall::kOpen, "netmail", kDosAccessDenied);

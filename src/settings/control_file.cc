@@ -36,6 +36,7 @@ class ControlLines {
       const NodeAddress address = ParseNodeAddress(value);
       settings_.ownNet = address.net;
       settings_.ownNode = address.node;
+      settings_.ownZone = AddressZone(Trimmed(value));
     } else if (keyword == "NETMAIL") {
       settings_.netmailDir = Trimmed(value);
     } else if (keyword == "AREASFILE") {
@@ -64,6 +65,7 @@ class ControlLines {
     PasswordEntry& entry = passwordTable_.at(passwordTable_.count());
     entry.netNumber = node.net;
     entry.nodeNumber = node.node;
+    entry.zoneNumber = AddressZone(address);
   }
 
   ControlSettings& settings_;

@@ -10,6 +10,7 @@
 namespace vantrim {
 
 struct ControlSettings {
+  int16_t ownZone = 0;  // 0 when ADDRESS names no zone
   int16_t ownNet = 0;
   int16_t ownNode = 0;
   Text netmailDir;
@@ -22,6 +23,7 @@ struct PasswordEntry {
   Text password;
   int16_t netNumber = 0;
   int16_t nodeNumber = 0;
+  int16_t zoneNumber = 0;  // 0 when the line's address names no zone
 };
 
 inline constexpr int kPasswordCapacity = 255;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "util/fault.h"
+#include "util/text.h"
 
 namespace vantrim {
 namespace {
@@ -113,6 +114,18 @@ int64_t RoundedMagnitude(const DecimalNumber& number) {
   return roundUp ? whole + 1 : whole;
 }
 
+// A run of digits at `position` whose value is at most 32767; moves past it.
+bool ReadAddressNumber(std::string_view text, std::size_t& position) {
+  const std::size_t start = position;
+  long value = 0;
+  while (position < text.size() && IsDigit(text[position])) {
+    value = value * 10 + (text[position] - '0');
+    if (value > 32767) return false;
+    ++position;
+  }
+  return position > start;
+}
+
 }  // namespace
 
 int64_t ParseWholeNumber(std::string_view text) {
@@ -139,6 +152,37 @@ NodeAddress ParseNodeAddress(std::string_view text) {
   address.net = ParseInteger(netText);
   address.node = ParseInteger(nodeText);
   return address;
+}
+
+bool IsNodeAddress(std::string_view node) {
+  std::size_t position = 0;
+  if (!ReadAddressNumber(node, position)) return false;
+  if (position < node.size() && node[position] == ':') {
+    ++position;
+    if (!ReadAddressNumber(node, position)) return false;
+  }
+  if (position >= node.size() || node[position] != '/') return false;
+  ++position;
+  if (!ReadAddressNumber(node, position)) return false;
+  if (position < node.size() && node[position] == '.') {
+    ++position;
+    if (!ReadAddressNumber(node, position)) return false;
+  }
+  if (position < node.size() && node[position] == '@') {
+    ++position;
+    if (position == node.size()) return false;
+    for (; position < node.size(); ++position) {
+      const unsigned char c = static_cast<unsigned char>(node[position]);
+      if (IsBlank(c) || c == '@' || c == ':' || c == '/') return false;
+    }
+  }
+  return position == node.size();
+}
+
+int16_t AddressZone(std::string_view text) {
+  const std::size_t colon = text.find(':');
+  if (colon == std::string_view::npos || !IsNodeAddress(text)) return 0;
+  return ParseInteger(text.substr(0, colon));
 }
 
 }  // namespace vantrim

@@ -28,4 +28,12 @@ struct NodeAddress {
 // ends at a "." (point) or "@" (domain). An empty part gives 0: "/5" is net 0, node 5.
 NodeAddress ParseNodeAddress(std::string_view text);
 
+// Whether a node text is a node address: [zone:]net/node[.point][@domain], digits only,
+// numbers up to 32767, nothing blank inside.
+bool IsNodeAddress(std::string_view node);
+
+// The zone of a node address that IsNodeAddress accepts and that names one ("3:250/5" gives
+// 3); 0 for an address without a zone and for any text that is no node address.
+int16_t AddressZone(std::string_view text);
+
 }  // namespace vantrim

@@ -200,5 +200,24 @@ TEST(ParseNodeAddressTest, FaultsWithoutSlashOrOutOfRange) {
   }
 }
 
+TEST(NodeAddressTest, RecognisesNodeAddressesAndTheirZones) {
+  for (const char* good : {"250/5", "2:250/5", "2:250/5.1", "2:250/5@fidonet", "250/5.0", "0/0",
+                           "32767/32767", "1:250/5.3@fido.net"}) {
+    EXPECT_TRUE(IsNodeAddress(good)) << good;
+  }
+  for (const char* bad : {"250/5\t250/6", "250", "/5", "250/", "250/5x", "2:/5", "250/5.", "250/5@",
+                          "32768/1", "1/40000", "250 /5", "-1/5", "+250/5", ""}) {
+    EXPECT_FALSE(IsNodeAddress(bad)) << bad;
+  }
+  struct Case {
+    const char* text;
+    int16_t zone;
+  };
+  for (const Case& c : {Case{"3:250/5", 3}, Case{"3:250/5.1@fidonet", 3}, Case{"250/5", 0},
+                        Case{"3:250/5x", 0}, Case{"3: 250/5", 0}, Case{"x:250/5", 0}}) {
+    EXPECT_EQ(AddressZone(c.text), c.zone) << c.text;
+  }
+}
+
 }  // namespace
 }  // namespace vantrim

@@ -228,6 +228,47 @@ done
 ! grep -Eq -- "AREA3|LOCAL1" <<<"$text" ||
   fail "AreaFix's reply mentions an area that vantrim kept:"$'\n'"$text"
 
-echo "PASS: the uplink's AreaFix detached 2:250/1 from AREA1 and AREA2 and kept AREA3 and LOCAL1."
+# ---- 6. A feeding node in another zone -------------------------------------------------------
+# A node 2:250/1 fed by 3:250/5: its request carries the INTL kludge, and the password of
+# 3:250/5, never that of 2:250/5. Our CrashMail must pack it for zone 3.
+zone=$work/zone          # a second node of ours, fed from zone 3
+zoned=$work/zoned        # its CrashMail
+mkdir -p "$zone"/netmail "$zone"/pass/area9 "$zoned"
+dos_lines "ADDRESS 2:250/1" \
+  "NETMAIL netmail" \
+  "AREASFILE AREAS.BBS" \
+  "SYSOP Our Sysop" \
+  "PASSWORD 2:250/5 OURZONE x" \
+  "PASSWORD 3:250/5 ZONE3PW x" >"$zone/AREAFIX.CTL"
+dos_lines "#pass\\area9 AREA9 3:250/5" >"$zone/AREAS.BBS"
+head -c 190 /dev/zero >"$zone/netmail/1.msg"
+status=0
+(cd "$zone" && "$vantrim") >"$work/vantrim-zone.out" 2>&1 || status=$?
+[ "$status" -eq 0 ] || fail "vantrim ended with status $status for the zone-3 node"
+{
+  common_prefs "$zoned" "Our Sysop" 2:250/1
+  cat <<EOF
+NODE 3:250/5 "" ""
+NETMAIL "NETMAIL" 2:250/1 MSG "$zone/netmail"
+AREA "BAD" 2:250/1 MSG "$zoned/bad"
+EOF
+} >"$zoned/crashmail.prefs"
+crashmail SETTINGS "$zoned/crashmail.prefs" SCAN >"$work/zoned-scan.out" 2>&1 ||
+  fail "the zone-3 CrashMail SCAN failed"
+# A binkley-style outbound keeps other zones apart, in outbound.003 for zone 3.
+packets=$(cd "$zoned" && find outbound* -type f | sort)
+[ "$packets" = outbound.003/00fa0005.out ] ||
+  fail "CrashMail should have packed the request for 3:250/5 (outbound.003/00fa0005.out)," \
+    "but its outbound holds: [${packets//$'\n'/ }]"
+packet=$zoned/$packets
+# The packet header (FTS-0001 type 2+): destination node at 2, net at 22, zone at 36 and 48.
+pkt_to="$(header_number "$packet" 36):$(header_number "$packet" 22)/$(header_number "$packet" 2)"
+[ "$pkt_to" = 3:250/5 ] || fail "the request's packet is addressed to $pkt_to, not to 3:250/5"
+[ "$(header_number "$packet" 48)" = 3 ] || fail "the packet's type 2+ zone is not 3"
+grep -aq ZONE3PW -- "$packet" || fail "the packed request does not carry the password of 3:250/5"
+! grep -aq OURZONE -- "$packet" || fail "the packed request carries the password of 2:250/5"
+
+echo "PASS: the uplink's AreaFix detached 2:250/1 from AREA1 and AREA2 and kept AREA3 and LOCAL1;"
+echo "the request to 3:250/5 was packed for zone 3 with its own password."
 echo "Its reply, \"$(header_text "$reply" 72 72)\" from $(header_text "$reply" 0 36):"
 grep -v $'^\x01' <<<"$text" | sed 's/^/  /'
