@@ -66,7 +66,7 @@ TEST(AreasRunTest, DropsSingleLinkAreasAndKeepsTheRest) {
   const ProcessResult result = node.Run();
   EXPECT_EQ(result.standardOutput, kBanner +
                                        "Deleting ONE from 250/5\r\n"
-                                       "Keeping TAB: 250/5\t250/6 is not a node address\r\n"
+                                       "Keeping TAB: 250/5\\x09250/6 is not a node address\r\n"
                                        "Deleting THREE from 250/6\r\n");
   EXPECT_EQ(result.exitStatus, 0);
   EXPECT_EQ(node.dir.ReadFile("AREAS.BBS"),

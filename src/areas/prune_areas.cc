@@ -112,7 +112,8 @@ bool PruneAreasFile(AreasContext& ctx) {
   }
   const Text backupName = BackupNameFor(areasFile);
   if (IsOwnBackup(ctx, areasFile, backupName)) {
-    ConsoleWrite(ctx.dos, "Areas file " + areasFile + " would be its own backup " + backupName +
+    ConsoleWrite(ctx.dos, EscapeControlBytes("Areas file " + areasFile +
+                                             " would be its own backup " + backupName) +
                               "\r\nExiting...");
     return false;
   }
@@ -121,7 +122,8 @@ bool PruneAreasFile(AreasContext& ctx) {
   const AreasPlan plan = PlanAreasFile(ReadTextFileBytes(ctx.dos, areasFile), ctx.forwardQueueList);
   if (plan.dropCount > 0 && !NetmailDirectoryExists(ctx)) {
     ConsoleWrite(ctx.dos,
-                 "Could not find Netmail directory " + ctx.settings.netmailDir + "\r\nExiting...");
+                 EscapeControlBytes("Could not find Netmail directory " + ctx.settings.netmailDir) +
+                     "\r\nExiting...");
     return false;
   }
   ctx.pendingAreas.backupName = backupName;

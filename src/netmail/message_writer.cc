@@ -106,8 +106,8 @@ void FailMessage(NetmailContext& ctx, DosError error) {
     (void)ctx.dos.DeleteFile(message.temporaryName);
     message.temporaryName.clear();
   }
-  ConsoleWrite(ctx.dos, "Could not write message " + OwnFileName(ctx, message.number) + " (" +
-                            ReasonFor(error) + ")\r\n");
+  ConsoleWarn(ctx.dos, "Could not write message " + OwnFileName(ctx, message.number) + " (" +
+                           ReasonFor(error) + ")");
   ctx.runFailed = true;
   ctx.netmailIncomplete = true;
 }
@@ -157,7 +157,7 @@ void PutMessageInPlace(NetmailContext& ctx) {
     DosError error = ctx.dos.LinkFile(message.temporaryName, finalName);
     if (error == kDosOk) {
       if (ctx.dos.DeleteFile(message.temporaryName) != kDosOk) {
-        ConsoleWrite(ctx.dos, "Could not remove temporary file " + message.temporaryName + "\r\n");
+        ConsoleWarn(ctx.dos, "Could not remove temporary file " + message.temporaryName);
       }
     } else if (error != kDosFileExists) {
       error = ctx.dos.RenameFile(message.temporaryName, finalName);

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "areas/dropped_areas.h"
 #include "areas/areas_commit.h"
+#include "areas/dropped_areas.h"
 #include "areas/prune_areas.h"
 #include "netmail/areafix_requests.h"
 #include "netmail/deletion_report.h"
@@ -40,8 +40,8 @@ bool RunPhases(RunContext& ctx) {
   if (ctx.netmailIncomplete) {
     // The new areas file goes in only with all of its netmail; without it, the uplinks would
     // never hear of the areas that it leaves out.
-    ConsoleWrite(ctx.dos, "Not changing areas file " + ctx.settings.areasFile +
-                              ": its netmail is incomplete\r\n");
+    ConsoleWarn(ctx.dos, "Not changing areas file " + ctx.settings.areasFile +
+                             ": its netmail is incomplete");
     return false;
   }
   return CommitAreasFile(ctx);

@@ -1,0 +1,27 @@
+// Warnings stay one line each whatever bytes of the input they echo.
+#include "util/console.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace vantrim {
+namespace {
+
+TEST(EscapeControlBytesTest, ShowsControlBytesAndDeleteAsHex) {
+  struct Case {
+    std::string text;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"plain text, 8-bit \x80\xFF too", "plain text, 8-bit \x80\xFF too"},
+      {"two\nlines\r", "two\\x0Alines\\x0D"},
+      {std::string("\x1B[2J\x7F\0end", 9), "\\x1B[2J\\x7F\\x00end"},
+      {"tab\there", "tab\\x09here"},
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(EscapeControlBytes(c.text), c.shown) << c.shown;
+}
+
+}  // namespace
+}  // namespace vantrim
