@@ -183,33 +183,128 @@ TEST(AreasRunTest, LeftoverTemporaryFileIsReplacedNotWrittenThrough) {
   }
 }
 
-TEST(AreasRunTest, DirectoryIsRemovedOnlyWhenItHoldsAFile) {
+// A cleanup removes the whole directory or deletes nothing: whatever a delete by pattern may
+// not take (a subdirectory, a hidden or read-only file) keeps every file in place.
+TEST(AreasRunTest, CleanupRemovesTheWholeDirectoryOrNothing) {
   struct Case {
     const char* name;
     std::vector<std::string> files;        // made inside PASS/A before the run
     std::vector<std::string> directories;  // likewise
+    std::string warning;                   // "" for none (exit status 0)
     bool staysAfter;
   };
   const Case cases[] = {
-      {"missing", {}, {}, false},
-      {"empty", {}, {"PASS/A"}, true},
-      {"only subdirectories", {}, {"PASS/A/SUB"}, true},
-      {"only hidden files", {"PASS/A/.hidden"}, {}, true},
-      {"files", {"PASS/A/1.MSG", "PASS/A/LONG NAME.text", "PASS/A/NOEXT"}, {}, false},
+      {"missing", {}, {}, "", false},
+      {"empty", {}, {"PASS/A"}, "", true},
+      {"files", {"PASS/A/1.MSG", "PASS/A/LONG NAME.text", "PASS/A/NOEXT"}, {}, "", false},
+      {"only a subdirectory", {}, {"PASS/A/SUB"}, "it holds the subdirectory SUB", true},
+      {"files and a subdirectory",
+       {"PASS/A/1.MSG", "PASS/A/Z.MSG"},
+       {"PASS/A/SUB"},
+       "it holds the subdirectory SUB",
+       true},
+      {"files and a hidden file",
+       {"PASS/A/1.MSG", "PASS/A/.lock", "PASS/A/Z.MSG"},
+       {},
+       "it holds the hidden file .lock",
+       true},
+      {"a read-only file among others",
+       {"PASS/A/1.MSG", "PASS/A/LOCKED.MSG", "PASS/A/Z.MSG"},
+       {},
+       "it holds the read-only file LOCKED.MSG",
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Node node("#PASS\\A A 250/5\r\n");
     for (const std::string& d : c.directories) node.dir.MakeDirectory(d);
     for (const std::string& f : c.files) node.dir.WriteFile(f, "x");
+    if (node.dir.Exists("PASS/A/LOCKED.MSG")) {
+      ::chmod(node.dir.At("PASS/A/LOCKED.MSG").c_str(), 0444);
+    }
     const ProcessResult result = node.Run();
-    EXPECT_EQ(result.standardOutput, kBanner + "Deleting A from 250/5\r\n");
-    EXPECT_EQ(result.exitStatus, 0);
+    const std::string warning =
+        c.warning.empty() ? "" : "Not removing directory PASS\\A: " + c.warning + "\r\n";
+    EXPECT_EQ(result.standardOutput, kBanner + "Deleting A from 250/5\r\n" + warning);
+    EXPECT_EQ(result.exitStatus, c.warning.empty() ? 0 : 1);
     EXPECT_EQ(node.dir.ReadFile("AREAS.BBS"), "");
     EXPECT_EQ(node.Messages().size(), 2u);
     EXPECT_EQ(node.dir.Exists("PASS/A"), c.staysAfter);
     for (const std::string& d : c.directories) EXPECT_TRUE(node.dir.Exists(d));
+    for (const std::string& f : c.files) EXPECT_EQ(node.dir.Exists(f), c.staysAfter) << f;
   }
+}
+
+// A dropped area's directory stays while a line that stays in the areas file uses it, however
+// that line spells it; dropped lines do not protect it from each other.
+TEST(AreasRunTest, DirectoryThatTheAreasFileStillUsesStays) {
+  struct Case {
+    const char* name;
+    std::string areas;      // "@" stands for the node's absolute path
+    std::string directory;  // the dropped area's directory on disk, holding 1.MSG
+    std::string warning;    // "" when the directory goes
+  };
+  const Case cases[] = {
+      {"a local area",
+       "#echo\\localchat OLDCOPY 2:250/5\r\necho\\localchat LOCALCHAT 2:250/5 2:250/7\r\n",
+       "echo/localchat",
+       "Not removing directory echo\\localchat: the areas file still uses it for "
+       "echo\\localchat"},
+      {"another spelling",
+       "#echo\\LocalChat OLDCOPY 2:250/5\r\n./echo/localchat LOCALCHAT 2:250/7\r\n",
+       "echo/localchat",
+       "Not removing directory echo\\LocalChat: the areas file still uses it for "
+       "./echo/localchat"},
+      {"an absolute path",
+       "#echo\\localchat OLDCOPY 2:250/5\r\n@/echo/localchat LOCALCHAT 2:250/7\r\n",
+       "echo/localchat",
+       "Not removing directory echo\\localchat: the areas file still uses it for "
+       "@/echo/localchat"},
+      {"a passthrough area that stays",
+       "#pass\\shared A 2:250/5\r\n#pass\\shared B 2:250/5 2:250/7\r\n", "pass/shared",
+       "Not removing directory pass\\shared: the areas file still uses it for pass\\shared"},
+      {"Squish and JAM bases as path prefixes",
+       "#msgbase X 2:250/5\r\n$msgbase\\chat CHAT 2:250/7\r\nmsgbase\\jam\\talk TALK 2:250/7\r\n",
+       "msgbase", "Not removing directory msgbase: the areas file still uses it for msgbase\\chat"},
+      {"dropped areas sharing a directory", "#pass\\same A 2:250/5\r\n#pass\\same B 2:250/5\r\n",
+       "pass/same", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Node node("");
+    std::string areas = c.areas;
+    std::string warning = c.warning;
+    for (std::string* text : {&areas, &warning}) {
+      for (std::size_t at = text->find('@'); at != std::string::npos; at = text->find('@')) {
+        text->replace(at, 1, node.dir.path());
+      }
+    }
+    node.dir.WriteFile("AREAS.BBS", areas);
+    node.dir.WriteFile(c.directory + "/1.MSG", "x");
+    const ProcessResult result = node.Run();
+    EXPECT_EQ(result.exitStatus, warning.empty() ? 0 : 1);
+    if (!warning.empty()) {
+      EXPECT_NE(result.standardOutput.find(warning + "\r\n"), std::string::npos)
+          << result.standardOutput;
+    }
+    EXPECT_EQ(node.dir.Exists(c.directory + "/1.MSG"), !warning.empty());
+    EXPECT_EQ(node.Messages().size(), 2u);
+    EXPECT_EQ(result.standardOutput.find("Deleting"), kBanner.size());
+  }
+}
+
+// A link inside an area's directory is deleted as a file; what it leads to stays.
+TEST(AreasRunTest, CleanupDeletesLinksNeverWhatTheyLeadTo) {
+  Node node("#PASS\\A A 250/5\r\n");
+  node.dir.WriteFile("KEEP/FILE.TXT", "kept");
+  node.dir.MakeDirectory("PASS/A");
+  ASSERT_EQ(::symlink("../../KEEP/FILE.TXT", node.dir.At("PASS/A/FILE.LNK").c_str()), 0);
+  ASSERT_EQ(::symlink("../../KEEP", node.dir.At("PASS/A/DIR.LNK").c_str()), 0);
+  const ProcessResult result = node.Run();
+  EXPECT_EQ(result.standardOutput, kBanner + "Deleting A from 250/5\r\n");
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_FALSE(node.dir.Exists("PASS/A"));
+  EXPECT_EQ(node.dir.ReadFile("KEEP/FILE.TXT"), "kept");
 }
 
 // Whatever the run refuses before it starts leaves every file as it was.
@@ -318,15 +413,18 @@ TEST(AreasRunTest, DirectoryThatWillNotGoIsReportedAndTheRunGoesOn) {
   const ProcessResult result = node.Run();
   EXPECT_EQ(result.standardOutput, kBanner +
                                        "Deleting A from 250/5\r\n"
-                                       "Could not remove directory P\\A (error 75)\r\n"
+                                       "Not removing directory P\\A: it holds the read-only "
+                                       "file LOCKED.MSG\r\n"
                                        "Deleting B from 250/5\r\n"
-                                       "Could not remove directory P\\B (error 75)\r\n"
+                                       "Not removing directory P\\B: it holds the subdirectory "
+                                       "SUB\r\n"
                                        "Deleting C from 250/5\r\n");
   EXPECT_EQ(result.exitStatus, 1);
   EXPECT_EQ(node.dir.ReadFile("AREAS.BBS"), "");
+  EXPECT_TRUE(node.dir.Exists("P/A/1.MSG"));
   EXPECT_TRUE(node.dir.Exists("P/A/LOCKED.MSG"));
   EXPECT_TRUE(node.dir.Exists("P/B/SUB"));
-  EXPECT_FALSE(node.dir.Exists("P/B/1.MSG"));
+  EXPECT_TRUE(node.dir.Exists("P/B/1.MSG"));
   EXPECT_FALSE(node.dir.Exists("P/C"));
   EXPECT_EQ(node.Messages().size(), 2u);
 }

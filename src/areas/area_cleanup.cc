@@ -1,13 +1,16 @@
 #include "areas/area_cleanup.h"
 
 #include <string>
+#include <utility>
 
 #include "areas/area_paths.h"
 #include "areas/areas_context.h"
+#include "areas/areas_plan.h"
 #include "dos/dos_names.h"
 #include "settings/control_file.h"
 #include "util/console.h"
-#include "util/file_operations.h"
+#include "util/fault.h"
+#include "util/text_file.h"
 
 namespace vantrim {
 namespace {
@@ -50,30 +53,97 @@ std::string ProtectedBecause(AreasContext& ctx, const Text& directory) {
   return "";
 }
 
+// The path that a line of the areas file begins with: its first word, without a leading "#"
+// (a passthrough area) or "$" (a Squish base).
+std::string_view PathOfLine(std::string_view line) {
+  line = line.substr(0, line.find(' '));
+  if (!line.empty() && (line[0] == '#' || line[0] == '$')) line.remove_prefix(1);
+  return line;
+}
+
+bool IsDroppedLine(std::string_view line, const DroppedArea& area) {
+  PassthroughFields fields;
+  return !line.empty() && line[0] == '#' && SplitPassthroughLine(line, fields) &&
+         fields.directory == area.directory && fields.areaTag == area.areaTag &&
+         fields.nodeList == area.node;
+}
+
+// The reason for a cleanup that an entry of the directory stopped.
+std::string RefusalReason(const DosMachine::Refusal& refusal) {
+  const char* kind = "the read-only file ";
+  if ((refusal.attribute & kAttrDirectory) != 0) {
+    kind = "the subdirectory ";
+  } else if ((refusal.attribute & kAttrSystem) != 0) {
+    kind = "the system file ";
+  } else if ((refusal.attribute & kAttrHidden) != 0) {
+    kind = "the hidden file ";
+  }
+  return "it holds " + std::string(kind) + refusal.entry;
+}
+
+void WarnNotRemoving(AreasContext& ctx, const Text& directory, const std::string& reason) {
+  ConsoleWarn(ctx.dos, "Not removing directory " + directory + ": " + reason);
+  ctx.runFailed = true;  // the sysop has a directory to see to
+}
+
 }  // namespace
 
-void CleanAreaDirectory(AreasContext& ctx, const Text& directory) {
+std::vector<Text> FindDirectoryUsers(AreasContext& ctx, std::string_view areasContent,
+                                     const std::vector<DroppedArea>& dropped) {
+  std::vector<Text> users(dropped.size());
+  // Only the directories that a cleanup would reach need a look, each under its host path.
+  std::vector<std::pair<std::size_t, std::string>> candidates;
+  for (std::size_t i = 0; i < dropped.size(); ++i) {
+    const Text& directory = dropped[i].directory;
+    if (!directory.empty() && IsDirectory(ctx.dos, directory)) {
+      candidates.emplace_back(i, ctx.dos.HostPath(directory));
+    }
+  }
+  if (candidates.empty()) return users;
+  Host& host = ctx.dos.host();
+  std::size_t nextDropped = 0;  // the dropped lines come in the order of the file
+  LineReader reader(areasContent);
+  while (!reader.AtEnd()) {
+    Text line = reader.NextLine();
+    TrimBoth(line);
+    if (nextDropped < dropped.size() && IsDroppedLine(line, dropped[nextDropped])) {
+      ++nextDropped;  // a line that goes protects nothing, not even from its own kind
+      continue;
+    }
+    const std::string_view path = PathOfLine(line);
+    if (path.empty()) continue;
+    const std::string itself = ctx.dos.HostPath(path);
+    const std::string holder = ctx.dos.HostPath(ContainingDirectory(path));
+    for (const auto& [index, directory] : candidates) {
+      if (!users[index].empty()) continue;
+      if (host.SameEntry(itself, directory) || host.SameEntry(holder, directory)) {
+        users[index] = Text(path);
+      }
+    }
+  }
+  return users;
+}
+
+void CleanAreaDirectory(AreasContext& ctx, const Text& directory, const Text& usedBy) {
   if (directory.empty()) return;
-  const std::string reason = ProtectedBecause(ctx, directory);
+  std::string reason = ProtectedBecause(ctx, directory);
+  if (reason.empty() && !usedBy.empty()) reason = "the areas file still uses it for " + usedBy;
   if (!reason.empty()) {
-    ConsoleWarn(ctx.dos, "Not removing directory " + directory + ": " + reason);
-    ctx.runFailed = true;  // the sysop has a directory to see to
+    WarnNotRemoving(ctx, directory, reason);
     return;
   }
-  Text pattern = directory;
-  if (!IsDosSeparator(pattern.back())) pattern += '\\';
-  pattern += "*.*";
-  int16_t found = 0;
-  ctx.files.FindFirst(pattern + '\0', 0, found);
-  if (found != 0) return;
-  if (ctx.options.dryRun) return;
-  int fault = TryDeleteByPattern(ctx.dos, pattern);
-  if (fault == 0) fault = TryRemoveDirectory(ctx.dos, directory);
-  if (fault != 0) {
-    ConsoleWarn(ctx.dos, "Could not remove directory " + directory + " (error " +
-                             std::to_string(fault) + ")");
-    ctx.runFailed = true;
+  DosMachine::Refusal refusal;
+  const DosError error = ctx.options.dryRun ? ctx.dos.CheckWholeDirectory(directory, refusal)
+                                            : ctx.dos.RemoveWholeDirectory(directory, refusal);
+  if (error == kDosOk || error == kDosNoMoreFiles || error == kDosPathNotFound) return;
+  if (!refusal.entry.empty()) {
+    WarnNotRemoving(ctx, directory, RefusalReason(refusal));
+    return;
   }
+  const int fault = FaultForDosError(FileOperation::kRemoveDirectory, error);
+  ConsoleWarn(ctx.dos,
+              "Could not remove directory " + directory + " (error " + std::to_string(fault) + ")");
+  ctx.runFailed = true;
 }
 
 }  // namespace vantrim

@@ -71,8 +71,10 @@ void WriteNewAreasFile(AreasContext& ctx, const AreasPlan& plan, const Text& tem
   (void)ctx.dos.CopyPermissions(ctx.settings.areasFile, temporaryName);
 }
 
-void ActOnPlan(AreasContext& ctx, const AreasPlan& plan) {
+// `users` holds, for each dropped area in turn, what still uses its directory.
+void ActOnPlan(AreasContext& ctx, const AreasPlan& plan, const std::vector<Text>& users) {
   bool toldTableFull = false;
+  std::size_t dropped = 0;
   for (const PlannedLine& line : plan.lines) {
     switch (line.action) {
       case LineAction::kCopy:
@@ -93,7 +95,7 @@ void ActOnPlan(AreasContext& ctx, const AreasPlan& plan) {
       case LineAction::kDrop:
         ctx.droppedAreaTable.Append(line.area);
         ConsoleWrite(ctx.dos, "Deleting " + line.area.areaTag + " from " + line.area.node + "\r\n");
-        CleanAreaDirectory(ctx, line.area.directory);
+        CleanAreaDirectory(ctx, line.area.directory, users[dropped++]);
         break;
     }
   }
@@ -119,7 +121,8 @@ bool PruneAreasFile(AreasContext& ctx) {
   }
   CheckBackupName(ctx, backupName);
 
-  const AreasPlan plan = PlanAreasFile(ReadTextFileBytes(ctx.dos, areasFile), ctx.forwardQueueList);
+  const Text content = ReadTextFileBytes(ctx.dos, areasFile);
+  const AreasPlan plan = PlanAreasFile(content, ctx.forwardQueueList);
   if (plan.dropCount > 0 && !NetmailDirectoryExists(ctx)) {
     ConsoleWrite(ctx.dos,
                  EscapeControlBytes("Could not find Netmail directory " + ctx.settings.netmailDir) +
@@ -130,7 +133,11 @@ bool PruneAreasFile(AreasContext& ctx) {
   if (!ctx.options.dryRun) {
     WriteNewAreasFile(ctx, plan, DirectoryPart(areasFile) + kTemporaryFileName);
   }
-  ActOnPlan(ctx, plan);
+  std::vector<DroppedArea> dropped;
+  for (const PlannedLine& line : plan.lines) {
+    if (line.action == LineAction::kDrop) dropped.push_back(line.area);
+  }
+  ActOnPlan(ctx, plan, FindDirectoryUsers(ctx, content, dropped));
   ctx.pendingAreas.ready = !ctx.options.dryRun;
   return true;
 }

@@ -484,6 +484,60 @@ DosError DosMachine::CopyPermissions(std::string_view from, std::string_view to)
   return RefineNotFound(host_, fromPath, host_.CopyPermissions(fromPath, HostPath(to)));
 }
 
+DosError DosMachine::CopyOwner(std::string_view from, std::string_view to) {
+  const std::string fromPath = HostPath(from);
+  return RefineNotFound(host_, fromPath, host_.CopyOwner(fromPath, HostPath(to)));
+}
+
+std::string DosMachine::ResolveLinks(std::string_view name) {
+  constexpr int kMostLinks = 32;
+  std::string path = HostPath(name);
+  for (int link = 0; link < kMostLinks; ++link) {
+    std::string target;
+    if (host_.ReadLink(path, target) != kDosOk || target.empty()) return path;
+    path = target[0] == '/' ? HostPath(target) : HostPath(Append(ParentOf(path), target));
+  }
+  return path;
+}
+
+DosError DosMachine::CheckWholeDirectory(std::string_view name, Refusal& refusal) {
+  return CleanWholeDirectory(name, refusal, false);
+}
+
+DosError DosMachine::RemoveWholeDirectory(std::string_view name, Refusal& refusal) {
+  return CleanWholeDirectory(name, refusal, true);
+}
+
+DosError DosMachine::CleanWholeDirectory(std::string_view name, Refusal& refusal, bool remove) {
+  refusal = Refusal{};
+  const std::string path = HostPath(name);
+  HostHandle directory = 0;
+  DosError error = host_.OpenDirectory(path, directory);
+  if (error != kDosOk) return error;
+  std::vector<HostEntry> entries;
+  error = host_.ListDirectory(directory, entries);
+  if (error == kDosOk && entries.empty()) error = kDosNoMoreFiles;
+  if (error == kDosOk) {
+    std::sort(entries.begin(), entries.end(),
+              [](const HostEntry& a, const HostEntry& b) { return a.name < b.name; });
+    // What a delete by pattern would leave, or refuse: the directory could not go whole.
+    constexpr uint8_t kStops = kAttrDirectory | kAttrHidden | kAttrSystem | kAttrReadOnly;
+    for (const HostEntry& entry : entries) {
+      if ((AttributeOf(entry) & kStops) == 0) continue;
+      refusal = {entry.name, AttributeOf(entry)};
+      error = kDosAccessDenied;
+      break;
+    }
+  }
+  for (std::size_t i = 0; remove && error == kDosOk && i < entries.size(); ++i) {
+    error = host_.UnlinkInDirectory(directory, entries[i].name);
+    if (error == kDosFileNotFound) error = kDosOk;  // gone meanwhile
+  }
+  (void)host_.CloseDirectory(directory);
+  if (!remove || error != kDosOk) return error;
+  return RemoveDirectory(name);
+}
+
 DosError DosMachine::SyncDirectoryOf(std::string_view name) {
   return host_.SyncDirectory(ParentOf(HostPath(name)));
 }

@@ -93,6 +93,26 @@ class DosMachine {
   // A second name for a file; kDosFileExists when `to` is taken.
   [[nodiscard]] DosError LinkFile(std::string_view from, std::string_view to);
   [[nodiscard]] DosError CopyPermissions(std::string_view from, std::string_view to);
+  // The owner and group of `from` for `to`, as far as the process may set them.
+  [[nodiscard]] DosError CopyOwner(std::string_view from, std::string_view to);
+  // The name of the file that `name` leads to through symbolic links (`name` itself when it
+  // is none); a relative link is read from the directory that holds it. Gives up after 32
+  // links, with the name reached.
+  std::string ResolveLinks(std::string_view name);
+
+  // Beyond MS-DOS: a cleanup that removes a whole directory or deletes nothing. The directory
+  // is opened once, without following a final link, and checked and emptied through that one
+  // handle. It may hold only files that a delete by pattern takes: no subdirectory and no
+  // hidden, system or read-only file. kDosPathNotFound when `name` is no directory (or a
+  // link), kDosNoMoreFiles when it is empty (it then stays), kDosAccessDenied when an entry
+  // stops it: `refusal` then names the first such entry in byte order, and nothing is
+  // deleted. CheckWholeDirectory reports the same and changes nothing.
+  struct Refusal {
+    std::string entry;      // the name on disk
+    uint8_t attribute = 0;  // its DOS attribute byte
+  };
+  [[nodiscard]] DosError CheckWholeDirectory(std::string_view name, Refusal& refusal);
+  [[nodiscard]] DosError RemoveWholeDirectory(std::string_view name, Refusal& refusal);
   // Brings the entries of the directory that holds `name` onto the disk.
   [[nodiscard]] DosError SyncDirectoryOf(std::string_view name);
 
@@ -124,6 +144,8 @@ class DosMachine {
   [[nodiscard]] DosError CreateHostFile(std::string_view name, uint8_t attribute, HostOpenMode mode,
                                         int16_t& handle);
   OpenFileEntry* FindOpenFile(int16_t handle);
+  // CheckWholeDirectory and RemoveWholeDirectory; the files go only with `remove`.
+  [[nodiscard]] DosError CleanWholeDirectory(std::string_view name, Refusal& refusal, bool remove);
   // The entry that `block` found last, and its search; null when the search is over.
   const HostEntry* FoundEntry(const FindBlock& block, const Search*& search) const;
 

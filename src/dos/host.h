@@ -152,6 +152,16 @@ class Host {
   // bits returns kDosOk and does nothing.
   [[nodiscard]] virtual DosError CopyPermissions(const std::string& from,
                                                  const std::string& to) = 0;
+  // Gives the file `to` the owner and the group of the file `from` (both after following
+  // symbolic links), as far as the process may set them: a process that may not give away a
+  // file (not root, say) still sets the group where it belongs to it. kDosAccessDenied when it
+  // could set neither, the file then keeping the owner and group it had. A host without owners
+  // returns kDosOk and does nothing.
+  [[nodiscard]] virtual DosError CopyOwner(const std::string& from, const std::string& to) = 0;
+  // Like readlink(2): sets `target` to the text that the symbolic link `path` holds, as it
+  // stands (a relative target is relative to the directory that holds the link).
+  // kDosInvalidParameter when `path` exists but is no symbolic link (`target` then empty).
+  [[nodiscard]] virtual DosError ReadLink(const std::string& path, std::string& target) = 0;
   // Like fsync(2) on a directory: returns once the entries of `path` ("" is the current
   // directory) that were made, renamed or removed are on the disk, so that a name given
   // survives a crash or a power cut. A host whose file system needs no such step returns
@@ -164,6 +174,26 @@ class Host {
   // links; not merely the same text ("" is the current directory). False when either does not
   // exist.
   virtual bool SameEntry(const std::string& a, const std::string& b) = 0;
+
+  // --- Directories by handle ---
+  // A directory held open, so that what is checked in it and what is then done in it concern
+  // the same directory even if a component of its path is replaced meanwhile.
+
+  // Opens the directory `path` and sets `handle` (0 on failure). A final symbolic link is not
+  // followed: kDosPathNotFound when `path` is a symbolic link, is no directory or does not
+  // exist. kDosTooManyOpenFiles when the process has no handle left.
+  [[nodiscard]] virtual DosError OpenDirectory(const std::string& path, HostHandle& handle) = 0;
+  // Replaces `entries` with the entries of the open directory, as List describes them.
+  // kDosInvalidHandle for a handle that OpenDirectory did not give.
+  [[nodiscard]] virtual DosError ListDirectory(HostHandle directory,
+                                               std::vector<HostEntry>& entries) = 0;
+  // Like unlinkat(2): removes the entry `name` (one component, no separator) of the open
+  // directory as Unlink would: a file or a symbolic link, never a directory
+  // (kDosAccessDenied).
+  [[nodiscard]] virtual DosError UnlinkInDirectory(HostHandle directory,
+                                                   const std::string& name) = 0;
+  // Releases the handle whatever the result; it must not be used again.
+  [[nodiscard]] virtual DosError CloseDirectory(HostHandle directory) = 0;
 
   // --- Clock and console ---
 

@@ -243,6 +243,77 @@ class PosixHost final : public Host {
     return ::chmod(to.c_str(), info.st_mode & 07777) == 0 ? kDosOk : LastError();
   }
 
+  DosError CopyOwner(const std::string& from, const std::string& to) override {
+    struct stat info {};
+    if (::stat(from.c_str(), &info) != 0) return LastError();
+    if (::chown(to.c_str(), info.st_uid, info.st_gid) == 0) return kDosOk;
+    if (errno != EPERM) return LastError();
+    // Not allowed to give the file away: the group alone, where the process belongs to it.
+    return ::chown(to.c_str(), static_cast<uid_t>(-1), info.st_gid) == 0 ? kDosOk : LastError();
+  }
+
+  DosError ReadLink(const std::string& path, std::string& target) override {
+    target.clear();
+    std::string buffer(256, '\0');
+    for (;;) {
+      const ssize_t length = ::readlink(path.c_str(), buffer.data(), buffer.size());
+      if (length < 0) return errno == EINVAL ? kDosInvalidParameter : LastError();
+      if (static_cast<std::size_t>(length) < buffer.size()) {
+        target.assign(buffer.data(), static_cast<std::size_t>(length));
+        return kDosOk;
+      }
+      if (buffer.size() >= (std::size_t{1} << 20)) return kDosGeneralFailure;
+      buffer.resize(buffer.size() * 2);  // the target may have been cut: read it again
+    }
+  }
+
+  DosError OpenDirectory(const std::string& path, HostHandle& handle) override {
+    handle = 0;
+    const int fd =
+        ::open(path.empty() ? "." : path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+      return errno == ENOENT || errno == ENOTDIR || errno == ELOOP ? kDosPathNotFound : LastError();
+    }
+    handle = fd;
+    return kDosOk;
+  }
+
+  DosError ListDirectory(HostHandle directory, std::vector<HostEntry>& entries) override {
+    entries.clear();
+    // A second descriptor for the listing, so that closing the stream leaves the handle open.
+    const int fd = ::openat(static_cast<int>(directory), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return errno == EBADF ? kDosInvalidHandle : LastError();
+    DIR* dir = ::fdopendir(fd);
+    if (dir == nullptr) {
+      const DosError error = LastError();
+      ::close(fd);
+      return error;
+    }
+    while (struct dirent* item = ::readdir(dir)) {
+      const std::string name = item->d_name;
+      if (name == "." || name == "..") continue;
+      struct stat info {};
+      if (::fstatat(static_cast<int>(directory), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+        continue;  // gone meanwhile
+      }
+      entries.push_back(EntryFromStat(name, info));
+    }
+    ::closedir(dir);
+    return kDosOk;
+  }
+
+  DosError UnlinkInDirectory(HostHandle directory, const std::string& name) override {
+    if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos) {
+      return kDosInvalidParameter;
+    }
+    if (::unlinkat(static_cast<int>(directory), name.c_str(), 0) == 0) return kDosOk;
+    return errno == EISDIR ? kDosAccessDenied : LastError();
+  }
+
+  DosError CloseDirectory(HostHandle directory) override {
+    return ::close(static_cast<int>(directory)) == 0 ? kDosOk : LastError();
+  }
+
   DosError SyncDirectory(const std::string& path) override {
     int fd = ::open(path.empty() ? "." : path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return LastError();

@@ -65,12 +65,31 @@ class HostWrapper : public Host {
   DosError CopyPermissions(const std::string& from, const std::string& to) override {
     return target_->CopyPermissions(from, to);
   }
+  DosError CopyOwner(const std::string& from, const std::string& to) override {
+    return target_->CopyOwner(from, to);
+  }
+  DosError ReadLink(const std::string& path, std::string& target) override {
+    return target_->ReadLink(path, target);
+  }
   DosError SyncDirectory(const std::string& path) override { return target_->SyncDirectory(path); }
   bool IsCurrentDirectory(const std::string& path) override {
     return target_->IsCurrentDirectory(path);
   }
   bool SameEntry(const std::string& a, const std::string& b) override {
     return target_->SameEntry(a, b);
+  }
+
+  DosError OpenDirectory(const std::string& path, HostHandle& handle) override {
+    return target_->OpenDirectory(path, handle);
+  }
+  DosError ListDirectory(HostHandle directory, std::vector<HostEntry>& entries) override {
+    return target_->ListDirectory(directory, entries);
+  }
+  DosError UnlinkInDirectory(HostHandle directory, const std::string& name) override {
+    return target_->UnlinkInDirectory(directory, name);
+  }
+  DosError CloseDirectory(HostHandle directory) override {
+    return target_->CloseDirectory(directory);
   }
 
   LocalDateTime Now() override { return target_->Now(); }

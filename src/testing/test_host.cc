@@ -168,6 +168,30 @@ DosError TestHost::MakeDirectory(const std::string& path) {
   return error;
 }
 
+DosError TestHost::OpenDirectory(const std::string& path, HostHandle& handle) {
+  const DosError error = target().OpenDirectory(path, handle);
+  if (error == kDosOk) openDirectories_[handle] = path;
+  return error;
+}
+
+DosError TestHost::UnlinkInDirectory(HostHandle directory, const std::string& name) {
+  const auto open = openDirectories_.find(directory);
+  const std::string path =
+      open == openDirectories_.end() || open->second.empty() ? name : open->second + "/" + name;
+  if (DosError error = InjectedFor(HostCall::kUnlink, path); error != kDosOk) return error;
+  const DosError error = target().UnlinkInDirectory(directory, name);
+  if (error == kDosOk) {
+    unsyncedFiles_.erase(path);
+    NameChanged(path);
+  }
+  return error;
+}
+
+DosError TestHost::CloseDirectory(HostHandle directory) {
+  openDirectories_.erase(directory);
+  return target().CloseDirectory(directory);
+}
+
 DosError TestHost::SyncDirectory(const std::string& path) {
   const DosError error = target().SyncDirectory(path);
   if (error == kDosOk) unsyncedDirectories_.erase(DirectoryPath(path));

@@ -79,6 +79,10 @@ class TestHost final : public HostWrapper {
   DosError RemoveDirectory(const std::string& path) override;
   DosError MakeDirectory(const std::string& path) override;
   DosError SyncDirectory(const std::string& path) override;
+  // A delete in an open directory counts, and fails, as an Unlink of its whole path.
+  DosError OpenDirectory(const std::string& path, HostHandle& handle) override;
+  DosError UnlinkInDirectory(HostHandle directory, const std::string& name) override;
+  DosError CloseDirectory(HostHandle directory) override;
   LocalDateTime Now() override;
   void ConsoleOut(const uint8_t* bytes, std::size_t count) override;
 
@@ -102,6 +106,7 @@ class TestHost final : public HostWrapper {
   std::vector<Failure> failures_;
   std::optional<std::size_t> writeBudget_;
   std::unordered_map<HostHandle, std::string> openPaths_;
+  std::unordered_map<HostHandle, std::string> openDirectories_;
   std::set<std::string> unsyncedFiles_;
   std::set<std::string> unsyncedDirectories_;
   std::vector<ReplaceRecord> replaces_;
