@@ -323,6 +323,17 @@ TEST(AreasRunTest, RefusalsBeforeThePassChangeNothing) {
          ::chmod(d.At("AREAS.BAK").c_str(), 0444);
        },
        "Error  75 Encountered.\r\nPlease Report"},
+      {"read-only areas file", "AREAS.BBS",
+       [](const ScratchDirectory& d) { ::chmod(d.At("AREAS.BBS").c_str(), 0444); },
+       "Error  75 Encountered.\r\nPlease Report"},
+      {"read-only areas file behind a link", "AREAS.BBS",
+       [](const ScratchDirectory& d) {
+         d.WriteFile("REAL/AREAS.BBS", "#P\\A A 250/5\r\n");
+         ::chmod(d.At("REAL/AREAS.BBS").c_str(), 0444);
+         ::unlink(d.At("AREAS.BBS").c_str());
+         (void)::symlink("REAL/AREAS.BBS", d.At("AREAS.BBS").c_str());
+       },
+       "Error  75 Encountered.\r\nPlease Report"},
       {"backup name held by a directory", "AREAS.BBS",
        [](const ScratchDirectory& d) { d.MakeDirectory("AREAS.BAK"); },
        "Error  58 Encountered.\r\nPlease Report"},
@@ -346,6 +357,53 @@ TEST(AreasRunTest, RefusalsBeforeThePassChangeNothing) {
       EXPECT_EQ(node.dir.ReadFile(c.areasFile), "#P\\A A 250/5\r\n");
     }
   }
+}
+
+// The new areas file takes the old one's place as its successor: a link stays a link to the
+// replaced file, the backup is a plain file with the old content, and a second run works.
+TEST(AreasRunTest, AreasFileBehindALinkIsReplacedWhereItLies) {
+  Node node("");
+  node.dir.WriteFile("REAL/AREAS.BBS", "#P\\A A 250/5\r\nLOCAL X\r\n");
+  ::unlink(node.dir.At("AREAS.BBS").c_str());
+  ASSERT_EQ(::symlink("REAL/AREAS.BBS", node.dir.At("AREAS.BBS").c_str()), 0);
+  ::chmod(node.dir.At("REAL/AREAS.BBS").c_str(), 0640);
+  const ProcessResult result = node.Run();
+  EXPECT_EQ(result.standardOutput, kBanner + "Deleting A from 250/5\r\n");
+  EXPECT_EQ(result.exitStatus, 0);
+  char target[64] = {};
+  ASSERT_GT(::readlink(node.dir.At("AREAS.BBS").c_str(), target, sizeof target - 1), 0);
+  EXPECT_STREQ(target, "REAL/AREAS.BBS");
+  EXPECT_EQ(node.dir.ReadFile("REAL/AREAS.BBS"), "LOCAL X\r\n");
+  struct stat info {};
+  ASSERT_EQ(::lstat(node.dir.At("AREAS.BAK").c_str(), &info), 0);
+  EXPECT_TRUE(S_ISREG(info.st_mode));
+  EXPECT_EQ(node.dir.ReadFile("AREAS.BAK"), "#P\\A A 250/5\r\nLOCAL X\r\n");
+  ASSERT_EQ(::stat(node.dir.At("REAL/AREAS.BBS").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0640u);
+  EXPECT_FALSE(node.dir.Exists("REAL/VANTRIM.$$$"));
+  EXPECT_FALSE(node.dir.Exists("VANTRIM.$$$"));
+  const ProcessResult again = node.Run();
+  EXPECT_EQ(again.exitStatus, 0);
+  EXPECT_EQ(node.dir.ReadFile("AREAS.BAK"), "LOCAL X\r\n");
+}
+
+// Run as root, the new areas file keeps the owner and group of the old one, so that the
+// tosser's own AreaFix can still write it.
+TEST(AreasRunTest, AreasFileKeepsItsOwnerAndGroup) {
+  if (::geteuid() != 0) {
+    GTEST_SKIP() << "changing a fixture's owner needs root; run the tests as root to check it";
+  }
+  Node node("#P\\A A 250/5\r\nLOCAL X\r\n");
+  ASSERT_EQ(::chown(node.dir.At("AREAS.BBS").c_str(), 1234, 5678), 0);
+  ::chmod(node.dir.At("AREAS.BBS").c_str(), 0664);
+  const ProcessResult result = node.Run();
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(node.dir.ReadFile("AREAS.BBS"), "LOCAL X\r\n");
+  struct stat info {};
+  ASSERT_EQ(::stat(node.dir.At("AREAS.BBS").c_str(), &info), 0);
+  EXPECT_EQ(info.st_uid, 1234u);
+  EXPECT_EQ(info.st_gid, 5678u);
+  EXPECT_EQ(info.st_mode & 07777, 0664u);
 }
 
 TEST(AreasRunTest, MissingNetmailDirectoryStopsBeforeAnyDirectoryGoes) {

@@ -10,7 +10,8 @@ bool CommitAreasFile(AreasContext& ctx) {
   PendingAreasFile& pending = ctx.pendingAreas;
   if (!pending.ready) return true;
   DosMachine& dos = ctx.dos;
-  const Text& areasFile = ctx.settings.areasFile;
+  // Through a symbolic link, the file it leads to is replaced and the link stays.
+  const Text& areasFile = pending.areasTarget;
 
   // The old backup goes only now, when the new areas file is complete.
   // A backup found without regard to case keeps the name it has on disk.

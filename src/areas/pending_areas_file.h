@@ -9,6 +9,9 @@ struct PendingAreasFile {
   bool ready = false;
   Text temporaryName;  // DOS name of the new file, beside the areas file
   Text backupName;     // DOS name the old content goes to
+  // The file that the areas path leads to: the areas path itself, or the file at the end of
+  // its symbolic links, which is the one replaced (so that the link stays a link).
+  Text areasTarget;
   // The areas file is hidden, so an old backup may be too (on a host where a leading "." is
   // what hides a name, the backup of ".areas.bbs" is ".areas.BAK"): that one is ours to replace.
   bool hiddenBackupAllowed = false;

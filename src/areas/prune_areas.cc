@@ -55,6 +55,15 @@ bool NetmailDirectoryExists(AreasContext& ctx) {
   return !directory.empty() && IsDirectory(ctx.dos, directory);
 }
 
+// The areas file must be ours to replace, as its backup must be: a read-only one is the
+// sysop's word that it is not to change.
+void CheckAreasFileWritable(AreasContext& ctx, const Text& areasTarget) {
+  uint8_t attribute = 0;
+  if (ctx.dos.GetAttributes(areasTarget, attribute) == kDosOk && (attribute & kAttrReadOnly) != 0) {
+    RaiseFault(kFaultAccessError);
+  }
+}
+
 void WriteNewAreasFile(AreasContext& ctx, const AreasPlan& plan, const Text& temporaryName) {
   // A file left under the temporary name by a run that was stopped is ours and goes first,
   // whatever it is: read-only, a link to another file, a second name of the areas file. Only
@@ -66,9 +75,13 @@ void WriteNewAreasFile(AreasContext& ctx, const AreasPlan& plan, const Text& tem
     if (line.action != LineAction::kDrop) writer.WriteLine(line.text);
   }
   writer.Close();
-  // The new file keeps what the sysop allowed on the old one; where that cannot be copied
-  // the new file keeps the default bits, which loses nothing.
-  (void)ctx.dos.CopyPermissions(ctx.settings.areasFile, temporaryName);
+  // The new file is the old one's successor: it keeps its owner and group (so that a run as
+  // root leaves it to the tosser's own user) and then its permissions, which a change of
+  // owner may clear. Where they cannot be copied the new file keeps the defaults, which loses
+  // nothing.
+  const Text& areasTarget = ctx.pendingAreas.areasTarget;
+  (void)ctx.dos.CopyOwner(areasTarget, temporaryName);
+  (void)ctx.dos.CopyPermissions(areasTarget, temporaryName);
 }
 
 // `users` holds, for each dropped area in turn, what still uses its directory.
@@ -119,6 +132,8 @@ bool PruneAreasFile(AreasContext& ctx) {
                               "\r\nExiting...");
     return false;
   }
+  const Text areasTarget = ctx.dos.ResolveLinks(areasFile);
+  CheckAreasFileWritable(ctx, areasTarget);
   CheckBackupName(ctx, backupName);
 
   const Text content = ReadTextFileBytes(ctx.dos, areasFile);
@@ -130,8 +145,9 @@ bool PruneAreasFile(AreasContext& ctx) {
     return false;
   }
   ctx.pendingAreas.backupName = backupName;
+  ctx.pendingAreas.areasTarget = areasTarget;
   if (!ctx.options.dryRun) {
-    WriteNewAreasFile(ctx, plan, DirectoryPart(areasFile) + kTemporaryFileName);
+    WriteNewAreasFile(ctx, plan, DirectoryPart(areasTarget) + kTemporaryFileName);
   }
   std::vector<DroppedArea> dropped;
   for (const PlannedLine& line : plan.lines) {
