@@ -388,6 +388,48 @@ NodeCase OldBackupInOtherCase() {
   return c;
 }
 
+// A feeding node in another zone: the request begins with the INTL kludge, so that the tosser
+// sends it to zone 3, and only a PASSWORD line of zone 3 (or of no zone) gives its subject.
+NodeCase OtherZone(std::string name, std::string passwords, std::string subject,
+                   std::string output) {
+  NodeCase c;
+  c.name = std::move(name);
+  c.files = {
+      {"AREAFIX.CTL", Control(passwords)},
+      {"AREAS.BBS", "#P\\A A 3:250/5\r\nLOCAL X\r\n"},
+      {"P/A/1.MSG", "x"},
+  };
+  c.directories = {"NETMAIL"};
+  c.output = "Deleting A from 3:250/5\r\n" + output;
+  c.areasFile = "AREAS.BBS";
+  c.newAreas = "LOCAL X\r\n";
+  c.backup = "AREAS.BAK";
+  c.removed = {"P/A/"};
+  c.messages = {
+      {"NETMAIL/1.msg", Report("Joe Sysop", 250, 1, {Deleted("A", "3:250/5")})},
+      {"NETMAIL/2.msg", Request(subject, 250, 1, 250, 5, {"\x01INTL 3:250/5 2:250/1", " -A"})},
+  };
+  return c;
+}
+
+// Lines whose bytes would reach the console as control bytes: each warning stays one line.
+NodeCase ControlBytesInWarnings() {
+  NodeCase c;
+  c.name = "ControlBytesInWarnings";
+  c.files = {
+      {"AREAFIX.CTL", Control("PASSWORD 250/5 SECRET x\r\n")},
+      {"AREAS.BBS", "#P\\A A 250/5\n\x1B[2J\r\n#P\x07\\B\r\nLOCAL X\r\n"},
+  };
+  c.directories = {"NETMAIL"};
+  c.output =
+      "Keeping A: 250/5\\x0A\\x1B[2J is not a node address\r\n"
+      "Keeping malformed line #P\\x07\\B\r\n";
+  c.areasFile = "AREAS.BBS";
+  c.newAreas = "#P\\A A 250/5\n\x1B[2J\r\n#P\x07\\B\r\nLOCAL X\r\n";
+  c.backup = "AREAS.BAK";
+  return c;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Nodes, WholeRunTest,
     ::testing::Values(
@@ -406,7 +448,12 @@ INSTANTIATE_TEST_SUITE_P(
         NumberedAfter("NumberedAfterUpperCaseMsg", {"3.msg", "12.MSG"}, 13),
         NumberedAfter("NumberedAfterLowerCaseMsg", {"9.MSG", "10.msg", "README.MSG"}, 11),
         NumberedAfter("NumberTakenByADirectory", {"12.MSG", "13.msg/"}, 14), AfterAKilledRun(),
-        OldBackupInOtherCase()),
+        OldBackupInOtherCase(),
+        OtherZone("OtherZoneWithItsPassword",
+                  "PASSWORD 2:250/5 OURS x\r\nPASSWORD 3:250/5 THEIRS x\r\n", "THEIRS", ""),
+        OtherZone("OtherZoneWithOnlyOurPassword", "PASSWORD 2:250/5 OURS x\r\n",
+                  "No Password on file", "No Password for 3:250/5\r\n"),
+        ControlBytesInWarnings()),
     [](const ::testing::TestParamInfo<NodeCase>& param) { return param.param.name; });
 
 }  // namespace
