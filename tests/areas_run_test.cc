@@ -561,5 +561,98 @@ TEST(AreasRunTest, DirectoriesAboveTheNodeOrBehindALinkAreNeverCleaned) {
   }
 }
 
+// Area lines that name the node itself in other spellings, or a name with control bytes: the
+// node loses nothing, and the one real area directory goes.
+TEST(AreasRunTest, HostileDirectoryNamesLoseNothing) {
+  Node node("");
+  node.dir.WriteFile("AREAS.BBS", "#.. A 250/5\r\n#./ B 250/5\r\n#NETMAIL\\.. C 250/5\r\n#" +
+                                      node.dir.path() + " D 250/5\r\n#P\\x\x1B E 250/5\r\n" +
+                                      "#P\\.. F 250/5\r\n");
+  node.dir.WriteFile("P/x\x1B/1.MSG", "x");
+  node.dir.WriteFile("P/KEEP.TXT", "keep");
+  const ProcessResult result = node.Run();
+  EXPECT_EQ(result.standardOutput,
+            kBanner +
+                "Deleting A from 250/5\r\n"
+                "Not removing directory ..: it holds the working directory\r\n"
+                "Deleting B from 250/5\r\n"
+                "Not removing directory ./: it is the working directory\r\n"
+                "Deleting C from 250/5\r\n"
+                "Not removing directory NETMAIL\\..: it is the working directory\r\n"
+                "Deleting D from 250/5\r\n"
+                "Not removing directory " +
+                node.dir.path() +
+                ": it is the working directory\r\n"
+                "Deleting E from 250/5\r\n"
+                "Deleting F from 250/5\r\n"
+                "Not removing directory P\\..: it is the working directory\r\n");
+  EXPECT_EQ(result.exitStatus, 1);
+  EXPECT_FALSE(node.dir.Exists("P/x\x1B"));
+  EXPECT_EQ(node.dir.ReadFile("P/KEEP.TXT"), "keep");
+  EXPECT_TRUE(node.dir.Exists("AREAFIX.CTL"));
+  EXPECT_EQ(node.Messages().size(), 2u);
+}
+
+// Files that are no text, or no files at all: each run ends with a clear line, and whatever it
+// replaces stays whole in the backup.
+TEST(AreasRunTest, HostileFilesEndClearlyAndLoseNothing) {
+  std::string binary;
+  for (int i = 0; i < 65536; ++i) binary += static_cast<char>((i * 7919 + i / 251) & 0xFF);
+  struct Case {
+    const char* name;
+    std::string areas;  // "" for a FIFO
+    bool controlIsFifo;
+    std::string output;
+    int exitStatus;
+  };
+  const Case cases[] = {
+      {"control file is a FIFO", "LOCAL X\r\n", true, "Could not find Areas file \r\nExiting...",
+       1},
+      {"areas file is a FIFO", "", false, "Could not find Areas file AREAS.BBS\r\nExiting...", 1},
+      {"NUL-filled areas file", std::string(100000, '\0'), false, "", 0},
+      {"binary areas file", binary, false, "", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Node node(c.areas);
+    if (c.controlIsFifo) {
+      ::unlink(node.dir.At("AREAFIX.CTL").c_str());
+      ASSERT_EQ(::mkfifo(node.dir.At("AREAFIX.CTL").c_str(), 0644), 0);
+    }
+    if (c.areas.empty()) {
+      ::unlink(node.dir.At("AREAS.BBS").c_str());
+      ASSERT_EQ(::mkfifo(node.dir.At("AREAS.BBS").c_str(), 0644), 0);
+    }
+    const ProcessResult result = node.Run();
+    EXPECT_EQ(result.standardOutput.substr(0, kBanner.size()), kBanner);
+    if (c.name != std::string("binary areas file")) {
+      EXPECT_EQ(result.standardOutput, kBanner + c.output);
+    }
+    EXPECT_EQ(result.exitStatus, c.exitStatus);
+    if (c.exitStatus == 0) {
+      EXPECT_EQ(node.dir.ReadFile("AREAS.BAK"), c.areas);
+    } else {
+      EXPECT_FALSE(node.dir.Exists("AREAS.BAK"));
+    }
+    EXPECT_TRUE(node.Messages().empty());
+  }
+}
+
+// Lines of a megabyte: read whole, compared whole, written back whole.
+TEST(AreasRunTest, MegabyteLinesAreReadWhole) {
+  const std::string comment = "; " + std::string(1 << 20, 'y');
+  std::string deep;
+  for (int i = 0; i < 300000; ++i) deep += "a\\";
+  Node node("#" + std::string(1 << 20, 'x') + " BIG 250/5\r\n" + comment + "\r\n#" + deep +
+            " DEEP 250/5\r\nLOCAL X\r\n");
+  const ProcessResult result = node.Run();
+  EXPECT_EQ(result.standardOutput, kBanner +
+                                       "Deleting BIG from 250/5\r\n"
+                                       "Deleting DEEP from 250/5\r\n");
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(node.dir.ReadFile("AREAS.BBS"), comment + "\r\nLOCAL X\r\n");
+  EXPECT_EQ(node.Messages().size(), 2u);
+}
+
 }  // namespace
 }  // namespace vantrim

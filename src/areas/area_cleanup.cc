@@ -1,6 +1,7 @@
 #include "areas/area_cleanup.h"
 
 #include <string>
+#include <unordered_map>
 #include <utility>
 
 #include "areas/area_paths.h"
@@ -68,6 +69,100 @@ bool IsDroppedLine(std::string_view line, const DroppedArea& area) {
          fields.nodeList == area.node;
 }
 
+// Ids of directories by their DOS names, remembered for the names seen last: the lines of an
+// areas file name the same few directories again and again. Bounded, whatever the file.
+class DirectoryIds {
+ public:
+  explicit DirectoryIds(DosMachine& dos) : dos_(dos) {}
+
+  // False when `name` names nothing. `hostPath`, where given, is set to its host path.
+  bool Find(std::string_view name, HostFileId& id, std::string* hostPath = nullptr) {
+    const std::string key(name);
+    auto known = known_.find(key);
+    if (known == known_.end()) {
+      if (known_.size() >= kMostRemembered) known_.clear();
+      Known entry;
+      entry.hostPath = dos_.HostPath(name);
+      entry.exists = dos_.host().Identify(entry.hostPath, entry.id) == kDosOk;
+      known = known_.emplace(key, std::move(entry)).first;
+    }
+    id = known->second.id;
+    if (hostPath != nullptr) *hostPath = known->second.hostPath;
+    return known->second.exists;
+  }
+
+  Host& host() { return dos_.host(); }
+
+ private:
+  static constexpr std::size_t kMostRemembered = 1024;
+  struct Known {
+    bool exists = false;
+    HostFileId id;
+    std::string hostPath;
+  };
+  DosMachine& dos_;
+  std::unordered_map<std::string, Known> known_;
+};
+
+struct Candidate {
+  std::size_t index;  // of the dropped area
+  HostFileId id;
+  HostFileId parentId;
+  std::string name;  // the last component of its DOS name
+};
+
+std::string LastComponent(std::string_view name) {
+  return std::string(name.substr(DirectoryPart(name).size()));
+}
+
+// The path a line begins with, looked up at most once whatever the number of candidates.
+class LinePath {
+ public:
+  LinePath(DirectoryIds& ids, std::string_view path)
+      : ids_(ids), path_(path), last_(LastComponent(path)) {
+    holderExists_ = ids_.Find(ContainingDirectory(path), holderId_, &holderPath_);
+  }
+
+  // Whether the path is the candidate's directory or stands in it. The directory it stands in
+  // is compared by id; the path itself by its name where that tells, else by its id.
+  bool Uses(const Candidate& candidate) {
+    if (!holderExists_) return false;
+    if (holderId_ == candidate.id) return true;
+    if (last_.empty() || last_ == "." || last_ == "..") return SelfIs(candidate.id);
+    if (holderId_ != candidate.parentId) return false;
+    return EqualIgnoringCase(last_, candidate.name) || SelfIs(candidate.id);
+  }
+
+ private:
+  // Under another name than the candidate's, only a symbolic link leads there: the entry is
+  // looked at as it is named, and identified only when it is no directory of its own (a link
+  // describes itself so).
+  bool SelfIs(const HostFileId& id) {
+    if (!selfKnown_) {
+      selfKnown_ = true;
+      if (last_.empty() || last_ == "." || last_ == "..") {
+        selfExists_ = ids_.Find(path_, selfId_);
+      } else {
+        const std::string entryPath = holderPath_.empty() ? last_ : holderPath_ + "/" + last_;
+        HostEntry entry;
+        selfExists_ = ids_.host().Stat(entryPath, entry) == kDosOk && !entry.isDirectory &&
+                      ids_.host().Identify(entryPath, selfId_) == kDosOk;
+      }
+    }
+    return selfExists_ && selfId_ == id;
+  }
+
+  DirectoryIds& ids_;
+  std::string_view path_;
+  std::string last_;
+  bool holderExists_ = false;
+  HostFileId holderId_;
+  std::string holderPath_;
+  bool selfKnown_ = false;
+  bool selfExists_ = false;
+  HostFileId selfId_;
+};
+
 // The reason for a cleanup that an entry of the directory stopped.
 std::string RefusalReason(const DosMachine::Refusal& refusal) {
   const char* kind = "the read-only file ";
@@ -91,16 +186,21 @@ void WarnNotRemoving(AreasContext& ctx, const Text& directory, const std::string
 std::vector<Text> FindDirectoryUsers(AreasContext& ctx, std::string_view areasContent,
                                      const std::vector<DroppedArea>& dropped) {
   std::vector<Text> users(dropped.size());
-  // Only the directories that a cleanup would reach need a look, each under its host path.
-  std::vector<std::pair<std::size_t, std::string>> candidates;
+  DirectoryIds ids(ctx.dos);
+  // Only the directories that a cleanup would reach need a look: each by its own id and by
+  // the id of the directory it stands in, with its name there.
+  std::vector<Candidate> candidates;
   for (std::size_t i = 0; i < dropped.size(); ++i) {
     const Text& directory = dropped[i].directory;
-    if (!directory.empty() && IsDirectory(ctx.dos, directory)) {
-      candidates.emplace_back(i, ctx.dos.HostPath(directory));
+    Candidate candidate{i, {}, {}, LastComponent(directory)};
+    if (directory.empty() || !IsDirectory(ctx.dos, directory) ||
+        !ids.Find(directory, candidate.id) ||
+        !ids.Find(ContainingDirectory(directory), candidate.parentId)) {
+      continue;
     }
+    candidates.push_back(std::move(candidate));
   }
   if (candidates.empty()) return users;
-  Host& host = ctx.dos.host();
   std::size_t nextDropped = 0;  // the dropped lines come in the order of the file
   LineReader reader(areasContent);
   while (!reader.AtEnd()) {
@@ -112,12 +212,10 @@ std::vector<Text> FindDirectoryUsers(AreasContext& ctx, std::string_view areasCo
     }
     const std::string_view path = PathOfLine(line);
     if (path.empty()) continue;
-    const std::string itself = ctx.dos.HostPath(path);
-    const std::string holder = ctx.dos.HostPath(ContainingDirectory(path));
-    for (const auto& [index, directory] : candidates) {
-      if (!users[index].empty()) continue;
-      if (host.SameEntry(itself, directory) || host.SameEntry(holder, directory)) {
-        users[index] = Text(path);
+    LinePath linePath(ids, path);
+    for (const Candidate& candidate : candidates) {
+      if (users[candidate.index].empty() && linePath.Uses(candidate)) {
+        users[candidate.index] = Text(path);
       }
     }
   }

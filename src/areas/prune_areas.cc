@@ -121,6 +121,13 @@ bool PruneAreasFile(AreasContext& ctx) {
   const Text& areasFile = ctx.settings.areasFile;
   int16_t found = 0;
   ctx.files.FileExists(areasFile + '\0', found);
+  // A device or a pipe opens, but holds no areas file to replace.
+  const Text areasTarget = ctx.dos.ResolveLinks(areasFile);
+  uint8_t attribute = 0;
+  if (found != 0 && ctx.dos.GetAttributes(areasTarget, attribute) == kDosOk &&
+      (attribute & kAttrSystem) != 0) {
+    found = 0;
+  }
   if (found == 0) {
     ConsoleWrite(ctx.dos, "Could not find Areas file " + areasFile + "\r\nExiting...");
     return false;
@@ -132,7 +139,6 @@ bool PruneAreasFile(AreasContext& ctx) {
                               "\r\nExiting...");
     return false;
   }
-  const Text areasTarget = ctx.dos.ResolveLinks(areasFile);
   CheckAreasFileWritable(ctx, areasTarget);
   CheckBackupName(ctx, backupName);
 

@@ -61,7 +61,9 @@ ResolvedPath Resolve(Host& host, std::string_view name) {
   bool missing = !host.NamesAreCaseSensitive();  // such a host finds the names itself
   for (const std::string& component : path.components) {
     if (missing) {
-      result.rest = Append(result.rest, component);
+      // In place: a name of many components must not be copied once per component.
+      if (!result.rest.empty()) result.rest += '/';
+      result.rest += component;
       continue;
     }
     std::string candidate = Append(result.resolved, component);

@@ -45,6 +45,14 @@ struct HostEntry {
   int64_t modifiedTime = 0;  // seconds since 1970-01-01 UTC
 };
 
+// What tells one file or directory from every other while both exist: on POSIX the device and
+// the inode number, on Windows the volume serial number and the file index.
+struct HostFileId {
+  uint64_t volume = 0;
+  uint64_t file = 0;
+  bool operator==(const HostFileId&) const = default;
+};
+
 // A local date and time of day, as the clock service reports it.
 struct LocalDateTime {
   int year = 1980;  // four digits
@@ -167,6 +175,9 @@ class Host {
   // survives a crash or a power cut. A host whose file system needs no such step returns
   // kDosOk. kDosPathNotFound or kDosFileNotFound when `path` does not exist.
   [[nodiscard]] virtual DosError SyncDirectory(const std::string& path) = 0;
+  // Sets `id` for the file or directory that `path` names, after following symbolic links ("" is
+  // the current directory): two paths get the same id exactly when SameEntry holds for them.
+  [[nodiscard]] virtual DosError Identify(const std::string& path, HostFileId& id) = 0;
   // Whether `path` names the process's current directory (the same directory, whatever the
   // text); false when `path` does not exist.
   virtual bool IsCurrentDirectory(const std::string& path) = 0;

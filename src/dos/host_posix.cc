@@ -322,6 +322,14 @@ class PosixHost final : public Host {
     return result;
   }
 
+  DosError Identify(const std::string& path, HostFileId& id) override {
+    struct stat info {};
+    if (::stat(path.empty() ? "." : path.c_str(), &info) != 0) return LastError();
+    id.volume = static_cast<uint64_t>(info.st_dev);
+    id.file = static_cast<uint64_t>(info.st_ino);
+    return kDosOk;
+  }
+
   bool IsCurrentDirectory(const std::string& path) override {
     struct stat here {
     }, there{};

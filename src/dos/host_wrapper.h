@@ -72,6 +72,9 @@ class HostWrapper : public Host {
     return target_->ReadLink(path, target);
   }
   DosError SyncDirectory(const std::string& path) override { return target_->SyncDirectory(path); }
+  DosError Identify(const std::string& path, HostFileId& id) override {
+    return target_->Identify(path, id);
+  }
   bool IsCurrentDirectory(const std::string& path) override {
     return target_->IsCurrentDirectory(path);
   }
