@@ -208,6 +208,19 @@ TEST_F(HostTest, AnOpenDirectoryIsListedAndEmptiedThroughItsHandle) {
   EXPECT_EQ(host_->CloseDirectory(handle), kDosOk);
 }
 
+TEST_F(HostTest, IdentifyTellsFilesApartAsSameEntryDoes) {
+  ASSERT_EQ(::symlink("full", At("link").c_str()), 0);
+  HostFileId full, viaLink, viaDots, file;
+  ASSERT_EQ(host_->Identify(At("full"), full), kDosOk);
+  ASSERT_EQ(host_->Identify(At("link"), viaLink), kDosOk);
+  ASSERT_EQ(host_->Identify(At("empty/../full"), viaDots), kDosOk);
+  ASSERT_EQ(host_->Identify(At("file"), file), kDosOk);
+  EXPECT_EQ(full, viaLink);
+  EXPECT_EQ(full, viaDots);
+  EXPECT_FALSE(full == file);
+  EXPECT_EQ(host_->Identify(At("missing"), file), kDosFileNotFound);
+}
+
 TEST_F(HostTest, ReadLinkGivesTheTextOfALinkOnly) {
   const std::string longTarget(1000, 'x');
   ASSERT_EQ(::symlink("full/inner", At("link").c_str()), 0);
