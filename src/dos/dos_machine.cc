@@ -14,19 +14,33 @@ constexpr int16_t kLastHandle = 32767;
 constexpr std::size_t kMaxSearches = 16;
 constexpr uint8_t kShareDenyNone = 4;
 
-// A host path with one more part.
-std::string Append(const std::string& path, std::string_view component) {
-  if (path.empty()) return std::string(component);
-  if (path.back() == '/') return path + std::string(component);
+// The length of the drive prefix ("C:") that begins a host path on a host with drives.
+std::size_t DriveLength(const Host& host, std::string_view path) {
+  return host.NamesHaveDrives() ? DrivePrefix(path).size() : 0;
+}
+
+// A host path with one more part. A bare drive ("C:") takes the part without a separator, so
+// that it stays relative to that drive's working directory.
+std::string Append(const Host& host, const std::string& path, std::string_view component) {
+  if (path.empty() || path.back() == '/' || DriveLength(host, path) == path.size()) {
+    return path + std::string(component);
+  }
   return path + "/" + std::string(component);
 }
 
-// The directory that holds a host path ("" for the current one).
-std::string ParentOf(const std::string& path) {
+// The directory that holds a host path ("" for the current one, a bare drive for the current
+// one of that drive).
+std::string ParentOf(const Host& host, const std::string& path) {
+  const std::size_t drive = DriveLength(host, path);
   const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return "";
-  if (slash == 0) return "/";
+  if (slash == std::string::npos || slash < drive) return path.substr(0, drive);
+  if (slash == drive) return path.substr(0, drive + 1);
   return path.substr(0, slash);
+}
+
+// Whether a host path names a root directory ("/", "C:/"), which lists no "." and "..".
+bool IsRoot(const Host& host, const std::string& path) {
+  return !path.empty() && path.back() == '/' && ParentOf(host, path) == path;
 }
 
 // A host path split where the case-blind resolution stopped: `resolved` names entries that
@@ -34,9 +48,9 @@ std::string ParentOf(const std::string& path) {
 struct ResolvedPath {
   std::string resolved;
   std::string rest;
-  std::string Joined() const {
+  std::string Joined(const Host& host) const {
     if (rest.empty()) return resolved;
-    return resolved.empty() || resolved.back() == '/' ? resolved + rest : resolved + "/" + rest;
+    return Append(host, resolved, rest);
   }
 };
 
@@ -57,14 +71,15 @@ std::string FindIgnoringCase(Host& host, const std::string& directory, std::stri
 ResolvedPath Resolve(Host& host, std::string_view name) {
   const DosPath path = SplitDosPath(name);
   ResolvedPath result;
-  result.resolved = path.absolute ? "/" : "";
+  if (host.NamesHaveDrives()) result.resolved = DrivePrefix(name);
+  if (path.absolute) result.resolved += "/";
   bool missing = !host.NamesAreCaseSensitive();  // such a host finds the names itself
   for (const std::string& component : path.components) {
     if (missing) {
-      result.rest = Append(result.rest, component);
+      result.rest = Append(host, result.rest, component);
       continue;
     }
-    std::string candidate = Append(result.resolved, component);
+    std::string candidate = Append(host, result.resolved, component);
     HostEntry entry;
     if (component == "." || component == ".." || host.Stat(candidate, entry) == kDosOk) {
       result.resolved = std::move(candidate);
@@ -75,7 +90,7 @@ ResolvedPath Resolve(Host& host, std::string_view name) {
       missing = true;
       result.rest = component;
     } else {
-      result.resolved = Append(result.resolved, found);
+      result.resolved = Append(host, result.resolved, found);
     }
   }
   return result;
@@ -86,10 +101,8 @@ bool IsSpecialName(std::string_view name) { return name == "." || name == ".."; 
 uint8_t AttributeOf(const HostEntry& entry) {
   uint8_t attribute = 0;
   if (entry.isReadOnly && !entry.isDirectory) attribute |= kAttrReadOnly;
-  if (!entry.name.empty() && entry.name[0] == '.' && !IsSpecialName(entry.name)) {
-    attribute |= kAttrHidden;
-  }
-  if (entry.isSpecial) attribute |= kAttrSystem;
+  if (entry.isHidden && !IsSpecialName(entry.name)) attribute |= kAttrHidden;
+  if (entry.isSpecial || entry.isSystem) attribute |= kAttrSystem;
   if (entry.isDirectory) attribute |= kAttrDirectory;
   return attribute;
 }
@@ -166,10 +179,10 @@ void FillFoundEntry(FindBlock& block, const HostEntry& entry) {
 // Tells a missing directory from a missing file, which the host may report alike.
 DosError RefineNotFound(Host& host, const std::string& hostPath, DosError error) {
   if (error != kDosFileNotFound) return error;
-  const std::string directory = ParentOf(hostPath);
+  const std::string directory = ParentOf(host, hostPath);
   HostEntry parent;
   // "/." follows a directory that is a symbolic link.
-  if (host.Stat(Append(directory.empty() ? "." : directory, "."), parent) != kDosOk ||
+  if (host.Stat(Append(host, directory.empty() ? "." : directory, "."), parent) != kDosOk ||
       !parent.isDirectory) {
     return kDosPathNotFound;
   }
@@ -200,7 +213,7 @@ DosMachine::~DosMachine() { CloseAllFiles(); }
 // --- Names -------------------------------------------------------------------------------
 
 std::string DosMachine::HostPath(std::string_view name) {
-  std::string path = Resolve(host_, name).Joined();
+  std::string path = Resolve(host_, name).Joined(host_);
   // A bare drive ("C:") names the working directory of that drive.
   if (path.empty() && !name.substr(0, name.find('\0')).empty()) path = ".";
   return path;
@@ -209,6 +222,15 @@ std::string DosMachine::HostPath(std::string_view name) {
 bool DosMachine::SameFile(std::string_view a, std::string_view b) {
   const ResolvedPath first = Resolve(host_, a);
   const ResolvedPath second = Resolve(host_, b);
+  // A host that finds names itself leaves whole paths unresolved: ask it first.
+  if (!host_.NamesAreCaseSensitive()) {
+    const std::string firstPath = first.Joined(host_);
+    const std::string secondPath = second.Joined(host_);
+    if (host_.SameEntry(firstPath.empty() ? "." : firstPath,
+                        secondPath.empty() ? "." : secondPath)) {
+      return true;
+    }
+  }
   // The parts that exist are compared as entries on disk, so that "." and the absolute path
   // of the working directory are the same; what does not exist yet would be found without
   // regard to case once it is made.
@@ -352,11 +374,11 @@ DosError DosMachine::FindFirst(std::string_view pattern, uint8_t attribute, Find
             [](const HostEntry& a, const HostEntry& b) { return a.name < b.name; });
   // A subdirectory lists itself and its parent first, as on DOS.
   std::vector<HostEntry> specials;
-  if ((attribute & kAttrDirectory) != 0 && search.directory != "/") {
+  if ((attribute & kAttrDirectory) != 0 && !IsRoot(host_, search.directory)) {
     const std::string here = search.directory.empty() ? "." : search.directory;
     for (const char* special : {".", ".."}) {
       HostEntry entry;
-      if (host_.Stat(Append(here, special), entry) != kDosOk) continue;
+      if (host_.Stat(Append(host_, here, special), entry) != kDosOk) continue;
       entry.name = special;
       specials.push_back(std::move(entry));
     }
@@ -406,7 +428,7 @@ DosError DosMachine::DeleteFoundFile(const FindBlock& block) {
   const Search* search = nullptr;
   const HostEntry* entry = FoundEntry(block, search);
   if (entry == nullptr) return kDosFileNotFound;
-  return DeleteHostFile(host_, Append(search->directory, entry->name));
+  return DeleteHostFile(host_, Append(host_, search->directory, entry->name));
 }
 
 DosError DosMachine::FoundHostName(const FindBlock& block, std::string& name) const {
@@ -440,7 +462,7 @@ DosError DosMachine::RemoveDirectory(std::string_view name) {
   std::string path = HostPath(name);
   if (path.empty()) path = ".";
   HostEntry entry;
-  if (host_.Stat(Append(path, "."), entry) != kDosOk || !entry.isDirectory) {
+  if (host_.Stat(Append(host_, path, "."), entry) != kDosOk || !entry.isDirectory) {
     return kDosPathNotFound;
   }
   if (host_.IsCurrentDirectory(path)) return kDosCurrentDirectory;
@@ -485,7 +507,7 @@ DosError DosMachine::CopyPermissions(std::string_view from, std::string_view to)
 }
 
 DosError DosMachine::SyncDirectoryOf(std::string_view name) {
-  return host_.SyncDirectory(ParentOf(HostPath(name)));
+  return host_.SyncDirectory(ParentOf(host_, HostPath(name)));
 }
 
 // --- Clock and console -------------------------------------------------------------------

@@ -37,11 +37,16 @@ bool HasWildcards(std::string_view name) {
   return name.find_first_of("*?") != std::string_view::npos;
 }
 
-std::string_view StripDrive(std::string_view name) {
+std::string_view DrivePrefix(std::string_view name) {
   name = name.substr(0, name.find('\0'));
   const bool letter =
       !name.empty() && ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z'));
-  if (letter && name.size() >= 2 && name[1] == ':') name.remove_prefix(2);
+  return letter && name.size() >= 2 && name[1] == ':' ? name.substr(0, 2) : std::string_view{};
+}
+
+std::string_view StripDrive(std::string_view name) {
+  name = name.substr(0, name.find('\0'));
+  name.remove_prefix(DrivePrefix(name).size());
   return name;
 }
 

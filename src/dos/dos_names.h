@@ -19,6 +19,8 @@ struct DosPath {
   std::vector<std::string> components;
 };
 
+// The drive prefix ("C:") that begins a name, or nothing.
+std::string_view DrivePrefix(std::string_view name);
 // The name up to its first NUL byte, without a drive prefix.
 std::string_view StripDrive(std::string_view name);
 DosPath SplitDosPath(std::string_view name);

@@ -1,6 +1,7 @@
 // The host: the few system calls that the DOS services of this program are built on, on host
-// path names. One implementation per host operating system (host_posix.cc now, host_win32.cc
-// later), and wrappers for tests and for runs that must change nothing on disk.
+// path names. One implementation per host operating system (host_posix.cc, host_win32.cc), and
+// wrappers for tests and for runs that must change nothing on disk. Host paths separate their
+// parts with "/"; on a host with drive letters they may begin with a drive ("C:", "C:/").
 // Every call reports failure as a DOS error code (dos_error.h); the host maps its own errors
 // onto those codes in one table. No call throws.
 #pragma once
@@ -23,6 +24,8 @@ struct HostEntry {
   bool isDirectory = false;
   bool isSpecial = false;   // a device, pipe or socket: never a file to the DOS services
   bool isReadOnly = false;  // the owner may not write it
+  bool isHidden = false;    // the host hides it: a name beginning with ".", a hidden attribute
+  bool isSystem = false;    // the host marks it as belonging to the system (a system attribute)
   uint64_t size = 0;
   int64_t modifiedTime = 0;  // seconds since 1970-01-01 UTC
 };
@@ -96,6 +99,9 @@ class Host {
 
   // Whether the host tells names apart by letter case.
   virtual bool NamesAreCaseSensitive() const = 0;
+  // Whether a drive prefix ("C:") of a DOS name names a drive of this host. When it does, host
+  // paths keep the prefix; otherwise the prefix is dropped and names stay on the one file tree.
+  virtual bool NamesHaveDrives() const { return false; }
 };
 
 // The host of the machine the program runs on.

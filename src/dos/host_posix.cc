@@ -73,6 +73,7 @@ HostEntry EntryFromStat(const std::string& name, const struct stat& info) {
   entry.isDirectory = S_ISDIR(info.st_mode);
   entry.isSpecial = !S_ISDIR(info.st_mode) && !S_ISREG(info.st_mode) && !S_ISLNK(info.st_mode);
   entry.isReadOnly = (info.st_mode & S_IWUSR) == 0;
+  entry.isHidden = name.size() > 1 && name[0] == '.' && name != "..";
   entry.size = static_cast<uint64_t>(info.st_size);
   entry.modifiedTime = static_cast<int64_t>(info.st_mtime);
   return entry;
