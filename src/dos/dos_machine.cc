@@ -38,6 +38,16 @@ std::string ParentOf(const Host& host, const std::string& path) {
   return path.substr(0, slash);
 }
 
+// A host path as the host takes it: "" is the current directory.
+std::string OrCurrent(const std::string& path) { return path.empty() ? "." : path; }
+
+// The last part of a host path, after the directory that ParentOf gives.
+std::string_view LastPartOf(std::string_view path, std::string_view parent) {
+  path.remove_prefix(parent.size());
+  if (!path.empty() && path.front() == '/') path.remove_prefix(1);
+  return path;
+}
+
 // Whether a host path names a root directory ("/", "C:/"), which lists no "." and "..".
 bool IsRoot(const Host& host, const std::string& path) {
   return !path.empty() && path.back() == '/' && ParentOf(host, path) == path;
@@ -222,12 +232,18 @@ std::string DosMachine::HostPath(std::string_view name) {
 bool DosMachine::SameFile(std::string_view a, std::string_view b) {
   const ResolvedPath first = Resolve(host_, a);
   const ResolvedPath second = Resolve(host_, b);
-  // A host that finds names itself leaves whole paths unresolved: ask it first.
+  // A host that finds names itself leaves whole paths unresolved: ask it about the entries, or
+  // about the directories of two names that are not there yet.
   if (!host_.NamesAreCaseSensitive()) {
     const std::string firstPath = first.Joined(host_);
     const std::string secondPath = second.Joined(host_);
-    if (host_.SameEntry(firstPath.empty() ? "." : firstPath,
-                        secondPath.empty() ? "." : secondPath)) {
+    if (host_.SameEntry(OrCurrent(firstPath), OrCurrent(secondPath))) return true;
+    const std::string firstParent = ParentOf(host_, firstPath);
+    const std::string secondParent = ParentOf(host_, secondPath);
+    const std::string_view firstName = LastPartOf(firstPath, firstParent);
+    if (!IsSpecialName(firstName) &&
+        EqualIgnoringCase(firstName, LastPartOf(secondPath, secondParent)) &&
+        host_.SameEntry(OrCurrent(firstParent), OrCurrent(secondParent))) {
       return true;
     }
   }

@@ -12,11 +12,14 @@
 #include <string>
 #include <vector>
 
+#include "testing/host_fixtures.h"
 #include "testing/scratch_directory.h"
 
 namespace vantrim {
 namespace {
 
+using vantrim::testing::MakeSystemEntry;
+using vantrim::testing::MarkHidden;
 using vantrim::testing::ScratchDirectory;
 
 // The name field of a find block.
@@ -79,11 +82,14 @@ class DosMachineTest : public ::testing::Test {
 
 TEST_F(DosMachineTest, ResolvesEachComponentWithoutRegardToCase) {
   scratch_.WriteFile("Fido/NetMail/1.msg", "one");
-  EXPECT_EQ(dos_.HostPath(Dos("FIDO\\netmail\\1.MSG")), scratch_.At("Fido/NetMail/1.msg"));
-  EXPECT_EQ(dos_.HostPath(Dos("fido/NETMAIL/1.Msg")), scratch_.At("Fido/NetMail/1.msg"));
   EXPECT_EQ(ReadWhole(Dos("FIDO\\NETMAIL\\1.MSG")), "one");
-  // From the first part that does not exist on, the name stays as written.
-  EXPECT_EQ(dos_.HostPath(Dos("FIDO\\New\\Sub\\X.TXT")), scratch_.At("Fido/New/Sub/X.TXT"));
+  // A host whose names ignore case finds them itself; elsewhere the host path is the name on
+  // disk, and from the first part that does not exist on, the name stays as written.
+  if (dos_.NamesAreCaseSensitive()) {
+    EXPECT_EQ(dos_.HostPath(Dos("FIDO\\netmail\\1.MSG")), scratch_.At("Fido/NetMail/1.msg"));
+    EXPECT_EQ(dos_.HostPath(Dos("fido/NETMAIL/1.Msg")), scratch_.At("Fido/NetMail/1.msg"));
+    EXPECT_EQ(dos_.HostPath(Dos("FIDO\\New\\Sub\\X.TXT")), scratch_.At("Fido/New/Sub/X.TXT"));
+  }
   int16_t handle = 0;
   EXPECT_EQ(dos_.OpenFile(Dos("FIDO\\NEW\\X.TXT"), 0, handle), kDosPathNotFound);
   EXPECT_EQ(dos_.OpenFile(Dos("FIDO\\NETMAIL\\2.MSG"), 0, handle), kDosFileNotFound);
@@ -91,6 +97,7 @@ TEST_F(DosMachineTest, ResolvesEachComponentWithoutRegardToCase) {
 }
 
 TEST_F(DosMachineTest, ExactNameWinsThenTheFirstInByteOrder) {
+  if (!dos_.NamesAreCaseSensitive()) GTEST_SKIP() << "no two names differ in case alone here";
   scratch_.WriteFile("area/x", "lower");
   scratch_.WriteFile("Area/x", "mixed");
   scratch_.WriteFile("AREA/x", "upper");
@@ -122,9 +129,11 @@ TEST_F(DosMachineTest, AttributesOfHostEntries) {
   scratch_.WriteFile("locked.txt", "r");
   MakeReadOnly("locked.txt");
   scratch_.WriteFile(".hidden", "h");
+  MarkHidden(scratch_.At(".hidden"));
   scratch_.MakeDirectory("sub");
   scratch_.MakeDirectory(".git");
-  ASSERT_EQ(::mkfifo(scratch_.At("pipe").c_str(), 0666), 0);
+  MarkHidden(scratch_.At(".git"));
+  MakeSystemEntry(scratch_.At("pipe"));
   struct Case {
     const char* name;
     uint8_t attribute;
@@ -187,9 +196,11 @@ TEST_F(DosMachineTest, SearchAttributeDecidesWhatIsFound) {
   scratch_.WriteFile("locked.msg", "");
   MakeReadOnly("locked.msg");
   scratch_.WriteFile(".hidden", "");
+  MarkHidden(scratch_.At(".hidden"));
   scratch_.MakeDirectory("sub.dir");
   scratch_.MakeDirectory(".git");
-  ASSERT_EQ(::mkfifo(scratch_.At("pipe").c_str(), 0666), 0);
+  MarkHidden(scratch_.At(".git"));
+  MakeSystemEntry(scratch_.At("pipe"));
   // Attribute 0: ordinary and read-only files only, in byte order of their names.
   EXPECT_EQ(Search(Dos("*.*"), 0), (std::vector<std::string>{"A", "B.TXT", "LOCKED.MSG"}));
   EXPECT_EQ(Search(Dos("*"), 0), (std::vector<std::string>{"A"}));

@@ -66,11 +66,12 @@ DosPath SplitDosPath(std::string_view name) {
 
 void SplitLastComponent(std::string_view name, std::string_view& directory,
                         std::string_view& last) {
-  name = StripDrive(name);
+  name = name.substr(0, name.find('\0'));
+  const std::size_t drive = DrivePrefix(name).size();
   std::size_t separator = name.find_last_of("\\/");
-  if (separator == std::string_view::npos) {
-    directory = {};
-    last = name;
+  if (separator == std::string_view::npos || separator < drive) {
+    directory = name.substr(0, drive);
+    last = name.substr(drive);
   } else {
     directory = name.substr(0, separator + 1);
     last = name.substr(separator + 1);

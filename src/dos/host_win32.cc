@@ -78,7 +78,6 @@ DosError DosErrorFor(DWORD error) {
       return kDosLockViolation;
     case ERROR_HANDLE_DISK_FULL:
     case ERROR_DISK_FULL:
-    case ERROR_DISK_QUOTA_EXCEEDED:
       return kDosDiskFull;
     case ERROR_CANNOT_MAKE:
       return kDosCannotMake;

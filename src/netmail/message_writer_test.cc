@@ -11,6 +11,7 @@
 
 #include "dos/dos_machine.h"
 #include "run/run_context.h"
+#include "testing/host_fixtures.h"
 #include "testing/scratch_directory.h"
 #include "testing/stored_message.h"
 #include "testing/test_host.h"
@@ -20,6 +21,8 @@ namespace {
 
 using testing::ExpectedMessage;
 using testing::HostCall;
+using testing::MakeSystemEntry;
+using testing::MessageName;
 using testing::ScratchDirectory;
 using testing::TestHost;
 
@@ -115,10 +118,12 @@ TEST_F(MessageWriterTest, ScanCountsOrdinaryFilesOnly) {
   scratch_.WriteFile("netmail/8.msg", "x");
   ASSERT_EQ(::chmod(scratch_.At("netmail/8.msg").c_str(), 0444), 0);
   scratch_.MakeDirectory("netmail/40.MSG");
-  ASSERT_EQ(::mkfifo(scratch_.At("netmail/30.msg").c_str(), 0644), 0);
+  MakeSystemEntry(scratch_.At("netmail/30.msg"));
   ScanMessageNumbers(ctx_);
   EXPECT_EQ(ctx_.nextMessageNumber, 9);
 
+  std::filesystem::permissions(scratch_.At("netmail/8.msg"), std::filesystem::perms::owner_write,
+                               std::filesystem::perm_options::add);
   std::filesystem::remove_all(scratch_.At("netmail"));
   ScanMessageNumbers(ctx_);
   EXPECT_EQ(ctx_.nextMessageNumber, 1) << "a missing directory";
@@ -186,7 +191,7 @@ TEST_F(MessageWriterTest, WritesHeaderLinesEmptyLineTearLineAndNul) {
   second.dateTime = "01 Jan 00  00:00:00";
   second.lines.clear();
   EXPECT_EQ(scratch_.ReadFile("netmail/2.msg"), second.Bytes());
-  EXPECT_EQ(NetmailNames(), (std::vector<std::string>{"1.msg", "2.msg"}))
+  EXPECT_EQ(NetmailNames(), (std::vector<std::string>{MessageName(1), MessageName(2)}))
       << "no temporary file stays behind";
   EXPECT_EQ(host_.console(), "");
   EXPECT_FALSE(ctx_.runFailed);
@@ -208,7 +213,7 @@ TEST_F(MessageWriterTest, NeverWritesOverAMessageThatAppearedMeanwhile) {
   EXPECT_EQ(scratch_.ReadFile("netmail/1.MSG"), "theirs");
   EXPECT_EQ(scratch_.ReadFile("netmail/2.msg"), "theirs too");
   EXPECT_EQ(scratch_.ReadFile("netmail/3.msg"), SampleMessage().Bytes());
-  EXPECT_EQ(NetmailNames(), (std::vector<std::string>{"1.MSG", "2.msg", "3.msg"}));
+  EXPECT_EQ(NetmailNames(), (std::vector<std::string>{"1.MSG", "2.msg", MessageName(3)}));
   EXPECT_EQ(ctx_.nextMessageNumber, 4);
   EXPECT_FALSE(ctx_.runFailed);
 }
@@ -231,7 +236,7 @@ TEST_F(MessageWriterTest, AMessageThatCannotBeWrittenWholeLeavesNothing) {
       {"create refused", 0, HostCall::kOpen, "netmail", kDosAccessDenied, "access denied"},
       {"commit fails", 0, HostCall::kCommit, "netmail", kDosDiskFull, "disk full"},
       {"close fails", 0, HostCall::kClose, "netmail", kDosDiskFull, "disk full"},
-      {"no second name", 0, HostCall::kLink, ".msg", kDosAccessDenied, "access denied"},
+      {"no second name", 0, HostCall::kLink, "netmail", kDosAccessDenied, "access denied"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -247,25 +252,25 @@ TEST_F(MessageWriterTest, AMessageThatCannotBeWrittenWholeLeavesNothing) {
     WriteSampleMessage(writer.ctx);
 
     EXPECT_EQ(NetmailNames(), std::vector<std::string>{});
-    EXPECT_EQ(host.console(), "Could not write message " + scratch_.At("netmail") + "/1.msg (" +
-                                  c.reason + ")\r\n");
+    EXPECT_EQ(host.console(), "Could not write message " + scratch_.At("netmail") + "/" +
+                                  MessageName(1) + " (" + c.reason + ")\r\n");
     EXPECT_TRUE(writer.ctx.runFailed);
 
     // The run goes on with the next message, which has nothing of the lost one in it.
     host.ClearFailures();
     WriteSampleMessage(writer.ctx);
-    EXPECT_EQ(NetmailNames(), std::vector<std::string>{"2.msg"});
+    EXPECT_EQ(NetmailNames(), std::vector<std::string>{MessageName(2)});
     EXPECT_EQ(scratch_.ReadFile("netmail/2.msg"), SampleMessage().Bytes());
     EXPECT_TRUE(writer.ctx.runFailed);
   }
 }
 
 TEST_F(MessageWriterTest, RenamesWhereTheHostMakesNoSecondName) {
-  host_.FailCall(HostCall::kLink, ".msg", kDosAccessDenied);
+  host_.FailCall(HostCall::kLink, "netmail", kDosAccessDenied);
   scratch_.MakeDirectory("netmail");
   ScanMessageNumbers(ctx_);
   WriteSampleMessage(ctx_);
-  EXPECT_EQ(NetmailNames(), std::vector<std::string>{"1.msg"});
+  EXPECT_EQ(NetmailNames(), std::vector<std::string>{MessageName(1)});
   EXPECT_EQ(scratch_.ReadFile("netmail/1.msg"), SampleMessage().Bytes());
   EXPECT_FALSE(ctx_.runFailed);
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "dos/dos_machine.h"
+#include "testing/host_fixtures.h"
 #include "testing/scratch_directory.h"
 #include "testing/test_host.h"
 
@@ -16,6 +17,7 @@ namespace vantrim {
 namespace {
 
 using testing::HostCall;
+using testing::MessageName;
 using testing::ScratchDirectory;
 using testing::TestHost;
 
@@ -54,12 +56,14 @@ TEST_F(WholeRunInProcessTest, AreasFileStaysWhenAMessageCannotBeWritten) {
   EXPECT_EQ(host_.console(),
             kBanner +
                 "Deleting A from 250/5\r\nDeleting B from 250/7\r\n"
-                "Could not write message MAIL\\3.msg (disk full)\r\n"
+                "Could not write message MAIL\\" +
+                MessageName(3) + " (disk full)\r\n" +
                 "Not changing areas file AREAS.BBS: its netmail is incomplete\r\n");
   EXPECT_EQ(node_.ReadFile("AREAS.BBS"), kAreas);
   // The directories are gone and the messages that were written stay; nothing half-written.
-  EXPECT_EQ(node_.Tree(), (std::vector<std::string>{"AREAFIX.CTL", "AREAS.BBS", "MAIL/",
-                                                    "MAIL/1.msg", "MAIL/2.msg", "PASS/"}));
+  EXPECT_EQ(node_.Tree(),
+            (std::vector<std::string>{"AREAFIX.CTL", "AREAS.BBS", "MAIL/", "MAIL/" + MessageName(1),
+                                      "MAIL/" + MessageName(2), "PASS/"}));
 
   // The next run, with room on the disk, drops the same areas and writes their netmail again.
   host_.ClearFailures();

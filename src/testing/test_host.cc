@@ -143,4 +143,6 @@ void TestHost::ConsoleOut(const uint8_t* bytes, std::size_t count) {
 
 bool TestHost::NamesAreCaseSensitive() const { return native_->NamesAreCaseSensitive(); }
 
+bool TestHost::NamesHaveDrives() const { return native_->NamesHaveDrives(); }
+
 }  // namespace vantrim::testing

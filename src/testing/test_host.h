@@ -72,6 +72,7 @@ class TestHost final : public Host {
   LocalDateTime Now() override;
   void ConsoleOut(const uint8_t* bytes, std::size_t count) override;
   bool NamesAreCaseSensitive() const override;
+  bool NamesHaveDrives() const override;
 
  private:
   struct Failure {

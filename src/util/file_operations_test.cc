@@ -10,12 +10,14 @@
 #include <vector>
 
 #include "run/fault.h"
+#include "testing/host_fixtures.h"
 #include "testing/scratch_directory.h"
 #include "util/file_utils.h"
 
 namespace vantrim {
 namespace {
 
+using vantrim::testing::MarkHidden;
 using vantrim::testing::ScratchDirectory;
 
 class FileOperationsTest : public ::testing::Test {
@@ -37,6 +39,7 @@ TEST_F(FileOperationsTest, DeleteByPatternTakesWhatAttributeZeroFinds) {
                            "area/sub/x.msg", "other/3.msg"}) {
     scratch_.WriteFile(name, "");
   }
+  MarkHidden(scratch_.At("area/.hidden"));
   EXPECT_EQ(TryDeleteByPattern(dos_, Dos("AREA\\*.MSG")), 0);
   EXPECT_EQ(scratch_.Tree(),
             (std::vector<std::string>{"area/", "area/.hidden", "area/notes", "area/sub/",
@@ -95,6 +98,7 @@ TEST_F(FileOperationsTest, RenameFaults) {
   scratch_.WriteFile("areas.bbs", "areas");
   scratch_.WriteFile("taken.bak", "taken");
   scratch_.WriteFile(".hidden.bak", "hidden");
+  MarkHidden(scratch_.At(".hidden.bak"));
   scratch_.MakeDirectory("dir.bak");
   struct Case {
     const char* from;
@@ -126,6 +130,7 @@ TEST_F(FileOperationsTest, RenameFaults) {
 TEST_F(FileOperationsTest, RemoveDirectoryFaults) {
   scratch_.MakeDirectory("Empty");
   scratch_.WriteFile("full/.hidden", "");
+  MarkHidden(scratch_.At("full/.hidden"));
   EXPECT_EQ(TryRemoveDirectory(dos_, Dos("FULL")), 75);
   EXPECT_EQ(TryRemoveDirectory(dos_, Dos("MISSING")), 76);
   EXPECT_EQ(TryRemoveDirectory(dos_, Dos("NODIR\\SUB")), 76);

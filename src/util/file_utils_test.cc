@@ -2,23 +2,26 @@
 // scratch directories.
 #include "util/file_utils.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
+#include <chrono>
 #include <ctime>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "testing/host_fixtures.h"
 #include "testing/scratch_directory.h"
 
 namespace vantrim {
 namespace {
 
 using std::string_literals::operator""s;
+using vantrim::testing::MakeSystemEntry;
+using vantrim::testing::MarkHidden;
 using vantrim::testing::ScratchDirectory;
 
 // The machine's own host, noting how files are opened and how many stay open.
@@ -73,6 +76,7 @@ class RecordingHost final : public Host {
   LocalDateTime Now() override { return native_->Now(); }
   void ConsoleOut(const uint8_t* b, std::size_t c) override { native_->ConsoleOut(b, c); }
   bool NamesAreCaseSensitive() const override { return native_->NamesAreCaseSensitive(); }
+  bool NamesHaveDrives() const override { return native_->NamesHaveDrives(); }
 
  private:
   std::unique_ptr<Host> native_ = MakeNativeHost();
@@ -95,8 +99,9 @@ class FileUtilsTest : public ::testing::Test {
     local.tm_min = minute;
     local.tm_sec = second;
     local.tm_isdst = -1;
-    const struct timespec times[2] = {{std::mktime(&local), 0}, {std::mktime(&local), 0}};
-    ASSERT_EQ(::utimensat(AT_FDCWD, scratch_.At(relative).c_str(), times, 0), 0);
+    const auto moment = std::chrono::system_clock::from_time_t(std::mktime(&local));
+    std::filesystem::last_write_time(scratch_.At(relative),
+                                     std::chrono::file_clock::from_sys(moment));
   }
 
   // Every name a search with `attribute` reports, as FoundName gives it into 12 blanks.
@@ -123,7 +128,7 @@ TEST_F(FileUtilsTest, FileExistsMeansOpenableForReading) {
   scratch_.WriteFile("locked.txt", "x");
   ASSERT_EQ(::chmod(scratch_.At("locked.txt").c_str(), 0444), 0);
   scratch_.MakeDirectory("sub");
-  ASSERT_EQ(::mkfifo(scratch_.At("pipe").c_str(), 0666), 0);
+  MakeSystemEntry(scratch_.At("pipe"));
   struct Case {
     const char* name;
     int16_t found;
@@ -305,6 +310,7 @@ TEST_F(FileUtilsTest, SearchFindsOrdinaryAndReadOnlyFiles) {
   scratch_.WriteFile("net/locked.msg", "");
   ASSERT_EQ(::chmod(scratch_.At("net/locked.msg").c_str(), 0444), 0);
   scratch_.WriteFile("net/.hidden.msg", "");
+  MarkHidden(scratch_.At("net/.hidden.msg"));
   scratch_.MakeDirectory("net/sub.msg");
   scratch_.MakeDirectory("dirs/a");
   scratch_.MakeDirectory("dirs/b.c");
@@ -388,10 +394,10 @@ TEST_F(FileUtilsTest, FoundNameNeverCopiesPastTheTarget) {
 
 TEST_F(FileUtilsTest, FoundTimeDateAndSize) {
   scratch_.WriteFile("a.dat", "");
-  ASSERT_EQ(::truncate(scratch_.At("a.dat").c_str(), 70000), 0);
+  std::filesystem::resize_file(scratch_.At("a.dat"), 70000);
   SetModified("a.dat", 1989, 12, 31, 13, 45, 31);  // DOS keeps seconds in steps of two
   scratch_.WriteFile("b.dat", "");
-  ASSERT_EQ(::truncate(scratch_.At("b.dat").c_str(), 40000), 0);
+  std::filesystem::resize_file(scratch_.At("b.dat"), 40000);
   SetModified("b.dat", 2026, 1, 2, 0, 0, 0);
 
   int16_t result = 0;
