@@ -9,7 +9,9 @@
 #include <chrono>
 #include <filesystem>
 #include <string>
+#include <vector>
 
+#include "program_under_test.h"
 #include "testing/scratch_directory.h"
 
 namespace vantrim {
@@ -40,11 +42,15 @@ void BuildNode(const ScratchDirectory& node, std::string& oldAreas) {
 
 // Starts the program in `directory` and kills it after `delay`; false when it ended first.
 bool RunAndKill(const std::string& directory, std::chrono::microseconds delay) {
+  std::vector<std::string> command = testing::ProgramCommand();
+  std::vector<char*> argv;
+  for (std::string& word : command) argv.push_back(word.data());
+  argv.push_back(nullptr);
   pid_t child = ::fork();
   if (child == 0) {
     if (::chdir(directory.c_str()) != 0) ::_exit(126);
     std::freopen("/dev/null", "w", stdout);
-    ::execl(VANTRIM_BINARY, VANTRIM_BINARY, static_cast<char*>(nullptr));
+    ::execv(argv[0], argv.data());
     ::_exit(127);
   }
   struct timespec pause {
@@ -80,7 +86,7 @@ TEST(KillTest, AreasPathIsAlwaysWholeAndNetmailPrecedesTheNewFile) {
     ScratchDirectory node;
     BuildNode(node, oldAreas);
     const auto start = std::chrono::steady_clock::now();
-    auto result = testing::RunProcess(VANTRIM_BINARY, {}, node.path());
+    auto result = testing::RunVantrim({}, node.path());
     fullRun = std::chrono::duration_cast<std::chrono::microseconds>(
         std::chrono::steady_clock::now() - start);
     ASSERT_EQ(result.exitStatus, 0);

@@ -275,8 +275,9 @@ class Win32Host final : public Host {
 
   DosError Stat(const std::string& path, HostEntry& entry) override {
     const std::string last = LastPart(path);
-    if (last == "." || last == "..") {
-      // "x/." stands for the directory that x leads to, a link followed.
+    if (last.empty() || last == "." || last == "..") {
+      // "x/." stands for the directory that x leads to, a link followed; a root is never a
+      // link, whatever stands behind its drive.
       BY_HANDLE_FILE_INFORMATION info{};
       if (!IdentityOf(path, info)) return LastError();
       entry = EntryFor(last, info.dwFileAttributes & ~DWORD{FILE_ATTRIBUTE_REPARSE_POINT},
