@@ -1,0 +1,77 @@
+# What `cmake --install` puts under the prefix, and the Debian package that CPack builds from it
+# (scripts/package.sh): the two programs in bin/, their manual pages in share/man/man1/, and the
+# copyright file and changelog in share/doc/vantrim/.
+include(GNUInstallDirs)
+
+# The version the program shows ("v0.02") is the one the package carries.
+file(STRINGS ${CMAKE_SOURCE_DIR}/src/run/run_context.h vantrim_version_line
+     REGEX "kVersionString\\[\\] = \"v[0-9.]+\"")
+string(REGEX REPLACE ".*\"v([0-9.]+)\".*" "\\1" VANTRIM_PACKAGE_VERSION "${vantrim_version_line}")
+if(NOT VANTRIM_PACKAGE_VERSION MATCHES "^[0-9.]+$")
+  message(FATAL_ERROR "No version found in src/run/run_context.h")
+endif()
+
+install(TARGETS vantrim vantrim-msgdump RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+# Manual pages and the changelog go in gzip-compressed (-9, without name or time stamp, so that
+# two builds give the same bytes), as Debian wants them and man reads them.
+find_program(VANTRIM_GZIP gzip)
+set(vantrim_manual_pages vantrim.1 vantrim-msgdump.1)
+set(vantrim_compressed_docs)
+foreach(page IN LISTS vantrim_manual_pages)
+  if(VANTRIM_GZIP)
+    set(compressed ${CMAKE_BINARY_DIR}/man/${page}.gz)
+    add_custom_command(OUTPUT ${compressed}
+                       COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/man
+                       COMMAND ${VANTRIM_GZIP} -9nc ${CMAKE_SOURCE_DIR}/man/${page} > ${compressed}
+                       DEPENDS ${CMAKE_SOURCE_DIR}/man/${page}
+                       COMMENT "Compressing the manual page ${page}")
+    list(APPEND vantrim_compressed_docs ${compressed})
+    install(FILES ${compressed} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  else()
+    install(FILES ${CMAKE_SOURCE_DIR}/man/${page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  endif()
+endforeach()
+
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+if(VANTRIM_GZIP)
+  set(compressed ${CMAKE_BINARY_DIR}/doc/changelog.gz)
+  add_custom_command(OUTPUT ${compressed}
+                     COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/doc
+                     COMMAND ${VANTRIM_GZIP} -9nc ${CMAKE_SOURCE_DIR}/packaging/changelog > ${compressed}
+                     DEPENDS ${CMAKE_SOURCE_DIR}/packaging/changelog
+                     COMMENT "Compressing the changelog")
+  list(APPEND vantrim_compressed_docs ${compressed})
+  install(FILES ${compressed} DESTINATION ${CMAKE_INSTALL_DOCDIR})
+else()
+  install(FILES ${CMAKE_SOURCE_DIR}/packaging/changelog DESTINATION ${CMAKE_INSTALL_DOCDIR})
+endif()
+add_custom_target(vantrim_docs ALL DEPENDS ${vantrim_compressed_docs})
+
+set(VANTRIM_PACKAGE_MAINTAINER "Vantrim developers <vantrim@example.org>"
+    CACHE STRING "Maintainer field of the Debian package")
+
+set(CPACK_PACKAGE_NAME vantrim)
+set(CPACK_PACKAGE_VERSION ${VANTRIM_PACKAGE_VERSION})
+set(CPACK_PACKAGE_CONTACT ${VANTRIM_PACKAGE_MAINTAINER})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "prunes dead passthrough echomail areas of a FidoNet node")
+# The extended description; CPack indents it, and an empty line parts paragraphs.
+string(CONCAT CPACK_DEBIAN_PACKAGE_DESCRIPTION
+    "Vantrim is a maintenance tool for a FidoNet mail node, run from cron\n"
+    "or a tosser event. It drops from the areas file every passthrough\n"
+    "echomail area that only its feeding node still links (unless the area\n"
+    "waits in the forward queue), keeps the old areas file as a backup,\n"
+    "deletes each dropped area's directory, and writes FTS-0001 stored\n"
+    "netmail: a report to the sysop and one AreaFix unsubscribe request per\n"
+    "feeding node.\n"
+    "\n"
+    "vantrim-msgdump shows stored netmail messages (*.MSG) in readable form.")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION net)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+set(CPACK_GENERATOR DEB)
+include(CPack)
