@@ -14,38 +14,30 @@ endif()
 install(TARGETS vantrim vantrim-msgdump RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 # Manual pages and the changelog go in gzip-compressed (-9, without name or time stamp, so that
-# two builds give the same bytes), as Debian wants them and man reads them.
+# two builds give the same bytes), as Debian wants them and man reads them; without gzip they go
+# in as they are.
 find_program(VANTRIM_GZIP gzip)
-set(vantrim_manual_pages vantrim.1 vantrim-msgdump.1)
 set(vantrim_compressed_docs)
-foreach(page IN LISTS vantrim_manual_pages)
-  if(VANTRIM_GZIP)
-    set(compressed ${CMAKE_BINARY_DIR}/man/${page}.gz)
-    add_custom_command(OUTPUT ${compressed}
-                       COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/man
-                       COMMAND ${VANTRIM_GZIP} -9nc ${CMAKE_SOURCE_DIR}/man/${page} > ${compressed}
-                       DEPENDS ${CMAKE_SOURCE_DIR}/man/${page}
-                       COMMENT "Compressing the manual page ${page}")
-    list(APPEND vantrim_compressed_docs ${compressed})
-    install(FILES ${compressed} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-  else()
-    install(FILES ${CMAKE_SOURCE_DIR}/man/${page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+function(vantrim_install_compressed source destination)
+  if(NOT VANTRIM_GZIP)
+    install(FILES ${source} DESTINATION ${destination})
+    return()
   endif()
-endforeach()
-
-install(FILES ${CMAKE_SOURCE_DIR}/packaging/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
-if(VANTRIM_GZIP)
-  set(compressed ${CMAKE_BINARY_DIR}/doc/changelog.gz)
+  get_filename_component(name ${source} NAME)
+  set(compressed ${CMAKE_BINARY_DIR}/compressed/${name}.gz)
   add_custom_command(OUTPUT ${compressed}
-                     COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/doc
-                     COMMAND ${VANTRIM_GZIP} -9nc ${CMAKE_SOURCE_DIR}/packaging/changelog > ${compressed}
-                     DEPENDS ${CMAKE_SOURCE_DIR}/packaging/changelog
-                     COMMENT "Compressing the changelog")
-  list(APPEND vantrim_compressed_docs ${compressed})
-  install(FILES ${compressed} DESTINATION ${CMAKE_INSTALL_DOCDIR})
-else()
-  install(FILES ${CMAKE_SOURCE_DIR}/packaging/changelog DESTINATION ${CMAKE_INSTALL_DOCDIR})
-endif()
+                     COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/compressed
+                     COMMAND ${VANTRIM_GZIP} -9nc ${source} > ${compressed}
+                     DEPENDS ${source}
+                     COMMENT "Compressing ${name}")
+  install(FILES ${compressed} DESTINATION ${destination})
+  set(vantrim_compressed_docs ${vantrim_compressed_docs} ${compressed} PARENT_SCOPE)
+endfunction()
+
+vantrim_install_compressed(${CMAKE_SOURCE_DIR}/man/vantrim.1 ${CMAKE_INSTALL_MANDIR}/man1)
+vantrim_install_compressed(${CMAKE_SOURCE_DIR}/man/vantrim-msgdump.1 ${CMAKE_INSTALL_MANDIR}/man1)
+vantrim_install_compressed(${CMAKE_SOURCE_DIR}/packaging/changelog ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
 add_custom_target(vantrim_docs ALL DEPENDS ${vantrim_compressed_docs})
 
 set(VANTRIM_PACKAGE_MAINTAINER "Vantrim developers <vantrim@example.org>"

@@ -14,7 +14,7 @@ case ${1:-} in
   *) echo "usage: $0 [--check]" >&2; exit 2 ;;
 esac
 
-scripts/ensure-deps.sh dpkg-dev lintian
+scripts/ensure-deps.sh dpkg-dev file lintian
 build=build-package
 # Debian's own hardening flags (stack protector, fortify, relro, now) for the packaged binaries.
 CXXFLAGS="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)" \
@@ -71,12 +71,21 @@ with_dpkg_lock() {
 }
 with_dpkg_lock dpkg -i "$deb"
 version=$(/usr/bin/vantrim --version)
+manual=""
+if command -v man >/dev/null; then manual=$(man -w vantrim 2>/dev/null || true); fi
 with_dpkg_lock dpkg -r vantrim
 if [ "$version" != "Vantrim v$(dpkg-deb -f "$deb" Version)" ]; then
   echo "the installed vantrim says '$version'" >&2
   exit 1
 fi
 echo "installed vantrim --version: $version"
+if command -v man >/dev/null; then
+  if [ "$manual" != /usr/share/man/man1/vantrim.1.gz ]; then
+    echo "man did not find the installed manual page (man -w vantrim: '$manual')" >&2
+    exit 1
+  fi
+  echo "man -w vantrim: $manual"
+fi
 leftovers=""
 while read -r file; do
   if [ -e "$file" ]; then leftovers+=" $file"; fi
