@@ -3,12 +3,19 @@
 # copyright file and changelog in share/doc/vantrim/.
 include(GNUInstallDirs)
 
-# The version the program shows ("v0.02") is the one the package carries.
-file(STRINGS ${CMAKE_SOURCE_DIR}/src/run/run_context.h vantrim_version_line
-     REGEX "kVersionString\\[\\] = \"v[0-9.]+\"")
-string(REGEX REPLACE ".*\"v([0-9.]+)\".*" "\\1" VANTRIM_PACKAGE_VERSION "${vantrim_version_line}")
+# The version the program shows ("v0.02") is the one the package carries; it is read from the
+# header that defines kVersionString, wherever that stands below src/.
+file(GLOB_RECURSE vantrim_headers CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/*.h)
+set(VANTRIM_PACKAGE_VERSION "")
+foreach(header IN LISTS vantrim_headers)
+  file(STRINGS ${header} version_line REGEX "kVersionString[^=]*= *\"v[0-9.]+\"")
+  if(version_line)
+    string(REGEX REPLACE ".*\"v([0-9.]+)\".*" "\\1" VANTRIM_PACKAGE_VERSION "${version_line}")
+    break()
+  endif()
+endforeach()
 if(NOT VANTRIM_PACKAGE_VERSION MATCHES "^[0-9.]+$")
-  message(FATAL_ERROR "No version found in src/run/run_context.h")
+  message(FATAL_ERROR "No kVersionString found in the headers below src/")
 endif()
 
 install(TARGETS vantrim vantrim-msgdump RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
