@@ -227,7 +227,8 @@ class Win32Host final : public Host {
       if (!::ReadFile(AsHandle(handle), buffer + done, ChunkOf(count - done), &got, nullptr)) {
         const DWORD error = ::GetLastError();
         if (error == ERROR_HANDLE_EOF || error == ERROR_BROKEN_PIPE) break;
-        return DosErrorFor(error);
+        // A handle opened for writing only is no handle to read from.
+        return error == ERROR_ACCESS_DENIED ? kDosInvalidHandle : DosErrorFor(error);
       }
       if (got == 0) break;
       done += got;
@@ -242,6 +243,8 @@ class Win32Host final : public Host {
       DWORD put = 0;
       if (!::WriteFile(AsHandle(handle), buffer + done, ChunkOf(count - done), &put, nullptr)) {
         const DWORD error = ::GetLastError();
+        // A handle opened for reading only is no handle to write to.
+        if (error == ERROR_ACCESS_DENIED) return kDosInvalidHandle;
         // A full disk is a short write, as DOS reports it: success with fewer bytes moved.
         const DosError dosError = DosErrorFor(error);
         return dosError == kDosDiskFull ? kDosOk : dosError;
@@ -303,9 +306,9 @@ class Win32Host final : public Host {
                                        FindExSearchNameMatch, nullptr, 0);
     if (search == INVALID_HANDLE_VALUE) {
       const DWORD error = ::GetLastError();
+      if (!IsDirectory(directory)) return kDosPathNotFound;
       // An empty root directory has not even "." and "..".
-      if (error == ERROR_FILE_NOT_FOUND && IsDirectory(directory)) return kDosOk;
-      return error == ERROR_FILE_NOT_FOUND ? kDosPathNotFound : DosErrorFor(error);
+      return error == ERROR_FILE_NOT_FOUND ? kDosOk : DosErrorFor(error);
     }
     do {
       const std::string name = found.cFileName;

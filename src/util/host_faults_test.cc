@@ -8,8 +8,8 @@
 #include <string>
 
 #include "dos/dos_machine.h"
-#include "run/fault.h"
 #include "testing/scratch_directory.h"
+#include "util/fault.h"
 
 namespace vantrim {
 namespace {
@@ -83,8 +83,7 @@ TEST_F(HostFaultsTest, EachOperationFailsWithItsFault) {
       {"rename a missing file", FileOperation::kRename,
        [&] { return dos_.RenameFile(Dos("missing.txt"), Dos("new.txt")); }, kFaultFileNotFound},
       {"rename into a missing directory", FileOperation::kRename,
-       [&] { return dos_.RenameFile(Dos("file.txt"), Dos("nodir\\new.txt")); },
-       kFaultPathNotFound},
+       [&] { return dos_.RenameFile(Dos("file.txt"), Dos("nodir\\new.txt")); }, kFaultPathNotFound},
       {"rename onto a file", FileOperation::kRename,
        [&] { return dos_.RenameFile(Dos("file.txt"), Dos("locked.txt")); }, kFaultFileExists},
       {"second name onto a file", FileOperation::kRename,
