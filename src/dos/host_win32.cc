@@ -349,27 +349,15 @@ class Win32Host final : public Host {
     return moved ? kDosOk : LastError();
   }
 
+  // A file system without second names (FAT) refuses with a code of its own; the callers then
+  // copy or rename, as they do on any such host.
   DosError Link(const std::string& from, const std::string& to) override {
-    const std::string source = NativePath(from);
-    const std::string target = NativePath(to);
-    if (::CreateHardLinkA(target.c_str(), source.c_str(), nullptr)) return kDosOk;
-    DWORD error = ::GetLastError();
+    if (::CreateHardLinkA(NativePath(to).c_str(), NativePath(from).c_str(), nullptr)) {
+      return kDosOk;
+    }
+    const DWORD error = ::GetLastError();
     if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) return kDosFileExists;
-    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return DosErrorFor(error);
-    // A file system without hard links (FAT): a copy that never replaces, on the disk.
-    if (!::CopyFileA(source.c_str(), target.c_str(), TRUE)) {
-      error = ::GetLastError();
-      if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) return kDosFileExists;
-      return DosErrorFor(error);
-    }
-    HANDLE copy = ::CreateFileA(target.c_str(), GENERIC_WRITE,
-                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (copy != INVALID_HANDLE_VALUE) {
-      ::FlushFileBuffers(copy);
-      ::CloseHandle(copy);
-    }
-    return kDosOk;
+    return DosErrorFor(error);
   }
 
   DosError RemoveDirectory(const std::string& path) override {
