@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "dos/host_wrapper.h"
 #include "testing/host_fixtures.h"
 #include "testing/scratch_directory.h"
 
@@ -322,6 +323,34 @@ TEST_F(DosMachineTest, SameFileComparesEntriesOnDisk) {
   EXPECT_TRUE(dos_.SameFile("NEW.TXT", Dos("WORK\\new.txt")));  // not there yet
   EXPECT_FALSE(dos_.SameFile("..\\NET", "."));
   EXPECT_FALSE(dos_.SameFile("..\\NET\\1.MSG", "..\\NET\\2.MSG"));
+}
+
+// A host that, like Windows, has drive letters and finds names without regard to case itself:
+// host paths keep the drive, and the names as written.
+class DriveLetterHost final : public HostWrapper {
+ public:
+  DriveLetterHost() : HostWrapper(MakeNativeHost()) {}
+  bool NamesAreCaseSensitive() const override { return false; }
+  bool NamesHaveDrives() const override { return true; }
+};
+
+TEST(DosMachineDrivesTest, HostPathsKeepTheDrive) {
+  DriveLetterHost host;
+  DosMachine dos(host);
+  struct Case {
+    std::string name;
+    std::string hostPath;
+  };
+  const Case cases[] = {
+      {"C:\\FIDO\\Areas.Bbs", "C:/FIDO/Areas.Bbs"},  // from the root of drive C
+      {"d:fido/net", "d:fido/net"},                  // from the working directory of drive D
+      {"C:", "C:"},
+      {"C:\\", "C:/"},
+      {"\\FIDO\\AREAS.BBS", "/FIDO/AREAS.BBS"},  // from the root of the current drive
+      {"FIDO\\.\\AREAS.BBS", "FIDO/./AREAS.BBS"},
+      {std::string("C:AREAS.BBS\0junk", 16), "C:AREAS.BBS"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(dos.HostPath(c.name), c.hostPath) << c.name;
 }
 
 }  // namespace

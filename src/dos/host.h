@@ -1,8 +1,9 @@
 // The host: the few system calls that the DOS services of this program (DosMachine) are built
 // on. One implementation per host operating system, each in its own file (host_posix.cc,
 // host_win32.cc); HostWrapper (host_wrapper.h) forwards every call to another host, for hosts
-// that change only a few calls. Every DOS rule (names without regard to case, attributes, read-only files,
-// wildcards) belongs to DosMachine, never to a host: a host does what its call says and no more.
+// that change only a few calls. Every DOS rule (names without regard to case, attributes,
+// read-only files, wildcards) belongs to DosMachine, never to a host: a host does what its call
+// says and no more.
 //
 // Paths are host path names as DosMachine builds them: components separated by "/", either
 // relative to the process's current directory or, after a leading "/", from the root; "." is
