@@ -4,6 +4,11 @@
 // to case, and a drive letter names that drive.
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
+// windows.h names its calls through macros that would rename this program's own.
+#undef CreateFile
+#undef DeleteFile
+#undef RemoveDirectory
+#undef ReplaceFile
 
 #include <algorithm>
 #include <cstdint>
