@@ -23,6 +23,7 @@ struct HostEntry {
   bool isDirectory = false;
   bool isSpecial = false;   // a device, pipe or socket: never a file to the DOS services
   bool isReadOnly = false;  // the owner may not write it
+  bool isSymbolicLink = false;
   uint64_t size = 0;
   int64_t modifiedTime = 0;  // seconds since 1970-01-01 UTC
 };
@@ -64,6 +65,14 @@ class Host {
                                       int64_t& position) = 0;
   // Brings what was written to the handle onto the disk.
   [[nodiscard]] virtual DosError Commit(HostHandle handle) = 0;
+  // Takes an exclusive advisory lock on the file open under `handle` (opened for reading is
+  // enough), without waiting. The lock belongs to this handle: it lasts until the handle is
+  // closed or the process ends in any way (also when it is killed), and other handles of the
+  // same file, in this process or another, neither release it nor are stopped from reading the
+  // file. Only another LockFile on the same file is refused: kDosLockViolation while any other
+  // handle holds the lock, kDosInvalidFunction where the file system cannot lock at all.
+  // (A Win32 host locks a byte range past any real end of file with LockFileEx.)
+  [[nodiscard]] virtual DosError LockFile(HostHandle handle) = 0;
   [[nodiscard]] virtual DosError Close(HostHandle handle) = 0;
 
   // Names. Stat describes a path without following a final symbolic link.
@@ -72,7 +81,8 @@ class Host {
   [[nodiscard]] virtual DosError List(const std::string& directory,
                                       std::vector<HostEntry>& entries) = 0;
   [[nodiscard]] virtual DosError Unlink(const std::string& path) = 0;
-  // Never replaces: kDosAccessDenied when `to` exists.
+  // Never replaces: kDosFileExists when `to` exists, and then nothing changes. Where the host
+  // can, in one step; `from` and `to` never stand for one file once the call has returned.
   [[nodiscard]] virtual DosError Rename(const std::string& from, const std::string& to) = 0;
   // Puts `from` in the place of `to` in one step, replacing what stood there.
   [[nodiscard]] virtual DosError Replace(const std::string& from, const std::string& to) = 0;

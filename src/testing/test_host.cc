@@ -65,6 +65,11 @@ DosError TestHost::Commit(HostHandle handle) {
   return native_->Commit(handle);
 }
 
+DosError TestHost::LockFile(HostHandle handle) {
+  if (DosError error = InjectedFor(HostCall::kLock, handle); error != kDosOk) return error;
+  return native_->LockFile(handle);
+}
+
 DosError TestHost::Close(HostHandle handle) {
   const DosError injected = InjectedFor(HostCall::kClose, handle);
   // The handle goes in any case, as a close that reports an error still releases it.

@@ -20,6 +20,7 @@ enum class HostCall {
   kOpen,
   kWrite,
   kCommit,
+  kLock,
   kClose,
   kUnlink,
   kRename,
@@ -56,6 +57,7 @@ class TestHost final : public Host {
   DosError Seek(HostHandle handle, int64_t offset, HostSeekOrigin origin,
                 int64_t& position) override;
   DosError Commit(HostHandle handle) override;
+  DosError LockFile(HostHandle handle) override;
   DosError Close(HostHandle handle) override;
   DosError Stat(const std::string& path, HostEntry& entry) override;
   DosError List(const std::string& directory, std::vector<HostEntry>& entries) override;

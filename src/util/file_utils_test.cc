@@ -48,6 +48,7 @@ class RecordingHost final : public Host {
     return native_->Seek(h, o, w, p);
   }
   DosError Commit(HostHandle h) override { return native_->Commit(h); }
+  DosError LockFile(HostHandle h) override { return native_->LockFile(h); }
   DosError Stat(const std::string& p, HostEntry& e) override { return native_->Stat(p, e); }
   DosError List(const std::string& d, std::vector<HostEntry>& e) override {
     return native_->List(d, e);
