@@ -208,6 +208,10 @@ void ActOnPlan(RunContext& ctx, const AreasPlan& plan) {
 
 }  // namespace
 
+Text TemporaryAreasFileName(std::string_view areasFile) {
+  return DirectoryPart(areasFile) + kTemporaryFileName;
+}
+
 bool PruneAreasFile(RunContext& ctx) {
   ctx.droppedAreaTable.Clear();
   const Text& areasFile = ctx.settings.areasFile;
@@ -233,7 +237,7 @@ bool PruneAreasFile(RunContext& ctx) {
   }
   ctx.pendingAreas.backupName = backupName;
   if (!ctx.options.dryRun) {
-    WriteNewAreasFile(ctx, plan, DirectoryPart(areasFile) + kTemporaryFileName);
+    WriteNewAreasFile(ctx, plan, TemporaryAreasFileName(areasFile));
   }
   ActOnPlan(ctx, plan);
   ctx.pendingAreas.ready = !ctx.options.dryRun;

@@ -85,8 +85,8 @@ DosError PathError(const std::string& path) {
   const int error = errno;
   struct stat parent {};
   // "/." follows a directory that is a symbolic link.
-  if (error == ENOENT && (::stat((ParentOf(path) + "/.").c_str(), &parent) != 0 ||
-                          !S_ISDIR(parent.st_mode))) {
+  if (error == ENOENT &&
+      (::stat((ParentOf(path) + "/.").c_str(), &parent) != 0 || !S_ISDIR(parent.st_mode))) {
     return kDosPathNotFound;
   }
   return DosErrorFor(error);

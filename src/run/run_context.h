@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "areas/dropped_areas.h"
 #include "dos/dos_machine.h"
@@ -67,8 +68,10 @@ struct RunContext {
   std::array<Text, 13> monthNames;  // 1..12; slot 0 unused
   int64_t nextMessageNumber = 0;    // goes on past 32767
 
-  // Netmail: the message being written, from BeginMessage to EndMessage.
+  // Netmail: the message being written, from BeginMessage to EndMessage, and the complete ones
+  // that wait for their numbers.
   OpenMessage openMessage;
+  std::vector<WrittenMessage> writtenMessages;
 
   PendingAreasFile pendingAreas;
   // Set by any part of the run that could not do its job; the exit status is then 1.

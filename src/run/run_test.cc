@@ -57,16 +57,18 @@ TEST_F(WholeRunInProcessTest, AreasFileStaysWhenAMessageCannotBeWritten) {
                 "Could not write message MAIL\\3.msg (disk full)\r\n"
                 "Not changing areas file AREAS.BBS: its netmail is incomplete\r\n");
   EXPECT_EQ(node_.ReadFile("AREAS.BBS"), kAreas);
-  // The directories are gone and the messages that were written stay; nothing half-written.
-  EXPECT_EQ(node_.Tree(), (std::vector<std::string>{"AREAFIX.CTL", "AREAS.BBS", "MAIL/",
-                                                    "MAIL/1.msg", "MAIL/2.msg", "PASS/"}));
+  // The directories are gone; the messages that were written are taken back, so that the next
+  // run's netmail is not sent twice.
+  EXPECT_EQ(node_.Tree(), (std::vector<std::string>{"AREAFIX.CTL", "AREAS.BBS", "MAIL/", "PASS/"}));
 
   // The next run, with room on the disk, drops the same areas and writes their netmail again.
   host_.ClearFailures();
   EXPECT_EQ(RunNode(), kExitSuccess);
   EXPECT_EQ(node_.ReadFile("AREAS.BBS"), "LOCAL\r\n");
   EXPECT_EQ(node_.ReadFile("AREAS.BAK"), kAreas);
-  EXPECT_TRUE(node_.Exists("MAIL/5.msg"));
+  EXPECT_EQ(node_.Tree(),
+            (std::vector<std::string>{"AREAFIX.CTL", "AREAS.BAK", "AREAS.BBS", "MAIL/",
+                                      "MAIL/1.msg", "MAIL/2.msg", "MAIL/3.msg", "PASS/"}));
 }
 
 }  // namespace

@@ -83,6 +83,7 @@ DosError TestHost::Stat(const std::string& path, HostEntry& entry) {
 }
 
 DosError TestHost::List(const std::string& directory, std::vector<HostEntry>& entries) {
+  if (DosError error = InjectedFor(HostCall::kList, directory); error != kDosOk) return error;
   return native_->List(directory, entries);
 }
 

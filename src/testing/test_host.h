@@ -22,6 +22,7 @@ enum class HostCall {
   kCommit,
   kLock,
   kClose,
+  kList,
   kUnlink,
   kRename,
   kReplace,
