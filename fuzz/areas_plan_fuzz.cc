@@ -9,7 +9,7 @@
 
 #include "areas/areas_plan.h"
 #include "fuzz_checks.h"
-#include "run/fault.h"
+#include "util/fault.h"
 #include "util/text.h"
 
 using namespace vantrim;

@@ -5,9 +5,9 @@
 #include <string_view>
 
 #include "fuzz_checks.h"
-#include "run/fault.h"
-#include "run/run_context.h"
+#include "settings/control_settings.h"
 #include "settings/forward_queue.h"
+#include "util/fault.h"
 
 using namespace vantrim;
 

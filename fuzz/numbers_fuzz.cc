@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "fuzz_checks.h"
-#include "run/fault.h"
 #include "settings/numbers.h"
+#include "util/fault.h"
 
 using namespace vantrim;
 

@@ -20,10 +20,10 @@
 
 #include "dos/dos_machine.h"
 #include "fuzz_checks.h"
-#include "run/fault.h"
 #include "run/run.h"
 #include "settings/forward_queue.h"
 #include "testing/test_host.h"
+#include "util/fault.h"
 #include "util/text.h"
 #include "util/text_file.h"
 
@@ -163,9 +163,9 @@ void CheckMessages() {
     const std::string name = entry.path().filename().string();
     if (!name.ends_with(".msg")) continue;
     const std::string bytes = ReadBytes(entry.path());
-    fuzzing::Check(bytes.size() > 190 && bytes.back() == '\0' &&
-                       bytes.find('\0', 190) == bytes.size() - 1,
-                   "a message is a 190-byte header and NUL-terminated text");
+    fuzzing::Check(
+        bytes.size() > 190 && bytes.back() == '\0' && bytes.find('\0', 190) == bytes.size() - 1,
+        "a message is a 190-byte header and NUL-terminated text");
   }
 }
 

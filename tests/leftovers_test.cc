@@ -52,8 +52,8 @@ TEST(RunLockTest, ASecondRunTouchesNothingAndEndsWithStatusOne) {
   ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
   auto second = RunProcess(VANTRIM_BINARY, {}, node.path());
   EXPECT_EQ(second.exitStatus, 1);
-  EXPECT_TRUE(second.standardOutput.ends_with(
-      "\r\n\r\nAnother Vantrim run is working in this directory"))
+  EXPECT_TRUE(
+      second.standardOutput.ends_with("\r\n\r\nAnother Vantrim run is working in this directory"))
       << second.standardOutput;
   EXPECT_EQ(node.Tree(), before);
   EXPECT_EQ(node.ReadFile("AREAS.BBS"), kOldAreas);

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "dos/dos_names.h"
-#include "run/run_context.h"
+#include "netmail/netmail_context.h"
 #include "settings/numbers.h"
 #include "util/console.h"
 
@@ -90,13 +90,13 @@ Text ReasonFor(DosError error) {
   }
 }
 
-Text OwnFileName(const RunContext& ctx, int64_t number) {
+Text OwnFileName(const NetmailContext& ctx, int64_t number) {
   return MessageFileName(ctx.settings.netmailDir, number, ctx.dos.NamesAreCaseSensitive());
 }
 
 // Gives up on the open message: nothing of it stays on disk, the console names it, and the
 // run will end with a failure status. Later writes to it do nothing.
-void FailMessage(RunContext& ctx, DosError error) {
+void FailMessage(NetmailContext& ctx, DosError error) {
   OpenMessage& message = ctx.openMessage;
   if (message.handle != 0) {
     ctx.dos.CloseFile(message.handle);
@@ -113,7 +113,7 @@ void FailMessage(RunContext& ctx, DosError error) {
 }
 
 // A new file under the first free temporary name, created exclusively.
-DosError CreateTemporaryFile(RunContext& ctx) {
+DosError CreateTemporaryFile(NetmailContext& ctx) {
   OpenMessage& message = ctx.openMessage;
   const bool caseSensitive = ctx.dos.NamesAreCaseSensitive();
   for (int index = 0; index < kTemporaryNameCount; ++index) {
@@ -134,7 +134,7 @@ DosError CreateTemporaryFile(RunContext& ctx) {
 }
 
 // One write to the open message; a refusal or a short write fails the message.
-void WriteToMessage(RunContext& ctx, const uint8_t* bytes, std::size_t count) {
+void WriteToMessage(NetmailContext& ctx, const uint8_t* bytes, std::size_t count) {
   OpenMessage& message = ctx.openMessage;
   if (message.handle == 0) return;
   std::size_t done = 0;
@@ -143,7 +143,7 @@ void WriteToMessage(RunContext& ctx, const uint8_t* bytes, std::size_t count) {
   if (error != kDosOk) FailMessage(ctx, error);
 }
 
-void WriteToMessage(RunContext& ctx, std::string_view bytes) {
+void WriteToMessage(NetmailContext& ctx, std::string_view bytes) {
   WriteToMessage(ctx, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
 }
 
@@ -151,7 +151,7 @@ void WriteToMessage(RunContext& ctx, std::string_view bytes) {
 // rename that never replaces, so an existing message is never written over; a number taken
 // meanwhile passes to the next. Gives the error that stopped it, kDosOk once the message has
 // its number; `next` is then the number after it.
-DosError PutMessageInPlace(RunContext& ctx, WrittenMessage& message, int64_t& next) {
+DosError PutMessageInPlace(NetmailContext& ctx, WrittenMessage& message, int64_t& next) {
   for (int attempt = 0; attempt < kNumberAttempts; ++attempt) {
     message.number = next++;
     const Text finalName = OwnFileName(ctx, message.number);
@@ -207,7 +207,7 @@ Text MessageFileName(std::string_view netmailDir, int64_t number, bool namesAreC
                             std::to_string(number) + (namesAreCaseSensitive ? ".msg" : ".MSG"));
 }
 
-void InitMessageHeader(RunContext& ctx) {
+void InitMessageHeader(NetmailContext& ctx) {
   MessageHeader& header = ctx.messageHeader;
   header = MessageHeader{};
   header.fromUserName.fill(' ');
@@ -225,7 +225,7 @@ void InitMessageHeader(RunContext& ctx) {
   }
 }
 
-void ScanMessageNumbers(RunContext& ctx) {
+void ScanMessageNumbers(NetmailContext& ctx) {
   int64_t greatest = 0;
   Text pattern = InNetmailDirectory(ctx.settings.netmailDir, "*.MSG");
   pattern.push_back('\0');
@@ -250,7 +250,7 @@ void ScanMessageNumbers(RunContext& ctx) {
   ctx.nextMessageNumber = greatest + 1;
 }
 
-void BeginMessage(RunContext& ctx, std::string_view recipientName) {
+void BeginMessage(NetmailContext& ctx, std::string_view recipientName) {
   OpenMessage& message = ctx.openMessage;
   message = OpenMessage{};
   message.open = true;
@@ -270,13 +270,13 @@ void BeginMessage(RunContext& ctx, std::string_view recipientName) {
   WriteToMessage(ctx, bytes.data(), bytes.size());
 }
 
-void WriteBodyText(RunContext& ctx, std::string_view line) {
+void WriteBodyText(NetmailContext& ctx, std::string_view line) {
   Text bytes(line);
   bytes += '\r';
   WriteToMessage(ctx, bytes);
 }
 
-void EndMessage(RunContext& ctx) {
+void EndMessage(NetmailContext& ctx) {
   OpenMessage& message = ctx.openMessage;
   WriteToMessage(ctx, "\r");
   WriteToMessage(ctx, " --- " + Text(kSenderName) + " " + ctx.versionString + "\r");
@@ -291,6 +291,9 @@ void EndMessage(RunContext& ctx) {
     if (closed != kDosOk) {
       FailMessage(ctx, closed);
     } else {
+      // Its name too must be on the disk before the areas file changes: the next run finds
+      // an owed message by it.
+      (void)ctx.dos.SyncDirectoryOf(message.temporaryName);
       ctx.writtenMessages.push_back(WrittenMessage{message.temporaryName, message.number});
       message.temporaryName.clear();
     }
@@ -302,7 +305,7 @@ void EndMessage(RunContext& ctx) {
 
 namespace vantrim {
 
-void PutMessagesInPlace(RunContext& ctx) {
+void PutMessagesInPlace(NetmailContext& ctx) {
   if (ctx.writtenMessages.empty()) return;
   // In the order they were written, on from the number the first one was meant to get.
   int64_t next = ctx.writtenMessages.front().number;
@@ -317,14 +320,14 @@ void PutMessagesInPlace(RunContext& ctx) {
   ctx.writtenMessages.clear();
 }
 
-void DiscardWrittenMessages(RunContext& ctx) {
+void DiscardWrittenMessages(NetmailContext& ctx) {
   for (const WrittenMessage& message : ctx.writtenMessages) {
     (void)ctx.dos.DeleteOwnFile(message.temporaryName);
   }
   ctx.writtenMessages.clear();
 }
 
-void ReclaimTemporaryMessages(RunContext& ctx, bool owed) {
+void ReclaimTemporaryMessages(NetmailContext& ctx, bool owed) {
   if (ctx.settings.netmailDir.empty()) return;
   std::vector<Text> names;
   FindBlock block;

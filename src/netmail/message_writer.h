@@ -15,7 +15,7 @@
 
 namespace vantrim {
 
-struct RunContext;
+struct NetmailContext;
 
 // A complete message under its temporary name, waiting for PutMessagesInPlace.
 struct WrittenMessage {
@@ -32,28 +32,28 @@ struct OpenMessage {
 };
 
 // Sets the header template to its start values and fills the month names.
-void InitMessageHeader(RunContext& ctx);
+void InitMessageHeader(NetmailContext& ctx);
 // Sets nextMessageNumber to one more than the greatest message number in the netmail
 // directory, or to 1. Names of either case count; hidden files do not.
-void ScanMessageNumbers(RunContext& ctx);
+void ScanMessageNumbers(NetmailContext& ctx);
 // Takes the next number, stamps sender, recipient and date, and writes the header to a new
 // temporary file in the netmail directory.
-void BeginMessage(RunContext& ctx, std::string_view recipientName);
+void BeginMessage(NetmailContext& ctx, std::string_view recipientName);
 // Appends the line and one CR to the open message.
-void WriteBodyText(RunContext& ctx, std::string_view line);
+void WriteBodyText(NetmailContext& ctx, std::string_view line);
 // Ends the text (an empty line, the tear line, one NUL), brings it onto the disk and adds it to
 // the run's written messages. A message that cannot be created or written whole is removed and
 // named on the console, and the run is marked failed and its netmail incomplete.
-void EndMessage(RunContext& ctx);
+void EndMessage(NetmailContext& ctx);
 // Gives each written message its number, the next free one if that is taken by now. One that
 // cannot be numbered stays under its temporary name for the next run, and the run is failed.
-void PutMessagesInPlace(RunContext& ctx);
+void PutMessagesInPlace(NetmailContext& ctx);
 // Removes every written message that has no number yet.
-void DiscardWrittenMessages(RunContext& ctx);
+void DiscardWrittenMessages(NetmailContext& ctx);
 // The temporary message files that a stopped run left in the netmail directory. With
 // `owed`, each complete one gets its number (its run had put its areas file in place);
 // every other one goes. Runs under the run lock, so none of them is being written.
-void ReclaimTemporaryMessages(RunContext& ctx, bool owed);
+void ReclaimTemporaryMessages(NetmailContext& ctx, bool owed);
 
 // "DD Mon YY  HH:MM:SS" for the moment, its seconds rounded to the nearest (with the carry
 // into minutes, hours and the date).

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "run/fault.h"
 #include "testing/scratch_directory.h"
+#include "util/fault.h"
 
 namespace vantrim {
 namespace {
