@@ -51,10 +51,13 @@ std::string WithoutBytes(std::string_view text, std::string_view bytes) {
   return kept;
 }
 
+// The words of a line as the areas pass sees them: split at spaces, each field trimmed of the
+// other blanks (bytes up to 32) as well.
 std::vector<std::string> WordsOf(std::string_view line) {
   std::vector<std::string> words;
-  for (std::string& word : SplitAt(line, " ")) {
-    if (!word.empty()) words.push_back(std::move(word));
+  for (const std::string& word : SplitAt(line, " ")) {
+    std::string trimmed = Trimmed(word);
+    if (!trimmed.empty()) words.push_back(std::move(trimmed));
   }
   return words;
 }
