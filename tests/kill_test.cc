@@ -1,5 +1,6 @@
 // A run killed at any moment leaves the areas path with the complete old or the complete new
-// file, and once the new file stands there the run's netmail is already complete.
+// file and no partial message, and the next run completes the job: the new areas file, a
+// backup of its own, and the run's netmail exactly once.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -79,7 +80,7 @@ int CompleteMessages(const ScratchDirectory& node) {
   return count;
 }
 
-TEST(KillTest, AreasPathIsAlwaysWholeAndNetmailPrecedesTheNewFile) {
+TEST(KillTest, AreasPathIsAlwaysWholeAndTheNextRunCompletesTheJob) {
   std::string oldAreas;
   std::string newAreas;
   std::chrono::microseconds fullRun{};
@@ -107,10 +108,12 @@ TEST(KillTest, AreasPathIsAlwaysWholeAndNetmailPrecedesTheNewFile) {
     const std::string areas = node.ReadFile("AREAS.BBS");
     ASSERT_TRUE(areas == oldAreas || areas == newAreas)
         << "areas file of " << areas.size() << " bytes";
-    const int messages = CompleteMessages(node);
-    if (areas == newAreas) {
-      EXPECT_EQ(messages, messagesOfARun);
-    }
+    CompleteMessages(node);
+    auto next = testing::RunProcess(VANTRIM_BINARY, {}, node.path());
+    EXPECT_EQ(next.exitStatus, 0) << next.standardOutput;
+    EXPECT_EQ(node.ReadFile("AREAS.BBS"), newAreas);
+    EXPECT_EQ(CompleteMessages(node), messagesOfARun);
+    EXPECT_FALSE(fs::equivalent(node.At("AREAS.BBS"), node.At("AREAS.BAK")));
   }
   EXPECT_GT(killedMidway, 0) << "no kill landed inside a run";
 }

@@ -211,6 +211,10 @@ void ActOnPlan(AreasContext& ctx, const AreasPlan& plan) {
 
 }  // namespace
 
+Text TemporaryAreasFileName(std::string_view areasFile) {
+  return DirectoryPart(areasFile) + kTemporaryFileName;
+}
+
 bool PruneAreasFile(AreasContext& ctx) {
   ctx.droppedAreaTable.Clear();
   const Text& areasFile = ctx.settings.areasFile;
@@ -236,7 +240,7 @@ bool PruneAreasFile(AreasContext& ctx) {
   }
   ctx.pendingAreas.backupName = backupName;
   if (!ctx.options.dryRun) {
-    WriteNewAreasFile(ctx, plan, DirectoryPart(areasFile) + kTemporaryFileName);
+    WriteNewAreasFile(ctx, plan, TemporaryAreasFileName(areasFile));
   }
   ActOnPlan(ctx, plan);
   ctx.pendingAreas.ready = !ctx.options.dryRun;

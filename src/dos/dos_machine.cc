@@ -186,19 +186,6 @@ void FillFoundEntry(FindBlock& block, const HostEntry& entry) {
   std::copy(name.begin(), name.end(), nameField);
 }
 
-// Tells a missing directory from a missing file, which the host may report alike.
-DosError RefineNotFound(Host& host, const std::string& hostPath, DosError error) {
-  if (error != kDosFileNotFound) return error;
-  const std::string directory = ParentOf(host, hostPath);
-  HostEntry parent;
-  // "/." follows a directory that is a symbolic link.
-  if (host.Stat(Append(host, directory.empty() ? "." : directory, "."), parent) != kDosOk ||
-      !parent.isDirectory) {
-    return kDosPathNotFound;
-  }
-  return error;
-}
-
 // Read-only is checked here, not left to the host: a process with every right (root) would
 // write or delete the file all the same.
 bool IsReadOnlyFile(Host& host, const std::string& hostPath) {
@@ -209,9 +196,9 @@ bool IsReadOnlyFile(Host& host, const std::string& hostPath) {
 DosError DeleteHostFile(Host& host, const std::string& hostPath) {
   HostEntry entry;
   DosError error = host.Stat(hostPath, entry);
-  if (error != kDosOk) return RefineNotFound(host, hostPath, error);
+  if (error != kDosOk) return error;
   if (entry.isDirectory || entry.isReadOnly) return kDosAccessDenied;
-  return RefineNotFound(host, hostPath, host.Unlink(hostPath));
+  return host.Unlink(hostPath);
 }
 
 }  // namespace
@@ -270,7 +257,7 @@ DosError DosMachine::OpenHostFile(const std::string& hostPath, HostOpenMode mode
   }
   HostHandle hostHandle = 0;
   DosError error = host_.Open(hostPath, mode, hostHandle);
-  if (error != kDosOk) return RefineNotFound(host_, hostPath, error);
+  if (error != kDosOk) return error;
   openFiles_[number] = OpenFileEntry{hostHandle, hostPath, access};
   handle = number;
   return kDosOk;
@@ -356,6 +343,12 @@ DosError DosMachine::CommitFile(int16_t handle) {
   return host_.Commit(file->hostHandle);
 }
 
+DosError DosMachine::LockFile(int16_t handle) {
+  OpenFileEntry* file = FindOpenFile(handle);
+  if (file == nullptr) return kDosInvalidHandle;
+  return host_.LockFile(file->hostHandle);
+}
+
 DosError DosMachine::CloseFile(int16_t handle) {
   auto it = openFiles_.find(handle);
   if (it == openFiles_.end()) return kDosInvalidHandle;
@@ -380,8 +373,7 @@ DosError DosMachine::FindFirst(std::string_view pattern, uint8_t attribute, Find
   Search search;
   search.directory = HostPath(directoryName);
   std::vector<HostEntry> listing;
-  DosError error = host_.List(search.directory, listing);
-  if (error == kDosFileNotFound) error = kDosPathNotFound;
+  const DosError error = host_.List(search.directory, listing);
   if (error != kDosOk) return error;
   // No volume labels on this host; an empty last part names no entry.
   if (last.empty() || attribute == kAttrVolumeLabel) return kDosNoMoreFiles;
@@ -468,10 +460,9 @@ DosError DosMachine::RenameFile(std::string_view from, std::string_view to) {
   const std::string fromPath = HostPath(from);
   const std::string toPath = HostPath(to);
   HostEntry entry;
-  DosError error = host_.Stat(fromPath, entry);
-  if (error != kDosOk) return RefineNotFound(host_, fromPath, error);
-  error = host_.Rename(fromPath, toPath);
-  return RefineNotFound(host_, toPath, error);
+  const DosError error = host_.Stat(fromPath, entry);
+  if (error != kDosOk) return error;
+  return host_.Rename(fromPath, toPath);
 }
 
 DosError DosMachine::RemoveDirectory(std::string_view name) {
@@ -482,14 +473,13 @@ DosError DosMachine::RemoveDirectory(std::string_view name) {
     return kDosPathNotFound;
   }
   if (host_.IsCurrentDirectory(path)) return kDosCurrentDirectory;
-  const DosError error = host_.RemoveDirectory(path);
-  return error == kDosFileNotFound ? kDosPathNotFound : error;
+  return host_.RemoveDirectory(path);
 }
 
 DosError DosMachine::MakeDirectory(std::string_view name) {
   const std::string path = HostPath(name);
   const DosError error = host_.MakeDirectory(path);
-  return error == kDosFileNotFound ? kDosPathNotFound : error;
+  return error == kDosFileExists ? kDosAccessDenied : error;  // as DOS refuses a taken name
 }
 
 DosError DosMachine::GetAttributes(std::string_view name, uint8_t& attribute) {
@@ -497,7 +487,7 @@ DosError DosMachine::GetAttributes(std::string_view name, uint8_t& attribute) {
   const std::string path = HostPath(name);
   HostEntry entry;
   const DosError error = host_.Stat(path, entry);
-  if (error != kDosOk) return RefineNotFound(host_, path, error);
+  if (error != kDosOk) return error;
   attribute = AttributeOf(entry);
   return kDosOk;
 }
@@ -505,7 +495,7 @@ DosError DosMachine::GetAttributes(std::string_view name, uint8_t& attribute) {
 DosError DosMachine::ReplaceFile(std::string_view from, std::string_view to) {
   const std::string fromPath = HostPath(from);
   const std::string toPath = HostPath(to);
-  return RefineNotFound(host_, fromPath, host_.Replace(fromPath, toPath));
+  return host_.Replace(fromPath, toPath);
 }
 
 DosError DosMachine::LinkFile(std::string_view from, std::string_view to) {
@@ -513,13 +503,12 @@ DosError DosMachine::LinkFile(std::string_view from, std::string_view to) {
   const std::string toPath = HostPath(to);
   HostEntry entry;
   const DosError error = host_.Stat(fromPath, entry);
-  if (error != kDosOk) return RefineNotFound(host_, fromPath, error);
-  return RefineNotFound(host_, toPath, host_.Link(fromPath, toPath));
+  if (error != kDosOk) return error;
+  return host_.Link(fromPath, toPath);
 }
 
 DosError DosMachine::CopyPermissions(std::string_view from, std::string_view to) {
-  const std::string fromPath = HostPath(from);
-  return RefineNotFound(host_, fromPath, host_.CopyPermissions(fromPath, HostPath(to)));
+  return host_.CopyPermissions(HostPath(from), HostPath(to));
 }
 
 DosError DosMachine::SyncDirectoryOf(std::string_view name) {

@@ -283,8 +283,8 @@ TEST_F(DosMachineTest, RenameNeverReplaces) {
   scratch_.WriteFile("a.txt", "a");
   scratch_.WriteFile("b.txt", "b");
   scratch_.MakeDirectory("sub");
-  EXPECT_EQ(dos_.RenameFile(Dos("A.TXT"), Dos("B.TXT")), kDosAccessDenied);
-  EXPECT_EQ(dos_.RenameFile(Dos("A.TXT"), Dos("SUB")), kDosAccessDenied);
+  EXPECT_EQ(dos_.RenameFile(Dos("A.TXT"), Dos("B.TXT")), kDosFileExists);
+  EXPECT_EQ(dos_.RenameFile(Dos("A.TXT"), Dos("SUB")), kDosFileExists);
   EXPECT_EQ(scratch_.ReadFile("a.txt"), "a");
   EXPECT_EQ(scratch_.ReadFile("b.txt"), "b");
   EXPECT_EQ(dos_.RenameFile(Dos("MISSING.TXT"), Dos("C.TXT")), kDosFileNotFound);

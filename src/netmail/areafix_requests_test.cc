@@ -135,6 +135,7 @@ TEST(AreaFixRequestsTest, OneRequestPerRunOfEqualNodeTexts) {
 
     WriteDeletionReport(node.ctx);  // 5.msg
     WriteAreaFixRequests(node.ctx);
+    PutMessagesInPlace(node.ctx);
 
     int number = 6;
     for (const Request& request : c.requests) {
@@ -172,6 +173,7 @@ TEST(AreaFixRequestsTest, NodeTextWithoutSlashEndsTheRunAfterTheEarlierRequests)
   } catch (const RunFault& fault) {
     EXPECT_EQ(fault.number, kFaultBadArgument);
   }
+  PutMessagesInPlace(node.ctx);  // what was written before the fault is whole
   ExpectedMessage first = Expected({250, 5, "FIVE", {"A"}});
   first.origNet = first.origNode = 0;  // no report ran
   EXPECT_EQ(node.scratch.ReadFile("netmail/1.msg"), first.Bytes());
@@ -190,6 +192,7 @@ TEST(AreaFixRequestsTest, LastGroupOfAFullTableEndsAtItsLastEntry) {
   node.ctx.passwordTable.Append({"SEVEN", 250, 7});
   WriteDeletionReport(node.ctx);
   WriteAreaFixRequests(node.ctx);
+  PutMessagesInPlace(node.ctx);
   EXPECT_EQ(node.scratch.ReadFile("netmail/2.msg"), Expected({250, 5, "FIVE", {"FIRST"}}).Bytes());
   EXPECT_EQ(node.scratch.ReadFile("netmail/3.msg"), Expected({250, 7, "SEVEN", tags}).Bytes());
   EXPECT_EQ(node.NetmailNames(),

@@ -23,6 +23,7 @@ using testing::ExpectedMessage;
 using testing::HostCall;
 using testing::MakeSystemEntry;
 using testing::MessageName;
+using testing::TemporaryMessageName;
 using testing::ScratchDirectory;
 using testing::TestHost;
 
@@ -50,6 +51,7 @@ void WriteSampleMessage(RunContext& ctx) {
   WriteBodyText(ctx, "A");
   WriteBodyText(ctx, "B");
   EndMessage(ctx);
+  PutMessagesInPlace(ctx);
 }
 
 ExpectedMessage SampleMessage() {
@@ -184,6 +186,9 @@ TEST_F(MessageWriterTest, WritesHeaderLinesEmptyLineTearLineAndNul) {
   host_.SetNow(Moment(1999, 12, 31, 23, 59, 59, 50));
   BeginMessage(ctx_, "AreaFix");
   EndMessage(ctx_);
+  EXPECT_EQ(NetmailNames(), (std::vector<std::string>{MessageName(1), TemporaryMessageName(0)}))
+      << "a message waits under its temporary name until the run numbers it";
+  PutMessagesInPlace(ctx_);
 
   EXPECT_EQ(scratch_.ReadFile("netmail/1.msg"), SampleMessage().Bytes());
   ExpectedMessage second = SampleMessage();
@@ -209,6 +214,7 @@ TEST_F(MessageWriterTest, NeverWritesOverAMessageThatAppearedMeanwhile) {
   WriteBodyText(ctx_, "A");
   WriteBodyText(ctx_, "B");
   EndMessage(ctx_);
+  PutMessagesInPlace(ctx_);
 
   EXPECT_EQ(scratch_.ReadFile("netmail/1.MSG"), "theirs");
   EXPECT_EQ(scratch_.ReadFile("netmail/2.msg"), "theirs too");
@@ -236,7 +242,6 @@ TEST_F(MessageWriterTest, AMessageThatCannotBeWrittenWholeLeavesNothing) {
       {"create refused", 0, HostCall::kOpen, "netmail", kDosAccessDenied, "access denied"},
       {"commit fails", 0, HostCall::kCommit, "netmail", kDosDiskFull, "disk full"},
       {"close fails", 0, HostCall::kClose, "netmail", kDosDiskFull, "disk full"},
-      {"no second name", 0, HostCall::kLink, "netmail", kDosAccessDenied, "access denied"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -245,8 +250,6 @@ TEST_F(MessageWriterTest, AMessageThatCannotBeWrittenWholeLeavesNothing) {
     host.SetNow(Moment(2000, 1, 1, 9, 5, 7));
     if (c.diskSpace != 0) host.FillDiskAfter(c.diskSpace);
     if (c.pathPart != nullptr) host.FailCall(c.call, c.pathPart, c.error);
-    // Where no link can be made, the rename that stands in for it must fail as well.
-    if (c.call == HostCall::kLink) host.FailCall(HostCall::kRename, c.pathPart, c.error);
     Writer writer(host, scratch_.At("netmail"));
     ScanMessageNumbers(writer.ctx);
     WriteSampleMessage(writer.ctx);
@@ -265,14 +268,51 @@ TEST_F(MessageWriterTest, AMessageThatCannotBeWrittenWholeLeavesNothing) {
   }
 }
 
-TEST_F(MessageWriterTest, RenamesWhereTheHostMakesNoSecondName) {
-  host_.FailCall(HostCall::kLink, "netmail", kDosAccessDenied);
+TEST_F(MessageWriterTest, MessagesWaitForTheirNumbersAndCanBeTakenBack) {
   scratch_.MakeDirectory("netmail");
   ScanMessageNumbers(ctx_);
+  // A message that cannot take its number stays whole under its temporary name.
+  host_.FailCall(HostCall::kRename, ".msg", kDosGeneralFailure);
   WriteSampleMessage(ctx_);
-  EXPECT_EQ(NetmailNames(), std::vector<std::string>{MessageName(1)});
+  EXPECT_EQ(NetmailNames(), std::vector<std::string>{TemporaryMessageName(0)});
+  EXPECT_EQ(scratch_.ReadFile("netmail/" + TemporaryMessageName(0)), SampleMessage().Bytes());
+  EXPECT_TRUE(ctx_.runFailed);
+  EXPECT_NE(host_.console().find("Could not number message"), std::string::npos);
+
+  // The next run, finding it owed, numbers it; an unfinished one goes.
+  host_.ClearFailures();
+  scratch_.WriteFile("netmail/VTMSG001.TMP", std::string(200, 'x'));
+  scratch_.WriteFile("netmail/vtmsg01.tmp", "not ours");
+  ReclaimTemporaryMessages(ctx_, true);
+  EXPECT_EQ(NetmailNames(), (std::vector<std::string>{MessageName(1), "vtmsg01.tmp"}));
   EXPECT_EQ(scratch_.ReadFile("netmail/1.msg"), SampleMessage().Bytes());
-  EXPECT_FALSE(ctx_.runFailed);
+
+  // Written messages that are not owed are taken back, and so are the leftovers of a run that
+  // never put its areas file in place.
+  BeginMessage(ctx_, "Sysop");
+  EndMessage(ctx_);
+  BeginMessage(ctx_, "Sysop");
+  EndMessage(ctx_);
+  DiscardWrittenMessages(ctx_);
+  EXPECT_EQ(NetmailNames(), (std::vector<std::string>{MessageName(1), "vtmsg01.tmp"}));
+  BeginMessage(ctx_, "Sysop");
+  EndMessage(ctx_);
+  ctx_.writtenMessages.clear();
+  ReclaimTemporaryMessages(ctx_, false);
+  EXPECT_EQ(NetmailNames(), (std::vector<std::string>{MessageName(1), "vtmsg01.tmp"}));
+}
+
+TEST_F(MessageWriterTest, AnUnlistableDirectoryIsAWarningAndNumbersNeverOverwrite) {
+  scratch_.MakeDirectory("netmail");
+  scratch_.WriteFile("netmail/1.msg", "theirs");
+  host_.FailCall(HostCall::kList, "netmail", kDosAccessDenied);  // written, not listed
+  ScanMessageNumbers(ctx_);
+  WriteSampleMessage(ctx_);
+  EXPECT_EQ(host_.console(), "Could not list netmail directory " + scratch_.At("netmail") +
+                                 " (access denied): numbering from 1\r\n");
+  EXPECT_TRUE(ctx_.runFailed);
+  EXPECT_EQ(scratch_.ReadFile("netmail/1.msg"), "theirs");
+  EXPECT_EQ(scratch_.ReadFile("netmail/2.msg"), SampleMessage().Bytes());
 }
 
 }  // namespace
