@@ -7,13 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "program_under_test.h"
 #include "testing/scratch_directory.h"
 
 namespace vantrim {
 namespace {
 
 using testing::ProcessResult;
-using testing::RunProcess;
+using testing::RunVantrim;
 using testing::ScratchDirectory;
 
 const std::string kBanner = "Vantrim v0.02, passthrough area cleanup for FidoNet nodes\r\n\r\n";
@@ -37,7 +38,7 @@ struct Node {
     dir.WriteFile("AREAS.BBS", areas);
     dir.MakeDirectory("NETMAIL");
   }
-  ProcessResult Run() const { return RunProcess(VANTRIM_BINARY, {}, dir.path()); }
+  ProcessResult Run() const { return RunVantrim({}, dir.path()); }
   std::vector<std::string> Messages() const {
     std::vector<std::string> names;
     for (const std::string& path : dir.Tree()) {
@@ -123,6 +124,8 @@ TEST(AreasRunTest, BackupNameIsThePathCutBeforeItsFirstDot) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.areasFile);
+    // On Windows a drive letter names that drive, not the working directory.
+    if (testing::ProgramIsForWindows() && std::string(c.areasFile).starts_with("C:")) continue;
     Node node("", ControlFile(c.areasFile));
     node.dir.MakeDirectory("FD");
     node.dir.WriteFile(c.hostFile, "#P\\A A 250/5\r\nLOCAL X\r\n");
@@ -170,6 +173,8 @@ TEST(AreasRunTest, LeftoverTemporaryFileIsReplacedNotWrittenThrough) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    // Wine shows a Unix symbolic link to a file as that file; Windows links are no such thing.
+    if (testing::ProgramIsForWindows() && std::string(c.name) == "link to another file") continue;
     Node node(areas);
     node.dir.WriteFile("P/A/1.PKT", "x");
     c.leave(node.dir);
@@ -295,6 +300,8 @@ TEST(AreasRunTest, DirectoryThatTheAreasFileStillUsesStays) {
 
 // A link inside an area's directory is deleted as a file; what it leads to stays.
 TEST(AreasRunTest, CleanupDeletesLinksNeverWhatTheyLeadTo) {
+  // Wine shows a Unix symbolic link as what it leads to; Windows links are no such thing.
+  if (testing::ProgramIsForWindows()) GTEST_SKIP() << "POSIX symbolic links";
   Node node("#PASS\\A A 250/5\r\n");
   node.dir.WriteFile("KEEP/FILE.TXT", "kept");
   node.dir.MakeDirectory("PASS/A");
@@ -362,6 +369,7 @@ TEST(AreasRunTest, RefusalsBeforeThePassChangeNothing) {
 // The new areas file takes the old one's place as its successor: a link stays a link to the
 // replaced file, the backup is a plain file with the old content, and a second run works.
 TEST(AreasRunTest, AreasFileBehindALinkIsReplacedWhereItLies) {
+  if (testing::ProgramIsForWindows()) GTEST_SKIP() << "POSIX symbolic links";
   Node node("");
   node.dir.WriteFile("REAL/AREAS.BBS", "#P\\A A 250/5\r\nLOCAL X\r\n");
   ::unlink(node.dir.At("AREAS.BBS").c_str());
@@ -393,6 +401,7 @@ TEST(AreasRunTest, AreasFileKeepsItsOwnerAndGroup) {
   if (::geteuid() != 0) {
     GTEST_SKIP() << "changing a fixture's owner needs root; run the tests as root to check it";
   }
+  if (testing::ProgramIsForWindows()) GTEST_SKIP() << "POSIX owners and permission bits";
   Node node("#P\\A A 250/5\r\nLOCAL X\r\n");
   ASSERT_EQ(::chown(node.dir.At("AREAS.BBS").c_str(), 1234, 5678), 0);
   ::chmod(node.dir.At("AREAS.BBS").c_str(), 0664);
@@ -549,7 +558,7 @@ TEST(AreasRunTest, DirectoriesAboveTheNodeOrBehindALinkAreNeverCleaned) {
     top.WriteFile("NODE/CFG/SUB/FWDQUE.TXT", "");
     top.WriteFile("ELSEWHERE/DATA.TXT", "keep");
     ASSERT_EQ(::symlink("../ELSEWHERE", top.At("NODE/LINK").c_str()), 0);
-    const ProcessResult result = RunProcess(VANTRIM_BINARY, {}, top.At("NODE"));
+    const ProcessResult result = RunVantrim({}, top.At("NODE"));
     EXPECT_EQ(result.standardOutput, kBanner + "Deleting A from 250/5\r\nNot removing directory " +
                                          c.directory + ": " + c.reason + "\r\n");
     EXPECT_EQ(result.exitStatus, 1);
@@ -587,7 +596,10 @@ TEST(AreasRunTest, HostileDirectoryNamesLoseNothing) {
                 "Deleting F from 250/5\r\n"
                 "Not removing directory P\\..: it is the working directory\r\n");
   EXPECT_EQ(result.exitStatus, 1);
-  EXPECT_FALSE(node.dir.Exists("P/x\x1B"));
+  // Windows names hold no control bytes: there the directory is not found, and stays.
+  if (!testing::ProgramIsForWindows()) {
+    EXPECT_FALSE(node.dir.Exists("P/x\x1B"));
+  }
   EXPECT_EQ(node.dir.ReadFile("P/KEEP.TXT"), "keep");
   EXPECT_TRUE(node.dir.Exists("AREAFIX.CTL"));
   EXPECT_EQ(node.Messages().size(), 2u);
@@ -614,6 +626,8 @@ TEST(AreasRunTest, HostileFilesEndClearlyAndLoseNothing) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    // A pipe is a POSIX fixture: under Wine it opens as a file of another kind.
+    if (testing::ProgramIsForWindows() && (c.controlIsFifo || c.areas.empty())) continue;
     Node node(c.areas);
     if (c.controlIsFifo) {
       ::unlink(node.dir.At("AREAFIX.CTL").c_str());

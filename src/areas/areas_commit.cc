@@ -19,7 +19,13 @@ bool CommitAreasFile(AreasContext& ctx) {
   int16_t found = 0;
   ctx.files.FindFirst(backupName + '\0', pending.hiddenBackupAllowed ? kAttrHidden : 0, found);
   if (found == 0) {
+    // The host path's last part as it stands on disk, also where the host finds names itself.
+    Text onDisk;
+    ctx.files.FoundHostName(onDisk);
     backupName = dos.HostPath(backupName);
+    if (!onDisk.empty()) {
+      backupName = backupName.substr(0, backupName.find_last_of("/:") + 1) + onDisk;
+    }
     if (pending.hiddenBackupAllowed) {
       RaiseIfFailed(FileOperation::kDelete, dos.DeleteFile(backupName));
     } else {

@@ -116,6 +116,10 @@ void ActOnPlan(AreasContext& ctx, const AreasPlan& plan, const std::vector<Text>
 
 }  // namespace
 
+Text TemporaryAreasFileName(std::string_view areasFile) {
+  return DirectoryPart(areasFile) + kTemporaryFileName;
+}
+
 bool PruneAreasFile(AreasContext& ctx) {
   ctx.droppedAreaTable.Clear();
   const Text& areasFile = ctx.settings.areasFile;
@@ -153,7 +157,7 @@ bool PruneAreasFile(AreasContext& ctx) {
   ctx.pendingAreas.backupName = backupName;
   ctx.pendingAreas.areasTarget = areasTarget;
   if (!ctx.options.dryRun) {
-    WriteNewAreasFile(ctx, plan, DirectoryPart(areasTarget) + kTemporaryFileName);
+    WriteNewAreasFile(ctx, plan, TemporaryAreasFileName(areasTarget));
   }
   std::vector<DroppedArea> dropped;
   for (const PlannedLine& line : plan.lines) {

@@ -14,19 +14,43 @@ constexpr int16_t kLastHandle = 32767;
 constexpr std::size_t kMaxSearches = 16;
 constexpr uint8_t kShareDenyNone = 4;
 
-// A host path with one more part.
-std::string Append(const std::string& path, std::string_view component) {
-  if (path.empty()) return std::string(component);
-  if (path.back() == '/') return path + std::string(component);
+// The length of the drive prefix ("C:") that begins a host path on a host with drives.
+std::size_t DriveLength(const Host& host, std::string_view path) {
+  return host.NamesHaveDrives() ? DrivePrefix(path).size() : 0;
+}
+
+// A host path with one more part. A bare drive ("C:") takes the part without a separator, so
+// that it stays relative to that drive's working directory.
+std::string Append(const Host& host, const std::string& path, std::string_view component) {
+  if (path.empty() || path.back() == '/' || DriveLength(host, path) == path.size()) {
+    return path + std::string(component);
+  }
   return path + "/" + std::string(component);
 }
 
-// The directory that holds a host path ("" for the current one).
-std::string ParentOf(const std::string& path) {
+// The directory that holds a host path ("" for the current one, a bare drive for the current
+// one of that drive).
+std::string ParentOf(const Host& host, const std::string& path) {
+  const std::size_t drive = DriveLength(host, path);
   const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return "";
-  if (slash == 0) return "/";
+  if (slash == std::string::npos || slash < drive) return path.substr(0, drive);
+  if (slash == drive) return path.substr(0, drive + 1);
   return path.substr(0, slash);
+}
+
+// A host path as the host takes it: "" is the current directory.
+std::string OrCurrent(const std::string& path) { return path.empty() ? "." : path; }
+
+// The last part of a host path, after the directory that ParentOf gives.
+std::string_view LastPartOf(std::string_view path, std::string_view parent) {
+  path.remove_prefix(parent.size());
+  if (!path.empty() && path.front() == '/') path.remove_prefix(1);
+  return path;
+}
+
+// Whether a host path names a root directory ("/", "C:/"), which lists no "." and "..".
+bool IsRoot(const Host& host, const std::string& path) {
+  return !path.empty() && path.back() == '/' && ParentOf(host, path) == path;
 }
 
 // A host path split where the case-blind resolution stopped: `resolved` names entries that
@@ -34,9 +58,9 @@ std::string ParentOf(const std::string& path) {
 struct ResolvedPath {
   std::string resolved;
   std::string rest;
-  std::string Joined() const {
+  std::string Joined(const Host& host) const {
     if (rest.empty()) return resolved;
-    return resolved.empty() || resolved.back() == '/' ? resolved + rest : resolved + "/" + rest;
+    return Append(host, resolved, rest);
   }
 };
 
@@ -57,16 +81,17 @@ std::string FindIgnoringCase(Host& host, const std::string& directory, std::stri
 ResolvedPath Resolve(Host& host, std::string_view name) {
   const DosPath path = SplitDosPath(name);
   ResolvedPath result;
-  result.resolved = path.absolute ? "/" : "";
+  if (host.NamesHaveDrives()) result.resolved = DrivePrefix(name);
+  if (path.absolute) result.resolved += "/";
   bool missing = !host.NamesAreCaseSensitive();  // such a host finds the names itself
   for (const std::string& component : path.components) {
     if (missing) {
       // In place: a name of many components must not be copied once per component.
-      if (!result.rest.empty()) result.rest += '/';
+      if (!result.rest.empty() && result.rest.back() != '/') result.rest += '/';
       result.rest += component;
       continue;
     }
-    std::string candidate = Append(result.resolved, component);
+    std::string candidate = Append(host, result.resolved, component);
     HostEntry entry;
     if (component == "." || component == ".." || host.Stat(candidate, entry) == kDosOk) {
       result.resolved = std::move(candidate);
@@ -77,7 +102,7 @@ ResolvedPath Resolve(Host& host, std::string_view name) {
       missing = true;
       result.rest = component;
     } else {
-      result.resolved = Append(result.resolved, found);
+      result.resolved = Append(host, result.resolved, found);
     }
   }
   return result;
@@ -88,10 +113,8 @@ bool IsSpecialName(std::string_view name) { return name == "." || name == ".."; 
 uint8_t AttributeOf(const HostEntry& entry) {
   uint8_t attribute = 0;
   if (entry.isReadOnly && !entry.isDirectory) attribute |= kAttrReadOnly;
-  if (!entry.name.empty() && entry.name[0] == '.' && !IsSpecialName(entry.name)) {
-    attribute |= kAttrHidden;
-  }
-  if (entry.isSpecial) attribute |= kAttrSystem;
+  if (entry.isHidden && !IsSpecialName(entry.name)) attribute |= kAttrHidden;
+  if (entry.isSpecial || entry.isSystem) attribute |= kAttrSystem;
   if (entry.isDirectory) attribute |= kAttrDirectory;
   return attribute;
 }
@@ -165,19 +188,6 @@ void FillFoundEntry(FindBlock& block, const HostEntry& entry) {
   std::copy(name.begin(), name.end(), nameField);
 }
 
-// Tells a missing directory from a missing file, which the host may report alike.
-DosError RefineNotFound(Host& host, const std::string& hostPath, DosError error) {
-  if (error != kDosFileNotFound) return error;
-  const std::string directory = ParentOf(hostPath);
-  HostEntry parent;
-  // "/." follows a directory that is a symbolic link.
-  if (host.Stat(Append(directory.empty() ? "." : directory, "."), parent) != kDosOk ||
-      !parent.isDirectory) {
-    return kDosPathNotFound;
-  }
-  return error;
-}
-
 // Read-only is checked here, not left to the host: a process with every right (root) would
 // write or delete the file all the same.
 bool IsReadOnlyFile(Host& host, const std::string& hostPath) {
@@ -188,9 +198,9 @@ bool IsReadOnlyFile(Host& host, const std::string& hostPath) {
 DosError DeleteHostFile(Host& host, const std::string& hostPath) {
   HostEntry entry;
   DosError error = host.Stat(hostPath, entry);
-  if (error != kDosOk) return RefineNotFound(host, hostPath, error);
+  if (error != kDosOk) return error;
   if (entry.isDirectory || entry.isReadOnly) return kDosAccessDenied;
-  return RefineNotFound(host, hostPath, host.Unlink(hostPath));
+  return host.Unlink(hostPath);
 }
 
 }  // namespace
@@ -202,7 +212,7 @@ DosMachine::~DosMachine() { CloseAllFiles(); }
 // --- Names -------------------------------------------------------------------------------
 
 std::string DosMachine::HostPath(std::string_view name) {
-  std::string path = Resolve(host_, name).Joined();
+  std::string path = Resolve(host_, name).Joined(host_);
   // A bare drive ("C:") names the working directory of that drive.
   if (path.empty() && !name.substr(0, name.find('\0')).empty()) path = ".";
   return path;
@@ -211,6 +221,21 @@ std::string DosMachine::HostPath(std::string_view name) {
 bool DosMachine::SameFile(std::string_view a, std::string_view b) {
   const ResolvedPath first = Resolve(host_, a);
   const ResolvedPath second = Resolve(host_, b);
+  // A host that finds names itself leaves whole paths unresolved: ask it about the entries, or
+  // about the directories of two names that are not there yet.
+  if (!host_.NamesAreCaseSensitive()) {
+    const std::string firstPath = first.Joined(host_);
+    const std::string secondPath = second.Joined(host_);
+    if (host_.SameEntry(OrCurrent(firstPath), OrCurrent(secondPath))) return true;
+    const std::string firstParent = ParentOf(host_, firstPath);
+    const std::string secondParent = ParentOf(host_, secondPath);
+    const std::string_view firstName = LastPartOf(firstPath, firstParent);
+    if (!IsSpecialName(firstName) &&
+        EqualIgnoringCase(firstName, LastPartOf(secondPath, secondParent)) &&
+        host_.SameEntry(OrCurrent(firstParent), OrCurrent(secondParent))) {
+      return true;
+    }
+  }
   // The parts that exist are compared as entries on disk, so that "." and the absolute path
   // of the working directory are the same; what does not exist yet would be found without
   // regard to case once it is made.
@@ -234,7 +259,7 @@ DosError DosMachine::OpenHostFile(const std::string& hostPath, HostOpenMode mode
   }
   HostHandle hostHandle = 0;
   DosError error = host_.Open(hostPath, mode, hostHandle);
-  if (error != kDosOk) return RefineNotFound(host_, hostPath, error);
+  if (error != kDosOk) return error;
   openFiles_[number] = OpenFileEntry{hostHandle, hostPath, access};
   handle = number;
   return kDosOk;
@@ -320,6 +345,12 @@ DosError DosMachine::CommitFile(int16_t handle) {
   return host_.Commit(file->hostHandle);
 }
 
+DosError DosMachine::LockFile(int16_t handle) {
+  OpenFileEntry* file = FindOpenFile(handle);
+  if (file == nullptr) return kDosInvalidHandle;
+  return host_.LockFile(file->hostHandle);
+}
+
 DosError DosMachine::CloseFile(int16_t handle) {
   auto it = openFiles_.find(handle);
   if (it == openFiles_.end()) return kDosInvalidHandle;
@@ -344,8 +375,7 @@ DosError DosMachine::FindFirst(std::string_view pattern, uint8_t attribute, Find
   Search search;
   search.directory = HostPath(directoryName);
   std::vector<HostEntry> listing;
-  DosError error = host_.List(search.directory, listing);
-  if (error == kDosFileNotFound) error = kDosPathNotFound;
+  const DosError error = host_.List(search.directory, listing);
   if (error != kDosOk) return error;
   // No volume labels on this host; an empty last part names no entry.
   if (last.empty() || attribute == kAttrVolumeLabel) return kDosNoMoreFiles;
@@ -354,11 +384,11 @@ DosError DosMachine::FindFirst(std::string_view pattern, uint8_t attribute, Find
             [](const HostEntry& a, const HostEntry& b) { return a.name < b.name; });
   // A subdirectory lists itself and its parent first, as on DOS.
   std::vector<HostEntry> specials;
-  if ((attribute & kAttrDirectory) != 0 && search.directory != "/") {
+  if ((attribute & kAttrDirectory) != 0 && !IsRoot(host_, search.directory)) {
     const std::string here = search.directory.empty() ? "." : search.directory;
     for (const char* special : {".", ".."}) {
       HostEntry entry;
-      if (host_.Stat(Append(here, special), entry) != kDosOk) continue;
+      if (host_.Stat(Append(host_, here, special), entry) != kDosOk) continue;
       entry.name = special;
       specials.push_back(std::move(entry));
     }
@@ -408,7 +438,7 @@ DosError DosMachine::DeleteFoundFile(const FindBlock& block) {
   const Search* search = nullptr;
   const HostEntry* entry = FoundEntry(block, search);
   if (entry == nullptr) return kDosFileNotFound;
-  return DeleteHostFile(host_, Append(search->directory, entry->name));
+  return DeleteHostFile(host_, Append(host_, search->directory, entry->name));
 }
 
 DosError DosMachine::FoundHostName(const FindBlock& block, std::string& name) const {
@@ -432,28 +462,26 @@ DosError DosMachine::RenameFile(std::string_view from, std::string_view to) {
   const std::string fromPath = HostPath(from);
   const std::string toPath = HostPath(to);
   HostEntry entry;
-  DosError error = host_.Stat(fromPath, entry);
-  if (error != kDosOk) return RefineNotFound(host_, fromPath, error);
-  error = host_.Rename(fromPath, toPath);
-  return RefineNotFound(host_, toPath, error);
+  const DosError error = host_.Stat(fromPath, entry);
+  if (error != kDosOk) return error;
+  return host_.Rename(fromPath, toPath);
 }
 
 DosError DosMachine::RemoveDirectory(std::string_view name) {
   std::string path = HostPath(name);
   if (path.empty()) path = ".";
   HostEntry entry;
-  if (host_.Stat(Append(path, "."), entry) != kDosOk || !entry.isDirectory) {
+  if (host_.Stat(Append(host_, path, "."), entry) != kDosOk || !entry.isDirectory) {
     return kDosPathNotFound;
   }
   if (host_.IsCurrentDirectory(path)) return kDosCurrentDirectory;
-  const DosError error = host_.RemoveDirectory(path);
-  return error == kDosFileNotFound ? kDosPathNotFound : error;
+  return host_.RemoveDirectory(path);
 }
 
 DosError DosMachine::MakeDirectory(std::string_view name) {
   const std::string path = HostPath(name);
   const DosError error = host_.MakeDirectory(path);
-  return error == kDosFileNotFound ? kDosPathNotFound : error;
+  return error == kDosFileExists ? kDosAccessDenied : error;  // as DOS refuses a taken name
 }
 
 DosError DosMachine::GetAttributes(std::string_view name, uint8_t& attribute) {
@@ -461,7 +489,7 @@ DosError DosMachine::GetAttributes(std::string_view name, uint8_t& attribute) {
   const std::string path = HostPath(name);
   HostEntry entry;
   const DosError error = host_.Stat(path, entry);
-  if (error != kDosOk) return RefineNotFound(host_, path, error);
+  if (error != kDosOk) return error;
   attribute = AttributeOf(entry);
   return kDosOk;
 }
@@ -469,7 +497,7 @@ DosError DosMachine::GetAttributes(std::string_view name, uint8_t& attribute) {
 DosError DosMachine::ReplaceFile(std::string_view from, std::string_view to) {
   const std::string fromPath = HostPath(from);
   const std::string toPath = HostPath(to);
-  return RefineNotFound(host_, fromPath, host_.Replace(fromPath, toPath));
+  return host_.Replace(fromPath, toPath);
 }
 
 DosError DosMachine::LinkFile(std::string_view from, std::string_view to) {
@@ -477,18 +505,16 @@ DosError DosMachine::LinkFile(std::string_view from, std::string_view to) {
   const std::string toPath = HostPath(to);
   HostEntry entry;
   const DosError error = host_.Stat(fromPath, entry);
-  if (error != kDosOk) return RefineNotFound(host_, fromPath, error);
-  return RefineNotFound(host_, toPath, host_.Link(fromPath, toPath));
+  if (error != kDosOk) return error;
+  return host_.Link(fromPath, toPath);
 }
 
 DosError DosMachine::CopyPermissions(std::string_view from, std::string_view to) {
-  const std::string fromPath = HostPath(from);
-  return RefineNotFound(host_, fromPath, host_.CopyPermissions(fromPath, HostPath(to)));
+  return host_.CopyPermissions(HostPath(from), HostPath(to));
 }
 
 DosError DosMachine::CopyOwner(std::string_view from, std::string_view to) {
-  const std::string fromPath = HostPath(from);
-  return RefineNotFound(host_, fromPath, host_.CopyOwner(fromPath, HostPath(to)));
+  return host_.CopyOwner(HostPath(from), HostPath(to));
 }
 
 std::string DosMachine::ResolveLinks(std::string_view name) {
@@ -497,7 +523,9 @@ std::string DosMachine::ResolveLinks(std::string_view name) {
   for (int link = 0; link < kMostLinks; ++link) {
     std::string target;
     if (host_.ReadLink(path, target) != kDosOk || target.empty()) return path;
-    path = target[0] == '/' ? HostPath(target) : HostPath(Append(ParentOf(path), target));
+    const bool absolute =
+        target[0] == '/' || (host_.NamesHaveDrives() && target.size() > 1 && target[1] == ':');
+    path = absolute ? HostPath(target) : HostPath(Append(host_, ParentOf(host_, path), target));
   }
   return path;
 }
@@ -541,7 +569,7 @@ DosError DosMachine::CleanWholeDirectory(std::string_view name, Refusal& refusal
 }
 
 DosError DosMachine::SyncDirectoryOf(std::string_view name) {
-  return host_.SyncDirectory(ParentOf(HostPath(name)));
+  return host_.SyncDirectory(ParentOf(host_, HostPath(name)));
 }
 
 // --- Clock and console -------------------------------------------------------------------

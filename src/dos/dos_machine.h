@@ -62,6 +62,8 @@ class DosMachine {
   [[nodiscard]] DosError SeekFile(int16_t handle, uint8_t origin, int64_t offset,
                                   int64_t& position);
   [[nodiscard]] DosError CommitFile(int16_t handle);
+  // Host::LockFile on the file open under `handle`: kept until the handle is closed.
+  [[nodiscard]] DosError LockFile(int16_t handle);
   DosError CloseFile(int16_t handle);
   void CloseAllFiles();
 
@@ -76,7 +78,8 @@ class DosMachine {
   // The whole name on disk of the file that `block` found last.
   [[nodiscard]] DosError FoundHostName(const FindBlock& block, std::string& name) const;
 
-  // Names. Delete takes no wildcards and refuses a read-only file; Rename never replaces.
+  // Names. Delete takes no wildcards and refuses a read-only file; Rename never replaces (and,
+  // beyond MS-DOS, which says access denied, answers kDosFileExists for a name that is taken).
   [[nodiscard]] DosError DeleteFile(std::string_view name);
   [[nodiscard]] DosError RenameFile(std::string_view from, std::string_view to);
   // Beyond MS-DOS: removes a file that the program itself left behind, also when it is

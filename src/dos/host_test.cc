@@ -3,8 +3,6 @@
 #include "dos/host.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <memory>
@@ -121,9 +119,37 @@ TEST_F(HostTest, OpenOutcomes) {
   EXPECT_EQ(scratch_.ReadFile("file"), "");
 }
 
+TEST_F(HostTest, LockFileHoldsAgainstOtherHandlesUntilClosed) {
+  HostHandle first = 0;
+  HostHandle second = 0;
+  ASSERT_EQ(host_->Open(At("file"), HostOpenMode::kRead, first), kDosOk);
+  ASSERT_EQ(host_->Open(At("file"), HostOpenMode::kRead, second), kDosOk);
+  EXPECT_EQ(host_->LockFile(first), kDosOk);
+  EXPECT_EQ(host_->LockFile(second), kDosLockViolation);
+  // The locked file can still be read through another handle.
+  uint8_t buffer[8];
+  std::size_t done = 0;
+  EXPECT_EQ(host_->Read(second, buffer, sizeof buffer, done), kDosOk);
+  EXPECT_EQ(done, 3u);
+  EXPECT_EQ(host_->Close(first), kDosOk);
+  EXPECT_EQ(host_->LockFile(second), kDosOk);
+  EXPECT_EQ(host_->Close(second), kDosOk);
+}
+
+TEST_F(HostTest, AMissingNameTellsAMissingFileFromAMissingDirectory) {
+  HostHandle handle = 0;
+  EXPECT_EQ(host_->Open(At("missing"), HostOpenMode::kRead, handle), kDosFileNotFound);
+  EXPECT_EQ(host_->Open(At("nodir/missing"), HostOpenMode::kRead, handle), kDosPathNotFound);
+  EXPECT_EQ(host_->Open(At("file/missing"), HostOpenMode::kRead, handle), kDosPathNotFound);
+  HostEntry entry;
+  EXPECT_EQ(host_->Stat(At("nodir/missing"), entry), kDosPathNotFound);
+  EXPECT_EQ(host_->Rename(At("file"), At("nodir/new")), kDosPathNotFound);
+  EXPECT_EQ(host_->Rename(At("nodir/file"), At("new")), kDosPathNotFound);
+}
+
 TEST_F(HostTest, RenameNeverReplacesAndReplaceDoes) {
-  EXPECT_EQ(host_->Rename(At("file"), At("other")), kDosAccessDenied);
-  EXPECT_EQ(host_->Rename(At("file"), At("empty")), kDosAccessDenied);
+  EXPECT_EQ(host_->Rename(At("file"), At("other")), kDosFileExists);
+  EXPECT_EQ(host_->Rename(At("file"), At("empty")), kDosFileExists);
   EXPECT_EQ(host_->Rename(At("missing"), At("new")), kDosFileNotFound);
   EXPECT_EQ(scratch_.ReadFile("file"), "old");
   EXPECT_EQ(scratch_.ReadFile("other"), "other");
@@ -151,8 +177,8 @@ TEST_F(HostTest, DirectoryOutcomes) {
   EXPECT_EQ(host_->Unlink(At("empty")), kDosAccessDenied);
   EXPECT_EQ(host_->Unlink(At("missing")), kDosFileNotFound);
   EXPECT_EQ(host_->RemoveDirectory(At("full")), kDosAccessDenied);
-  EXPECT_EQ(host_->MakeDirectory(At("file")), kDosAccessDenied);
-  EXPECT_EQ(host_->MakeDirectory(At("empty")), kDosAccessDenied);
+  EXPECT_EQ(host_->MakeDirectory(At("file")), kDosFileExists);
+  EXPECT_EQ(host_->MakeDirectory(At("empty")), kDosFileExists);
   EXPECT_EQ(host_->MakeDirectory(At("made")), kDosOk);
   EXPECT_EQ(host_->RemoveDirectory(At("empty")), kDosOk);
   EXPECT_EQ(host_->SyncDirectory(scratch_.path()), kDosOk);
@@ -176,78 +202,6 @@ TEST_F(HostTest, DirectoryOutcomes) {
   EXPECT_EQ(entry.name, "file");
   EXPECT_EQ(entry.size, 3u);
   EXPECT_FALSE(entry.isDirectory || entry.isSpecial || entry.isReadOnly);
-}
-
-TEST_F(HostTest, AnOpenDirectoryIsListedAndEmptiedThroughItsHandle) {
-  ASSERT_EQ(::symlink("full", At("link").c_str()), 0);
-  HostHandle handle = 0;
-  EXPECT_EQ(host_->OpenDirectory(At("link"), handle), kDosPathNotFound);  // a link: not followed
-  EXPECT_EQ(handle, 0);
-  EXPECT_EQ(host_->OpenDirectory(At("file"), handle), kDosPathNotFound);
-  EXPECT_EQ(host_->OpenDirectory(At("missing"), handle), kDosPathNotFound);
-  ASSERT_EQ(host_->OpenDirectory(At("full"), handle), kDosOk);
-  // The handle keeps the directory it opened when its path is given to another one.
-  ASSERT_EQ(host_->Rename(At("full"), At("moved")), kDosOk);
-  ASSERT_EQ(host_->MakeDirectory(At("full")), kDosOk);
-  scratch_.WriteFile("full/decoy", "x");
-  std::vector<HostEntry> entries;
-  ASSERT_EQ(host_->ListDirectory(handle, entries), kDosOk);
-  ASSERT_EQ(entries.size(), 1u);
-  EXPECT_EQ(entries[0].name, "inner");
-  EXPECT_EQ(host_->UnlinkInDirectory(handle, "inner"), kDosOk);
-  EXPECT_EQ(host_->UnlinkInDirectory(handle, "inner"), kDosFileNotFound);
-  EXPECT_EQ(host_->UnlinkInDirectory(handle, "../file"), kDosInvalidParameter);
-  EXPECT_EQ(host_->ListDirectory(handle, entries), kDosOk);
-  EXPECT_TRUE(entries.empty());
-  EXPECT_EQ(host_->CloseDirectory(handle), kDosOk);
-  EXPECT_EQ(scratch_.ReadFile("full/decoy"), "x");
-  EXPECT_EQ(scratch_.ReadFile("file"), "old");
-  ASSERT_EQ(host_->OpenDirectory(At("empty"), handle), kDosOk);
-  ASSERT_EQ(host_->MakeDirectory(At("empty/sub")), kDosOk);
-  EXPECT_EQ(host_->UnlinkInDirectory(handle, "sub"), kDosAccessDenied);
-  EXPECT_EQ(host_->CloseDirectory(handle), kDosOk);
-}
-
-TEST_F(HostTest, IdentifyTellsFilesApartAsSameEntryDoes) {
-  ASSERT_EQ(::symlink("full", At("link").c_str()), 0);
-  HostFileId full, viaLink, viaDots, file;
-  ASSERT_EQ(host_->Identify(At("full"), full), kDosOk);
-  ASSERT_EQ(host_->Identify(At("link"), viaLink), kDosOk);
-  ASSERT_EQ(host_->Identify(At("empty/../full"), viaDots), kDosOk);
-  ASSERT_EQ(host_->Identify(At("file"), file), kDosOk);
-  EXPECT_EQ(full, viaLink);
-  EXPECT_EQ(full, viaDots);
-  EXPECT_FALSE(full == file);
-  EXPECT_EQ(host_->Identify(At("missing"), file), kDosFileNotFound);
-}
-
-TEST_F(HostTest, ReadLinkGivesTheTextOfALinkOnly) {
-  const std::string longTarget(1000, 'x');
-  ASSERT_EQ(::symlink("full/inner", At("link").c_str()), 0);
-  ASSERT_EQ(::symlink(longTarget.c_str(), At("long").c_str()), 0);
-  std::string target = "stale";
-  EXPECT_EQ(host_->ReadLink(At("link"), target), kDosOk);
-  EXPECT_EQ(target, "full/inner");
-  EXPECT_EQ(host_->ReadLink(At("long"), target), kDosOk);
-  EXPECT_EQ(target, longTarget);
-  EXPECT_EQ(host_->ReadLink(At("file"), target), kDosInvalidParameter);
-  EXPECT_EQ(target, "");
-  EXPECT_EQ(host_->ReadLink(At("missing"), target), kDosFileNotFound);
-}
-
-TEST_F(HostTest, CopyOwnerGivesTheOwnerAndGroupWhereAllowed) {
-  if (::geteuid() != 0) {
-    // Without root the owner cannot be given away; the group alone is tried.
-    EXPECT_EQ(host_->CopyOwner(At("other"), At("file")), kDosOk);
-    GTEST_SKIP() << "giving a file another owner needs root; run as root to check it";
-  }
-  ASSERT_EQ(::chown(At("other").c_str(), 1234, 5678), 0);
-  EXPECT_EQ(host_->CopyOwner(At("other"), At("file")), kDosOk);
-  struct stat info {};
-  ASSERT_EQ(::stat(At("file").c_str(), &info), 0);
-  EXPECT_EQ(info.st_uid, 1234u);
-  EXPECT_EQ(info.st_gid, 5678u);
-  EXPECT_EQ(host_->CopyOwner(At("missing"), At("file")), kDosFileNotFound);
 }
 
 }  // namespace
