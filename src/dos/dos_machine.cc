@@ -29,56 +29,14 @@ std::string ParentOf(const std::string& path) {
   return path.substr(0, slash);
 }
 
-// A host path split where the case-blind resolution stopped: `resolved` names entries that
-// exist, `rest` is the part from the first missing one on, as written.
-struct ResolvedPath {
-  std::string resolved;
-  std::string rest;
-  std::string Joined() const {
-    if (rest.empty()) return resolved;
-    return resolved.empty() || resolved.back() == '/' ? resolved + rest : resolved + "/" + rest;
+// The first eight bytes of a name as one number that orders as the bytes do (a shorter name
+// before a longer one that it begins).
+uint64_t SortKeyOf(std::string_view name) {
+  uint64_t key = 0;
+  for (std::size_t i = 0; i < 8; ++i) {
+    key = (key << 8) | (i < name.size() ? static_cast<uint8_t>(name[i]) : 0);
   }
-};
-
-// The entry of `directory` whose name equals `component` without regard to case; of several,
-// the first in byte order. Empty when there is none.
-std::string FindIgnoringCase(Host& host, const std::string& directory, std::string_view component) {
-  std::vector<HostEntry> entries;
-  if (host.List(directory, entries) != kDosOk) return "";
-  std::string best;
-  for (const HostEntry& entry : entries) {
-    if (EqualIgnoringCase(entry.name, component) && (best.empty() || entry.name < best)) {
-      best = entry.name;
-    }
-  }
-  return best;
-}
-
-ResolvedPath Resolve(Host& host, std::string_view name) {
-  const DosPath path = SplitDosPath(name);
-  ResolvedPath result;
-  result.resolved = path.absolute ? "/" : "";
-  bool missing = !host.NamesAreCaseSensitive();  // such a host finds the names itself
-  for (const std::string& component : path.components) {
-    if (missing) {
-      result.rest = Append(result.rest, component);
-      continue;
-    }
-    std::string candidate = Append(result.resolved, component);
-    HostEntry entry;
-    if (component == "." || component == ".." || host.Stat(candidate, entry) == kDosOk) {
-      result.resolved = std::move(candidate);
-      continue;
-    }
-    std::string found = FindIgnoringCase(host, result.resolved, component);
-    if (found.empty()) {
-      missing = true;
-      result.rest = component;
-    } else {
-      result.resolved = Append(result.resolved, found);
-    }
-  }
-  return result;
+  return key;
 }
 
 bool IsSpecialName(std::string_view name) { return name == "." || name == ".."; }
@@ -148,11 +106,12 @@ void PackDosTime(int64_t seconds, uint16_t& packedTime, uint16_t& packedDate) {
                                      local->tm_mday);
 }
 
-void FillFoundEntry(FindBlock& block, const HostEntry& entry) {
+// Without its status an entry shows 0 for time, date and size.
+void FillFoundEntry(FindBlock& block, const HostEntry& entry, bool hasStatus) {
   block.bytes[FindBlock::kAttributeOffset] = AttributeOf(entry);
   uint16_t packedTime = 0;
   uint16_t packedDate = 0;
-  PackDosTime(entry.modifiedTime, packedTime, packedDate);
+  if (hasStatus) PackDosTime(entry.modifiedTime, packedTime, packedDate);
   PutWord(block, FindBlock::kTimeOffset, packedTime);
   PutWord(block, FindBlock::kDateOffset, packedDate);
   const uint32_t size = entry.size > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(entry.size);
@@ -199,16 +158,48 @@ DosMachine::~DosMachine() { CloseAllFiles(); }
 
 // --- Names -------------------------------------------------------------------------------
 
+std::string DosMachine::ResolvedPath::Joined() const {
+  if (rest.empty()) return resolved;
+  return resolved.empty() || resolved.back() == '/' ? resolved + rest : resolved + "/" + rest;
+}
+
+DosMachine::ResolvedPath DosMachine::Resolve(std::string_view name) {
+  const DosPath path = SplitDosPath(name);
+  ResolvedPath result;
+  result.resolved = path.absolute ? "/" : "";
+  bool missing = !host_.NamesAreCaseSensitive();  // such a host finds the names itself
+  for (const std::string& component : path.components) {
+    if (missing) {
+      result.rest = Append(result.rest, component);
+      continue;
+    }
+    std::string candidate = Append(result.resolved, component);
+    HostEntry entry;
+    if (component == "." || component == ".." || host_.Stat(candidate, entry) == kDosOk) {
+      result.resolved = std::move(candidate);
+      continue;
+    }
+    std::string found = names_.Find(host_, result.resolved, component);
+    if (found.empty()) {
+      missing = true;
+      result.rest = component;
+    } else {
+      result.resolved = Append(result.resolved, found);
+    }
+  }
+  return result;
+}
+
 std::string DosMachine::HostPath(std::string_view name) {
-  std::string path = Resolve(host_, name).Joined();
+  std::string path = Resolve(name).Joined();
   // A bare drive ("C:") names the working directory of that drive.
   if (path.empty() && !name.substr(0, name.find('\0')).empty()) path = ".";
   return path;
 }
 
 bool DosMachine::SameFile(std::string_view a, std::string_view b) {
-  const ResolvedPath first = Resolve(host_, a);
-  const ResolvedPath second = Resolve(host_, b);
+  const ResolvedPath first = Resolve(a);
+  const ResolvedPath second = Resolve(b);
   // The parts that exist are compared as entries on disk, so that "." and the absolute path
   // of the working directory are the same; what does not exist yet would be found without
   // regard to case once it is made.
@@ -244,7 +235,10 @@ DosError DosMachine::CreateHostFile(std::string_view name, uint8_t attribute, Ho
   if ((attribute & (kAttrDirectory | kAttrVolumeLabel)) != 0) return kDosAccessDenied;
   const std::string path = HostPath(name);
   if (IsReadOnlyFile(host_, path)) return kDosAccessDenied;
-  return OpenHostFile(path, mode, 2, handle);
+  const bool followed = names_.FollowsChangeOf(host_, path);
+  const DosError error = OpenHostFile(path, mode, 2, handle);
+  names_.NoteChanged(host_, path, followed);
+  return error;
 }
 
 DosError DosMachine::CreateFile(std::string_view name, uint8_t attribute, int16_t& handle) {
@@ -332,7 +326,8 @@ void DosMachine::CloseAllFiles() {
 
 // --- Directory search --------------------------------------------------------------------
 
-DosError DosMachine::FindFirst(std::string_view pattern, uint8_t attribute, FindBlock& block) {
+DosError DosMachine::FindFirst(std::string_view pattern, uint8_t attribute, FindBlock& block,
+                               FoundDetail detail) {
   // A block starts a new search: the one it held before is over.
   searches_.erase(GetLong(block, kSearchNumberOffset));
   PutSearchState(block, 0, 0);
@@ -341,41 +336,86 @@ DosError DosMachine::FindFirst(std::string_view pattern, uint8_t attribute, Find
   SplitLastComponent(pattern, directoryName, last);
   Search search;
   search.directory = HostPath(directoryName);
+  search.attribute = attribute;
+  search.detail = detail;
+  // Names and types come from the directory itself; a status is read only for an entry that
+  // the search reports, and with kTypeOnly only when the caller asks for it.
+  HostEntry before;
+  const bool haveBefore =
+      host_.Stat(Append(search.directory.empty() ? "." : search.directory, "."), before) == kDosOk;
   std::vector<HostEntry> listing;
-  DosError error = host_.List(search.directory, listing);
+  DosError error = host_.ListTypes(search.directory, listing);
   if (error == kDosFileNotFound) error = kDosPathNotFound;
   if (error != kDosOk) return error;
+  if (haveBefore) names_.Remember(search.directory, before, listing);
   // No volume labels on this host; an empty last part names no entry.
   if (last.empty() || attribute == kAttrVolumeLabel) return kDosNoMoreFiles;
 
-  std::sort(listing.begin(), listing.end(),
-            [](const HostEntry& a, const HostEntry& b) { return a.name < b.name; });
   // A subdirectory lists itself and its parent first, as on DOS.
-  std::vector<HostEntry> specials;
   if ((attribute & kAttrDirectory) != 0 && search.directory != "/") {
     const std::string here = search.directory.empty() ? "." : search.directory;
     for (const char* special : {".", ".."}) {
-      HostEntry entry;
-      if (host_.Stat(Append(here, special), entry) != kDosOk) continue;
-      entry.name = special;
-      specials.push_back(std::move(entry));
+      Candidate candidate;
+      if (host_.Stat(Append(here, special), candidate.entry) != kDosOk) continue;
+      candidate.entry.name = special;
+      candidate.hasStatus = true;
+      if (MatchesDosPattern(last, special)) search.candidates.push_back(std::move(candidate));
     }
   }
-  listing.insert(listing.begin(), specials.begin(), specials.end());
-  for (HostEntry& entry : listing) {
+  // The matches in byte order. They are sorted as small keys rather than as whole entries: the
+  // first eight bytes of a name decide most comparisons without reading the names.
+  struct Match {
+    uint64_t key;
+    uint32_t index;
+  };
+  std::vector<Match> matches;
+  for (uint32_t i = 0; i < listing.size(); ++i) {
+    const HostEntry& entry = listing[i];
     if (MatchesDosPattern(last, entry.name) && AttributeAllows(AttributeOf(entry), attribute)) {
-      search.entries.push_back(std::move(entry));
+      matches.push_back(Match{SortKeyOf(entry.name), i});
     }
   }
-  if (search.entries.empty()) return kDosNoMoreFiles;
+  std::sort(matches.begin(), matches.end(), [&listing](const Match& a, const Match& b) {
+    if (a.key != b.key) return a.key < b.key;
+    return listing[a.index].name < listing[b.index].name;
+  });
+  search.candidates.reserve(search.candidates.size() + matches.size());
+  for (const Match& match : matches) {
+    search.candidates.push_back(Candidate{std::move(listing[match.index]), false});
+  }
 
   if (nextSearchNumber_ == 0) nextSearchNumber_ = 1;
   const uint32_t number = nextSearchNumber_++;
-  FillFoundEntry(block, search.entries.front());
-  PutSearchState(block, number, 1);
+  error = ReportFrom(block, number, search, 0);
+  if (error != kDosOk) return error;
   searches_[number] = std::move(search);
   while (searches_.size() > kMaxSearches) searches_.erase(searches_.begin());
   return kDosOk;
+}
+
+bool DosMachine::ReadStatus(const Search& search, Candidate& candidate) {
+  HostEntry status;
+  if (host_.Stat(Append(search.directory, candidate.entry.name), status) != kDosOk) return false;
+  status.name = std::move(candidate.entry.name);
+  candidate.entry = std::move(status);
+  candidate.hasStatus = true;
+  return AttributeAllows(AttributeOf(candidate.entry), search.attribute);
+}
+
+DosError DosMachine::ReportFrom(FindBlock& block, uint32_t number, Search& search,
+                                std::size_t position) {
+  for (; position < search.candidates.size(); ++position) {
+    Candidate& candidate = search.candidates[position];
+    // An entry that went, or changed its type, since the directory was listed is passed over.
+    if (!candidate.hasStatus && search.detail == FoundDetail::kComplete &&
+        !ReadStatus(search, candidate)) {
+      continue;
+    }
+    FillFoundEntry(block, candidate.entry, candidate.hasStatus);
+    PutSearchState(block, number, static_cast<uint32_t>(position + 1));
+    return kDosOk;
+  }
+  return kDosNoMoreFiles;
 }
 
 DosError DosMachine::FindNext(FindBlock& block) {
@@ -383,30 +423,45 @@ DosError DosMachine::FindNext(FindBlock& block) {
   const uint32_t position = GetLong(block, kSearchPositionOffset);
   auto it = searches_.find(number);
   if (it == searches_.end()) return kDosNoMoreFiles;
-  if (position >= it->second.entries.size()) {
-    searches_.erase(it);
-    return kDosNoMoreFiles;
+  const DosError error = ReportFrom(block, number, it->second, position);
+  if (error != kDosOk) searches_.erase(it);
+  return error;
+}
+
+DosError DosMachine::CompleteFoundEntry(FindBlock& block) {
+  const uint32_t position = GetLong(block, kSearchPositionOffset);
+  auto it = searches_.find(GetLong(block, kSearchNumberOffset));
+  if (it == searches_.end() || position == 0 || position > it->second.candidates.size()) {
+    return kDosFileNotFound;
   }
-  FillFoundEntry(block, it->second.entries[position]);
-  PutSearchState(block, number, position + 1);
+  Candidate& candidate = it->second.candidates[position - 1];
+  if (!candidate.hasStatus) {
+    (void)ReadStatus(it->second, candidate);  // a changed type is shown, not passed over
+    if (!candidate.hasStatus) return kDosFileNotFound;
+  }
+  FillFoundEntry(block, candidate.entry, true);
   return kDosOk;
 }
 
 const HostEntry* DosMachine::FoundEntry(const FindBlock& block, const Search*& search) const {
   const uint32_t position = GetLong(block, kSearchPositionOffset);
   auto it = searches_.find(GetLong(block, kSearchNumberOffset));
-  if (it == searches_.end() || position == 0 || position > it->second.entries.size()) {
+  if (it == searches_.end() || position == 0 || position > it->second.candidates.size()) {
     return nullptr;
   }
   search = &it->second;
-  return &it->second.entries[position - 1];
+  return &it->second.candidates[position - 1].entry;
 }
 
 DosError DosMachine::DeleteFoundFile(const FindBlock& block) {
   const Search* search = nullptr;
   const HostEntry* entry = FoundEntry(block, search);
   if (entry == nullptr) return kDosFileNotFound;
-  return DeleteHostFile(host_, Append(search->directory, entry->name));
+  const std::string path = Append(search->directory, entry->name);
+  const DosError error = DeleteHostFile(host_, path);
+  // A cleanup deletes file after file: the names of its directory are dropped, not followed.
+  names_.NoteChanged(host_, path, false);
+  return error;
 }
 
 DosError DosMachine::FoundHostName(const FindBlock& block, std::string& name) const {
@@ -421,10 +476,20 @@ DosError DosMachine::FoundHostName(const FindBlock& block, std::string& name) co
 
 DosError DosMachine::DeleteFile(std::string_view name) {
   if (HasWildcards(StripDrive(name))) return kDosFileNotFound;
-  return DeleteHostFile(host_, HostPath(name));
+  const std::string path = HostPath(name);
+  const bool followed = names_.FollowsChangeOf(host_, path);
+  const DosError error = DeleteHostFile(host_, path);
+  names_.NoteChanged(host_, path, followed);
+  return error;
 }
 
-DosError DosMachine::DeleteOwnFile(std::string_view name) { return host_.Unlink(HostPath(name)); }
+DosError DosMachine::DeleteOwnFile(std::string_view name) {
+  const std::string path = HostPath(name);
+  const bool followed = names_.FollowsChangeOf(host_, path);
+  const DosError error = host_.Unlink(path);
+  names_.NoteChanged(host_, path, followed);
+  return error;
+}
 
 DosError DosMachine::RenameFile(std::string_view from, std::string_view to) {
   const std::string fromPath = HostPath(from);
@@ -432,7 +497,11 @@ DosError DosMachine::RenameFile(std::string_view from, std::string_view to) {
   HostEntry entry;
   DosError error = host_.Stat(fromPath, entry);
   if (error != kDosOk) return RefineNotFound(host_, fromPath, error);
+  const bool fromFollowed = names_.FollowsChangeOf(host_, fromPath);
+  const bool toFollowed = names_.FollowsChangeOf(host_, toPath);
   error = host_.Rename(fromPath, toPath);
+  names_.NoteChanged(host_, fromPath, fromFollowed);
+  names_.NoteChanged(host_, toPath, toFollowed);
   return RefineNotFound(host_, toPath, error);
 }
 
@@ -444,13 +513,17 @@ DosError DosMachine::RemoveDirectory(std::string_view name) {
     return kDosPathNotFound;
   }
   if (host_.IsCurrentDirectory(path)) return kDosCurrentDirectory;
+  const bool followed = names_.FollowsChangeOf(host_, path);
   const DosError error = host_.RemoveDirectory(path);
+  names_.NoteChanged(host_, path, followed);
   return error == kDosFileNotFound ? kDosPathNotFound : error;
 }
 
 DosError DosMachine::MakeDirectory(std::string_view name) {
   const std::string path = HostPath(name);
+  const bool followed = names_.FollowsChangeOf(host_, path);
   const DosError error = host_.MakeDirectory(path);
+  names_.NoteChanged(host_, path, followed);
   return error == kDosFileNotFound ? kDosPathNotFound : error;
 }
 
@@ -467,7 +540,12 @@ DosError DosMachine::GetAttributes(std::string_view name, uint8_t& attribute) {
 DosError DosMachine::ReplaceFile(std::string_view from, std::string_view to) {
   const std::string fromPath = HostPath(from);
   const std::string toPath = HostPath(to);
-  return RefineNotFound(host_, fromPath, host_.Replace(fromPath, toPath));
+  const bool fromFollowed = names_.FollowsChangeOf(host_, fromPath);
+  const bool toFollowed = names_.FollowsChangeOf(host_, toPath);
+  const DosError error = host_.Replace(fromPath, toPath);
+  names_.NoteChanged(host_, fromPath, fromFollowed);
+  names_.NoteChanged(host_, toPath, toFollowed);
+  return RefineNotFound(host_, fromPath, error);
 }
 
 DosError DosMachine::LinkFile(std::string_view from, std::string_view to) {
@@ -476,7 +554,10 @@ DosError DosMachine::LinkFile(std::string_view from, std::string_view to) {
   HostEntry entry;
   const DosError error = host_.Stat(fromPath, entry);
   if (error != kDosOk) return RefineNotFound(host_, fromPath, error);
-  return RefineNotFound(host_, toPath, host_.Link(fromPath, toPath));
+  const bool followed = names_.FollowsChangeOf(host_, toPath);
+  const DosError linked = host_.Link(fromPath, toPath);
+  names_.NoteChanged(host_, toPath, followed);
+  return RefineNotFound(host_, toPath, linked);
 }
 
 DosError DosMachine::CopyPermissions(std::string_view from, std::string_view to) {

@@ -17,14 +17,17 @@ namespace vantrim {
 
 using HostHandle = std::intptr_t;
 
-// One directory entry as the host sees it.
+// One directory entry as the host sees it. A symbolic link is an ordinary entry: neither a
+// directory nor special. Entries from ListTypes hold only the name and the type (isDirectory,
+// isSpecial); the status fields after them are then false and 0.
 struct HostEntry {
   std::string name;  // the name on disk, without directory
   bool isDirectory = false;
   bool isSpecial = false;   // a device, pipe or socket: never a file to the DOS services
   bool isReadOnly = false;  // the owner may not write it
   uint64_t size = 0;
-  int64_t modifiedTime = 0;  // seconds since 1970-01-01 UTC
+  int64_t modifiedTime = 0;         // seconds since 1970-01-01 UTC
+  int32_t modifiedNanoseconds = 0;  // and the part of a second, where the host keeps it
 };
 
 // A local date and time of day, as the clock service reports it.
@@ -68,9 +71,16 @@ class Host {
 
   // Names. Stat describes a path without following a final symbolic link.
   [[nodiscard]] virtual DosError Stat(const std::string& path, HostEntry& entry) = 0;
-  // The entries of a directory, without "." and "..", in no particular order.
+  // The entries of a directory, without "." and "..", in no particular order, each with its
+  // status as Stat gives it; an entry that is gone before its status is read is left out.
   [[nodiscard]] virtual DosError List(const std::string& directory,
                                       std::vector<HostEntry>& entries) = 0;
+  // Like List, but each entry holds only its name and its type, taken from the directory
+  // itself where the host can, so that a long directory costs no status call per entry; the
+  // status fields are false and 0. Fails as List does. This base version calls List and clears
+  // the status fields.
+  [[nodiscard]] virtual DosError ListTypes(const std::string& directory,
+                                           std::vector<HostEntry>& entries);
   [[nodiscard]] virtual DosError Unlink(const std::string& path) = 0;
   // Never replaces: kDosAccessDenied when `to` exists.
   [[nodiscard]] virtual DosError Rename(const std::string& from, const std::string& to) = 0;

@@ -81,6 +81,10 @@ DosError TestHost::List(const std::string& directory, std::vector<HostEntry>& en
   return native_->List(directory, entries);
 }
 
+DosError TestHost::ListTypes(const std::string& directory, std::vector<HostEntry>& entries) {
+  return native_->ListTypes(directory, entries);
+}
+
 DosError TestHost::Unlink(const std::string& path) {
   if (DosError error = InjectedFor(HostCall::kUnlink, path); error != kDosOk) return error;
   return native_->Unlink(path);

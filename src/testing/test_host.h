@@ -59,6 +59,7 @@ class TestHost final : public Host {
   DosError Close(HostHandle handle) override;
   DosError Stat(const std::string& path, HostEntry& entry) override;
   DosError List(const std::string& directory, std::vector<HostEntry>& entries) override;
+  DosError ListTypes(const std::string& directory, std::vector<HostEntry>& entries) override;
   DosError Unlink(const std::string& path) override;
   DosError Rename(const std::string& from, const std::string& to) override;
   DosError Replace(const std::string& from, const std::string& to) override;
