@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <climits>
+#include <ctime>
 #include <memory>
 #include <set>
 #include <string>
@@ -50,10 +52,11 @@ class DosMachineTest : public ::testing::Test {
   }
 
   // Every name a search reports, in its order.
-  std::vector<std::string> Search(const std::string& pattern, uint8_t attribute) {
+  std::vector<std::string> Search(const std::string& pattern, uint8_t attribute,
+                                  FoundDetail detail = FoundDetail::kComplete) {
     std::vector<std::string> names;
     FindBlock block;
-    for (DosError error = dos_.FindFirst(pattern, attribute, block); error == kDosOk;
+    for (DosError error = dos_.FindFirst(pattern, attribute, block, detail); error == kDosOk;
          error = dos_.FindNext(block)) {
       names.push_back(FoundName(block));
     }
@@ -208,6 +211,71 @@ TEST_F(DosMachineTest, SearchAttributeDecidesWhatIsFound) {
   EXPECT_EQ(block.bytes[FindBlock::kAttributeOffset], kAttrReadOnly);
   ASSERT_EQ(dos_.FindFirst(Dos("SUB.DIR"), kAttrDirectory, block), kDosOk);
   EXPECT_EQ(block.bytes[FindBlock::kAttributeOffset], kAttrDirectory);
+}
+
+// A search for names takes the type from the directory entry and finds what a complete one
+// finds; the status of an entry is read when it is asked for.
+TEST_F(DosMachineTest, TypeOnlySearchReadsStatusOnRequest) {
+  scratch_.WriteFile("a.txt", "abc");
+  MakeReadOnly("a.txt");
+  scratch_.WriteFile("b.txt", "");
+  scratch_.WriteFile(".hidden", "");
+  scratch_.MakeDirectory("sub");
+  ASSERT_EQ(::mkfifo(scratch_.At("pipe").c_str(), 0666), 0);
+  ASSERT_EQ(::symlink("sub", scratch_.At("link").c_str()), 0);  // an ordinary file to DOS
+  for (const uint8_t attribute : {uint8_t{0}, kAttrHidden, kAttrSystem, kAttrDirectory}) {
+    SCOPED_TRACE(static_cast<int>(attribute));
+    EXPECT_EQ(Search(Dos("*.*"), attribute, FoundDetail::kTypeOnly),
+              Search(Dos("*.*"), attribute, FoundDetail::kComplete));
+  }
+  EXPECT_EQ(Search(Dos("*.*"), 0, FoundDetail::kTypeOnly),
+            (std::vector<std::string>{"A.TXT", "B.TXT", "LINK"}));
+
+  FindBlock block;
+  ASSERT_EQ(dos_.FindFirst(Dos("A.TXT"), 0, block, FoundDetail::kTypeOnly), kDosOk);
+  EXPECT_EQ(block.bytes[FindBlock::kAttributeOffset], 0);
+  EXPECT_EQ(block.bytes[FindBlock::kSizeOffset], 0);
+  ASSERT_EQ(dos_.CompleteFoundEntry(block), kDosOk);
+  EXPECT_EQ(block.bytes[FindBlock::kAttributeOffset], kAttrReadOnly);
+  EXPECT_EQ(block.bytes[FindBlock::kSizeOffset], 3);
+  // An entry that went after the listing has no status to give.
+  ASSERT_EQ(dos_.FindFirst(Dos("B.TXT"), 0, block, FoundDetail::kTypeOnly), kDosOk);
+  ASSERT_EQ(::unlink(scratch_.At("b.txt").c_str()), 0);
+  EXPECT_EQ(dos_.CompleteFoundEntry(block), kDosFileNotFound);
+  EXPECT_EQ(FoundName(block), "B.TXT");
+  // A complete search passes over it.
+  scratch_.WriteFile("c.txt", "");
+  ASSERT_EQ(dos_.FindFirst(Dos("C.TXT"), 0, block), kDosOk);
+  EXPECT_EQ(Search(Dos("B.TXT"), 0), std::vector<std::string>{});
+}
+
+// Names found without regard to case come from a listing that is kept while the directory
+// stands still; the program's own changes and those of others both show.
+TEST_F(DosMachineTest, CaseBlindNamesFollowEveryChange) {
+  scratch_.WriteFile("box/Old.txt", "");
+  const std::string box = scratch_.At("box");
+  // A directory last changed well before: its names are kept.
+  const struct timeval past[2] = {{::time(nullptr) - 60, 0}, {::time(nullptr) - 60, 0}};
+  ASSERT_EQ(::utimes(box.c_str(), past), 0);
+  EXPECT_EQ(dos_.HostPath(Dos("BOX\\OLD.TXT")), box + "/Old.txt");
+  EXPECT_EQ(dos_.HostPath(Dos("BOX\\NEW.TXT")), box + "/NEW.TXT");
+  int16_t handle = 0;
+  ASSERT_EQ(dos_.CreateFile(Dos("BOX\\New.Txt"), 0, handle), kDosOk);
+  EXPECT_EQ(dos_.CloseFile(handle), kDosOk);
+  EXPECT_EQ(dos_.HostPath(Dos("BOX\\NEW.TXT")), box + "/New.Txt");
+  ASSERT_EQ(dos_.LinkFile(Dos("BOX\\NEW.TXT"), Dos("BOX\\Linked")), kDosOk);
+  ASSERT_EQ(dos_.RenameFile(Dos("BOX\\NEW.TXT"), Dos("BOX\\Renamed")), kDosOk);
+  EXPECT_EQ(dos_.HostPath(Dos("BOX\\NEW.TXT")), box + "/NEW.TXT");
+  EXPECT_EQ(dos_.HostPath(Dos("BOX\\RENAMED")), box + "/Renamed");
+  ASSERT_EQ(dos_.DeleteFile(Dos("BOX\\LINKED")), kDosOk);
+  EXPECT_EQ(dos_.HostPath(Dos("BOX\\LINKED")), box + "/LINKED");
+  // Another program's file, also right after a lookup.
+  scratch_.WriteFile("box/Other.txt", "");
+  EXPECT_EQ(dos_.HostPath(Dos("BOX\\OTHER.TXT")), box + "/Other.txt");
+  ASSERT_EQ(::utimes(box.c_str(), past), 0);
+  EXPECT_EQ(dos_.HostPath(Dos("BOX\\LATE.TXT")), box + "/LATE.TXT");
+  scratch_.WriteFile("box/Late.txt", "");
+  EXPECT_EQ(dos_.HostPath(Dos("BOX\\LATE.TXT")), box + "/Late.txt");
 }
 
 TEST_F(DosMachineTest, SearchFailures) {
