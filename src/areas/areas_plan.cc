@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "run/fault.h"
+#include "util/fault.h"
 
 namespace vantrim {
 namespace {

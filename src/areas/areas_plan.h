@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "areas/dropped_areas.h"
-#include "run/fixed_table.h"
+#include "util/fixed_table.h"
 #include "util/text.h"
 #include "util/text_file.h"
 

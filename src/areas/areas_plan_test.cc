@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "run/fault.h"
+#include "util/fault.h"
 
 namespace vantrim {
 namespace {

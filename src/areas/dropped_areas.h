@@ -1,7 +1,7 @@
 // The passthrough areas that one run removes, and their order by feeding node.
 #pragma once
 
-#include "run/fixed_table.h"
+#include "util/fixed_table.h"
 #include "util/text.h"
 
 namespace vantrim {

@@ -3,12 +3,12 @@
 #include <string>
 #include <vector>
 
+#include "areas/areas_context.h"
 #include "areas/areas_plan.h"
 #include "dos/dos_names.h"
-#include "run/fault.h"
-#include "run/run_context.h"
 #include "settings/control_file.h"
 #include "util/console.h"
+#include "util/fault.h"
 #include "util/file_operations.h"
 #include "util/text_file.h"
 
@@ -40,8 +40,11 @@ bool IsDirectory(DosMachine& dos, std::string_view name) {
   return dos.GetAttributes(name, attribute) == kDosOk && (attribute & kAttrDirectory) != 0;
 }
 
-// What steps 3 to 5 of the old order would refuse, checked before anything changes.
-void CheckBackupName(RunContext& ctx, const Text& backupName) {
+// What CommitAreasFile would refuse about the backup name, checked before anything changes:
+// fault 76 when its directory is missing, 58 when a directory or a hidden or system file holds
+// the name (a hidden one is ours to replace when the areas file is hidden too), 75 when the
+// old backup is read-only.
+void CheckBackupName(AreasContext& ctx, const Text& backupName) {
   Text backupDirectory = ContainingDirectory(backupName);
   if (!IsDirectory(ctx.dos, backupDirectory)) RaiseFault(kFaultPathNotFound);
   uint8_t areasAttribute = 0;
@@ -56,7 +59,7 @@ void CheckBackupName(RunContext& ctx, const Text& backupName) {
   if ((attribute & kAttrReadOnly) != 0) RaiseFault(kFaultAccessError);
 }
 
-bool IsOwnBackup(RunContext& ctx, const Text& areasFile, const Text& backupName) {
+bool IsOwnBackup(AreasContext& ctx, const Text& areasFile, const Text& backupName) {
   Text a = areasFile;
   Text b = backupName;
   UpperCaseInPlace(a);
@@ -66,7 +69,7 @@ bool IsOwnBackup(RunContext& ctx, const Text& areasFile, const Text& backupName)
 
 // The netmail directory must exist before any area directory goes, or the report and the
 // requests would be lost after the areas are.
-bool NetmailDirectoryExists(RunContext& ctx) {
+bool NetmailDirectoryExists(AreasContext& ctx) {
   Text directory = ctx.settings.netmailDir;
   while (directory.size() > 1 && IsDosSeparator(directory.back()) &&
          directory[directory.size() - 2] != ':') {
@@ -75,7 +78,7 @@ bool NetmailDirectoryExists(RunContext& ctx) {
   return !directory.empty() && IsDirectory(ctx.dos, directory);
 }
 
-void WriteNewAreasFile(RunContext& ctx, const AreasPlan& plan, const Text& temporaryName) {
+void WriteNewAreasFile(AreasContext& ctx, const AreasPlan& plan, const Text& temporaryName) {
   // A file left under the temporary name by a run that was stopped is ours and goes first,
   // whatever it is: read-only, a link to another file, a second name of the areas file. Only
   // then is the name created afresh, so nothing else is ever written through it.
@@ -92,7 +95,7 @@ void WriteNewAreasFile(RunContext& ctx, const AreasPlan& plan, const Text& tempo
 }
 
 // Whether `directory` is `inner` or one of the directories above it.
-bool IsOrHolds(RunContext& ctx, const Text& directory, const Text& inner) {
+bool IsOrHolds(AreasContext& ctx, const Text& directory, const Text& inner) {
   constexpr int kMostLevels = 128;
   Text candidate = inner;
   for (int level = 0; level < kMostLevels; ++level) {
@@ -105,7 +108,7 @@ bool IsOrHolds(RunContext& ctx, const Text& directory, const Text& inner) {
 }
 
 // Why an area's directory must be left alone, or "" when it may be cleaned.
-std::string ProtectedBecause(RunContext& ctx, const Text& directory) {
+std::string ProtectedBecause(AreasContext& ctx, const Text& directory) {
   uint8_t attribute = 0;
   if (ctx.dos.GetAttributes(directory, attribute) == kDosOk && (attribute & kAttrDirectory) == 0) {
     return "it is not a directory";  // a file, or a link that would lead the cleanup elsewhere
@@ -129,11 +132,11 @@ std::string ProtectedBecause(RunContext& ctx, const Text& directory) {
   return "";
 }
 
-void Warn(RunContext& ctx, const std::string& line) { ConsoleWrite(ctx.dos, line + "\r\n"); }
+void Warn(AreasContext& ctx, const std::string& line) { ConsoleWrite(ctx.dos, line + "\r\n"); }
 
 // Deletes the files of a dropped area's directory and then the directory, when a search with
 // attribute 0 finds a file in it.
-void CleanAreaDirectory(RunContext& ctx, const Text& directory) {
+void CleanAreaDirectory(AreasContext& ctx, const Text& directory) {
   if (directory.empty()) return;
   const std::string reason = ProtectedBecause(ctx, directory);
   if (!reason.empty()) {
@@ -178,7 +181,7 @@ void CopyFile(DosMachine& dos, const Text& from, const Text& to) {
   RaiseIfFailed(FileOperation::kReadWrite, error);
 }
 
-void ActOnPlan(RunContext& ctx, const AreasPlan& plan) {
+void ActOnPlan(AreasContext& ctx, const AreasPlan& plan) {
   bool toldTableFull = false;
   for (const PlannedLine& line : plan.lines) {
     switch (line.action) {
@@ -208,7 +211,7 @@ void ActOnPlan(RunContext& ctx, const AreasPlan& plan) {
 
 }  // namespace
 
-bool PruneAreasFile(RunContext& ctx) {
+bool PruneAreasFile(AreasContext& ctx) {
   ctx.droppedAreaTable.Clear();
   const Text& areasFile = ctx.settings.areasFile;
   int16_t found = 0;
@@ -240,7 +243,7 @@ bool PruneAreasFile(RunContext& ctx) {
   return true;
 }
 
-bool CommitAreasFile(RunContext& ctx) {
+bool CommitAreasFile(AreasContext& ctx) {
   PendingAreasFile& pending = ctx.pendingAreas;
   if (!pending.ready) return true;
   DosMachine& dos = ctx.dos;
@@ -274,7 +277,7 @@ bool CommitAreasFile(RunContext& ctx) {
   return true;
 }
 
-void DiscardAreasFile(RunContext& ctx) {
+void DiscardAreasFile(AreasContext& ctx) {
   PendingAreasFile& pending = ctx.pendingAreas;
   if (!pending.temporaryName.empty()) (void)ctx.dos.DeleteFile(pending.temporaryName);
   pending.temporaryName.clear();

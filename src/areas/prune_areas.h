@@ -4,19 +4,19 @@
 
 namespace vantrim {
 
-struct RunContext;
+struct AreasContext;
 
 // Plans the new areas file, checks what it needs before changing anything, then drops each
 // area (console line, directory cleaned) and leaves the new file ready for CommitAreasFile.
 // False after a notice that ends the run with nothing changed.
-bool PruneAreasFile(RunContext& ctx);
+bool PruneAreasFile(AreasContext& ctx);
 
 // Makes the old areas file the backup and puts the new one in its place. Runs after the
 // netmail, so that a run killed at any moment leaves the areas path whole and loses no
 // request. False when it could not (with a console line); the old file then stays.
-bool CommitAreasFile(RunContext& ctx);
+bool CommitAreasFile(AreasContext& ctx);
 
 // Removes the new areas file of a run that will not commit it.
-void DiscardAreasFile(RunContext& ctx);
+void DiscardAreasFile(AreasContext& ctx);
 
 }  // namespace vantrim

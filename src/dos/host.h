@@ -1,8 +1,24 @@
-// The host: the few system calls that the DOS services of this program are built on, on host
-// path names. One implementation per host operating system (host_posix.cc now, host_win32.cc
-// later), and wrappers for tests and for runs that must change nothing on disk.
-// Every call reports failure as a DOS error code (dos_error.h); the host maps its own errors
-// onto those codes in one table. No call throws.
+// The host: the few system calls that the DOS services of this program (DosMachine) are built
+// on. One implementation per host operating system, each in its own file (host_posix.cc);
+// HostWrapper (host_wrapper.h) forwards every call to another host, for hosts that change only
+// a few calls. Every DOS rule (names without regard to case, attributes, read-only files,
+// wildcards) belongs to DosMachine, never to a host: a host does what its call says and no more.
+//
+// Paths are host path names as DosMachine builds them: components separated by "/", either
+// relative to the process's current directory or, after a leading "/", from the root; "." is
+// the current directory. Components are passed as they stand on disk. A host whose system uses
+// another separator or root converts them.
+//
+// Every call that can fail returns a DOS error code (dos_error.h): kDosOk (0) for success, else
+// the code its comment names for each failure, and for anything else the code that fits best
+// (kDosGeneralFailure when none does). The host translates its own errors into these codes;
+// no call throws, and none leaves an error behind for a later call to find. A failing call
+// changes nothing on disk unless its comment says otherwise. Codes that most calls can give
+// and that are not repeated below: kDosFileNotFound when the path's last component does not
+// exist, kDosPathNotFound when a directory on the way does not (a host that cannot tell the
+// two apart may give kDosFileNotFound for both: DosMachine then looks at the directory),
+// kDosAccessDenied when the system refuses the access, kDosWriteProtected for a read-only file
+// system, kDosDriveNotReady for a device that is not there, kDosOutOfMemory.
 #pragma once
 
 #include <cstddef>
@@ -15,6 +31,8 @@
 
 namespace vantrim {
 
+// An open file of the host. Any value the host likes; the caller holds it from a successful
+// Open until it hands it to Close, and uses it on no other host.
 using HostHandle = std::intptr_t;
 
 // One directory entry as the host sees it. A symbolic link is an ordinary entry: neither a
@@ -41,7 +59,9 @@ struct LocalDateTime {
   int hundredths = 0;
 };
 
-// How Open treats the file.
+// How Open treats the file. The first three open only a file that exists; the two create
+// modes make an ordinary file, readable and writable by everyone the process's default
+// permissions allow.
 enum class HostOpenMode {
   kRead,            // existing file, read only
   kWrite,           // existing file, write only
@@ -56,59 +76,120 @@ class Host {
  public:
   virtual ~Host() = default;
 
-  // Files by handle.
+  // --- Files by handle ---
+
+  // Opens `path` as `mode` says and sets `handle`; sets `handle` to 0 on failure. Never waits:
+  // a pipe without a writer opens at once (and reads find its end). Fails with
+  // kDosFileNotFound when the file does not exist (for the first three modes),
+  // kDosFileExists when it does (kCreateNew), kDosAccessDenied when `path` is a directory or
+  // the access is refused, kDosTooManyOpenFiles when the process has no handle left.
   [[nodiscard]] virtual DosError Open(const std::string& path, HostOpenMode mode,
                                       HostHandle& handle) = 0;
+  // Reads up to `count` bytes at the file position into `buffer`, sets `done` to the number
+  // read and moves the position past them. Keeps reading until `count` bytes are in or the
+  // file ends, so `done` < `count` means the end was reached: at the end, kDosOk with `done`
+  // 0. On failure `done` counts what was read before it. kDosInvalidHandle for a handle that
+  // is not open or not open for reading (kWrite).
   [[nodiscard]] virtual DosError Read(HostHandle handle, uint8_t* buffer, std::size_t count,
                                       std::size_t& done) = 0;
+  // Writes `count` bytes of `buffer` at the file position, sets `done` to the number written
+  // and moves the position past them; writing past the end makes the file longer. A full disk
+  // is not a failure: the write ends with kDosOk and `done` < `count` (0 when nothing fit), as
+  // on DOS. On failure `done` counts what was written before it. kDosInvalidHandle for a
+  // handle that is not open or not open for writing (kRead).
   [[nodiscard]] virtual DosError Write(HostHandle handle, const uint8_t* buffer, std::size_t count,
                                        std::size_t& done) = 0;
+  // Sets the file position to `offset` from `origin` and reports it in `position`. A position
+  // past the end is allowed (a later write fills the gap with zero bytes); one before the
+  // start is kDosInvalidParameter and leaves the position as it was.
   [[nodiscard]] virtual DosError Seek(HostHandle handle, int64_t offset, HostSeekOrigin origin,
                                       int64_t& position) = 0;
-  // Brings what was written to the handle onto the disk.
+  // Like fsync(2): returns once everything written through the handle, and the file's size,
+  // is on the disk, so that it survives a crash or a power cut. The file's name is not
+  // covered: that takes SyncDirectory. kDosInvalidHandle for a handle that is not open.
   [[nodiscard]] virtual DosError Commit(HostHandle handle) = 0;
+  // Closes the handle. It is released whatever the result, and must not be used again; an
+  // error (kDosInvalidHandle for a handle that is not open, or what a deferred write found)
+  // is reported but leaves nothing to undo. Closing does not bring the data onto the disk.
   [[nodiscard]] virtual DosError Close(HostHandle handle) = 0;
 
-  // Names. Stat describes a path without following a final symbolic link.
+  // --- Names ---
+
+  // Describes `path` in `entry` (entry.name is its last component) without following a final
+  // symbolic link: a link describes itself, as neither a directory nor special.
   [[nodiscard]] virtual DosError Stat(const std::string& path, HostEntry& entry) = 0;
-  // The entries of a directory, without "." and "..", in no particular order, each with its
-  // status as Stat gives it; an entry that is gone before its status is read is left out.
+  // Replaces `entries` with the entries of `directory` ("" is the current directory), each
+  // described as Stat would, without "." and "..", in no particular order; an entry that
+  // vanishes while the listing is made is left out. kDosPathNotFound when `directory` does
+  // not exist or is not a directory.
   [[nodiscard]] virtual DosError List(const std::string& directory,
                                       std::vector<HostEntry>& entries) = 0;
   // Like List, but each entry holds only its name and its type, taken from the directory
-  // itself where the host can, so that a long directory costs no status call per entry; the
-  // status fields are false and 0. Fails as List does. This base version calls List and clears
-  // the status fields.
+  // itself where the host can (d_type), so that a long directory costs no status call per
+  // entry; the status fields are false and 0. Fails as List does. This base version calls
+  // List and clears the status fields.
   [[nodiscard]] virtual DosError ListTypes(const std::string& directory,
                                            std::vector<HostEntry>& entries);
+  // Like unlink(2): removes the name `path` of a file (a symbolic link itself, never what it
+  // leads to), whether the owner may write the file or not. kDosAccessDenied for a directory
+  // or a name the process may not remove.
   [[nodiscard]] virtual DosError Unlink(const std::string& path) = 0;
-  // Never replaces: kDosAccessDenied when `to` exists.
+  // Like rename(2), but never replaces: kDosAccessDenied when any entry named `to` exists,
+  // which then stays as it was. Renames files and directories. kDosFileNotFound when `from`
+  // does not exist, kDosNotSameDevice when the two lie on different file systems. On any
+  // failure both names stand as they stood.
   [[nodiscard]] virtual DosError Rename(const std::string& from, const std::string& to) = 0;
-  // Puts `from` in the place of `to` in one step, replacing what stood there.
+  // Like rename(2) for a file: puts `from` in the place of `to` in one atomic step, replacing
+  // the file that stood there. At no moment is `to` missing or partly written: after a crash
+  // it names the old file or the new one (which one is settled on disk once SyncDirectory of
+  // its directory returns). kDosFileNotFound when `from` does not exist, kDosAccessDenied when
+  // `to` is a directory, kDosNotSameDevice across file systems.
   [[nodiscard]] virtual DosError Replace(const std::string& from, const std::string& to) = 0;
-  // A second name for a file; kDosFileExists when `to` exists.
+  // Like link(2): a second name `to` for the file `from`, both then naming the same data.
+  // kDosFileExists when any entry named `to` exists, which stays as it was. Where the file
+  // system has no second names the call fails with another code (kDosAccessDenied,
+  // kDosGeneralFailure), and callers fall back to Rename.
   [[nodiscard]] virtual DosError Link(const std::string& from, const std::string& to) = 0;
+  // Like rmdir(2): removes an empty directory. kDosAccessDenied when it is not empty or is in
+  // use. (DosMachine has made sure that it is a directory and not the current one.)
   [[nodiscard]] virtual DosError RemoveDirectory(const std::string& path) = 0;
+  // Like mkdir(2): makes an empty directory with the process's default permissions.
+  // kDosAccessDenied when any entry named `path` exists.
   [[nodiscard]] virtual DosError MakeDirectory(const std::string& path) = 0;
-  // Gives `to` the permission bits of `from`.
+  // Gives the file `to` the permission bits of the file `from` (both after following symbolic
+  // links), so that a rewritten file keeps who may read and write it. A host without such
+  // bits returns kDosOk and does nothing.
   [[nodiscard]] virtual DosError CopyPermissions(const std::string& from,
                                                  const std::string& to) = 0;
-  // Brings a directory's entries (new, renamed, removed names) onto the disk.
+  // Like fsync(2) on a directory: returns once the entries of `path` ("" is the current
+  // directory) that were made, renamed or removed are on the disk, so that a name given
+  // survives a crash or a power cut. A host whose file system needs no such step returns
+  // kDosOk. kDosPathNotFound or kDosFileNotFound when `path` does not exist.
   [[nodiscard]] virtual DosError SyncDirectory(const std::string& path) = 0;
-  // Whether `path` names the process's current directory.
+  // Whether `path` names the process's current directory (the same directory, whatever the
+  // text); false when `path` does not exist.
   virtual bool IsCurrentDirectory(const std::string& path) = 0;
-  // Whether two paths name the same existing file or directory (not merely the same text).
+  // Whether two paths name the same existing file or directory, after following symbolic
+  // links; not merely the same text ("" is the current directory). False when either does not
+  // exist.
   virtual bool SameEntry(const std::string& a, const std::string& b) = 0;
 
-  // Clock and console.
+  // --- Clock and console ---
+
+  // The local date and time; `second` 0..59 (a leap second reads as 59), `hundredths` 0..99.
   virtual LocalDateTime Now() = 0;
+  // Writes the bytes to standard output at once, unbuffered and untranslated (no line ends
+  // added or changed). A console that is gone (a reader that quit) drops them: the run never stops
+  // or dies for its console.
   virtual void ConsoleOut(const uint8_t* bytes, std::size_t count) = 0;
 
-  // Whether the host tells names apart by letter case.
+  // Whether the host tells names apart by letter case ("a.msg" and "A.MSG" are two files).
   virtual bool NamesAreCaseSensitive() const = 0;
 };
 
-// The host of the machine the program runs on.
+// The host of the machine the program runs on, made once per process. It may set up what the
+// process needs for the contract above (the POSIX host ignores SIGPIPE, so that a console
+// that goes away cannot end the run).
 std::unique_ptr<Host> MakeNativeHost();
 
 }  // namespace vantrim

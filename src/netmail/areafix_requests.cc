@@ -1,7 +1,7 @@
 #include "netmail/areafix_requests.h"
 
 #include "netmail/message_writer.h"
-#include "run/run_context.h"
+#include "netmail/netmail_context.h"
 #include "settings/numbers.h"
 #include "util/console.h"
 
@@ -23,7 +23,7 @@ const PasswordEntry* FindPassword(const PasswordTable& passwords, const NodeAddr
 
 }  // namespace
 
-void WriteAreaFixRequests(RunContext& ctx) {
+void WriteAreaFixRequests(NetmailContext& ctx) {
   const DroppedAreaTable& table = ctx.droppedAreaTable;
   MessageHeader& header = ctx.messageHeader;
   int position = 1;

@@ -3,8 +3,8 @@
 
 namespace vantrim {
 
-struct RunContext;
+struct NetmailContext;
 
-void WriteAreaFixRequests(RunContext& ctx);
+void WriteAreaFixRequests(NetmailContext& ctx);
 
 }  // namespace vantrim

@@ -1,11 +1,11 @@
 #include "netmail/deletion_report.h"
 
 #include "netmail/message_writer.h"
-#include "run/run_context.h"
+#include "netmail/netmail_context.h"
 
 namespace vantrim {
 
-void WriteDeletionReport(RunContext& ctx) {
+void WriteDeletionReport(NetmailContext& ctx) {
   ScanMessageNumbers(ctx);
 
   MessageHeader& header = ctx.messageHeader;

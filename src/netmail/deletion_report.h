@@ -3,8 +3,8 @@
 
 namespace vantrim {
 
-struct RunContext;
+struct NetmailContext;
 
-void WriteDeletionReport(RunContext& ctx);
+void WriteDeletionReport(NetmailContext& ctx);
 
 }  // namespace vantrim

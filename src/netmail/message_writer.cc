@@ -3,7 +3,7 @@
 #include <string>
 
 #include "dos/dos_names.h"
-#include "run/run_context.h"
+#include "netmail/netmail_context.h"
 #include "settings/numbers.h"
 #include "util/console.h"
 
@@ -90,13 +90,13 @@ Text ReasonFor(DosError error) {
   }
 }
 
-Text OwnFileName(const RunContext& ctx, int64_t number) {
+Text OwnFileName(const NetmailContext& ctx, int64_t number) {
   return MessageFileName(ctx.settings.netmailDir, number, ctx.dos.NamesAreCaseSensitive());
 }
 
 // Gives up on the open message: nothing of it stays on disk, the console names it, and the
 // run will end with a failure status. Later writes to it do nothing.
-void FailMessage(RunContext& ctx, DosError error) {
+void FailMessage(NetmailContext& ctx, DosError error) {
   OpenMessage& message = ctx.openMessage;
   if (message.handle != 0) {
     ctx.dos.CloseFile(message.handle);
@@ -113,7 +113,7 @@ void FailMessage(RunContext& ctx, DosError error) {
 }
 
 // A new file under the first free temporary name, created exclusively.
-DosError CreateTemporaryFile(RunContext& ctx) {
+DosError CreateTemporaryFile(NetmailContext& ctx) {
   OpenMessage& message = ctx.openMessage;
   const bool caseSensitive = ctx.dos.NamesAreCaseSensitive();
   for (int index = 0; index < kTemporaryNameCount; ++index) {
@@ -134,7 +134,7 @@ DosError CreateTemporaryFile(RunContext& ctx) {
 }
 
 // One write to the open message; a refusal or a short write fails the message.
-void WriteToMessage(RunContext& ctx, const uint8_t* bytes, std::size_t count) {
+void WriteToMessage(NetmailContext& ctx, const uint8_t* bytes, std::size_t count) {
   OpenMessage& message = ctx.openMessage;
   if (message.handle == 0) return;
   std::size_t done = 0;
@@ -143,14 +143,14 @@ void WriteToMessage(RunContext& ctx, const uint8_t* bytes, std::size_t count) {
   if (error != kDosOk) FailMessage(ctx, error);
 }
 
-void WriteToMessage(RunContext& ctx, std::string_view bytes) {
+void WriteToMessage(NetmailContext& ctx, std::string_view bytes) {
   WriteToMessage(ctx, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
 }
 
 // Gives the complete, closed temporary file its number: a second name made exclusively (or,
 // where the host has no such names, a rename that never replaces), so an existing message is
 // never written over. A number taken meanwhile passes to the next.
-void PutMessageInPlace(RunContext& ctx) {
+void PutMessageInPlace(NetmailContext& ctx) {
   OpenMessage& message = ctx.openMessage;
   for (int attempt = 0; attempt < kNumberAttempts; ++attempt) {
     const Text finalName = OwnFileName(ctx, message.number);
@@ -192,7 +192,7 @@ Text MessageFileName(std::string_view netmailDir, int64_t number, bool namesAreC
                             std::to_string(number) + (namesAreCaseSensitive ? ".msg" : ".MSG"));
 }
 
-void InitMessageHeader(RunContext& ctx) {
+void InitMessageHeader(NetmailContext& ctx) {
   MessageHeader& header = ctx.messageHeader;
   header = MessageHeader{};
   header.fromUserName.fill(' ');
@@ -210,7 +210,7 @@ void InitMessageHeader(RunContext& ctx) {
   }
 }
 
-void ScanMessageNumbers(RunContext& ctx) {
+void ScanMessageNumbers(NetmailContext& ctx) {
   int64_t greatest = 0;
   Text pattern = InNetmailDirectory(ctx.settings.netmailDir, "*.MSG");
   pattern.push_back('\0');
@@ -228,7 +228,7 @@ void ScanMessageNumbers(RunContext& ctx) {
   ctx.nextMessageNumber = greatest + 1;
 }
 
-void BeginMessage(RunContext& ctx, std::string_view recipientName) {
+void BeginMessage(NetmailContext& ctx, std::string_view recipientName) {
   OpenMessage& message = ctx.openMessage;
   message = OpenMessage{};
   message.open = true;
@@ -248,13 +248,13 @@ void BeginMessage(RunContext& ctx, std::string_view recipientName) {
   WriteToMessage(ctx, bytes.data(), bytes.size());
 }
 
-void WriteBodyText(RunContext& ctx, std::string_view line) {
+void WriteBodyText(NetmailContext& ctx, std::string_view line) {
   Text bytes(line);
   bytes += '\r';
   WriteToMessage(ctx, bytes);
 }
 
-void EndMessage(RunContext& ctx) {
+void EndMessage(NetmailContext& ctx) {
   OpenMessage& message = ctx.openMessage;
   WriteToMessage(ctx, "\r");
   WriteToMessage(ctx, " --- " + Text(kSenderName) + " " + ctx.versionString + "\r");

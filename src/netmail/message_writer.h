@@ -12,7 +12,7 @@
 
 namespace vantrim {
 
-struct RunContext;
+struct NetmailContext;
 
 // The message between BeginMessage and EndMessage.
 struct OpenMessage {
@@ -23,19 +23,19 @@ struct OpenMessage {
 };
 
 // Sets the header template to its start values and fills the month names.
-void InitMessageHeader(RunContext& ctx);
+void InitMessageHeader(NetmailContext& ctx);
 // Sets nextMessageNumber to one more than the greatest message number in the netmail
 // directory, or to 1. Names of either case count; hidden files do not.
-void ScanMessageNumbers(RunContext& ctx);
+void ScanMessageNumbers(NetmailContext& ctx);
 // Takes the next number, stamps sender, recipient and date, and writes the header to a new
 // temporary file in the netmail directory.
-void BeginMessage(RunContext& ctx, std::string_view recipientName);
+void BeginMessage(NetmailContext& ctx, std::string_view recipientName);
 // Appends the line and one CR to the open message.
-void WriteBodyText(RunContext& ctx, std::string_view line);
+void WriteBodyText(NetmailContext& ctx, std::string_view line);
 // Ends the text (an empty line, the tear line, one NUL), brings it onto the disk and gives it
 // its number, the next free one if that is taken by now. A message that cannot be created or
 // written whole is removed and named on the console, and the run is marked failed.
-void EndMessage(RunContext& ctx);
+void EndMessage(NetmailContext& ctx);
 
 // "DD Mon YY  HH:MM:SS" for the moment, its seconds rounded to the nearest (with the carry
 // into minutes, hours and the date).

@@ -7,10 +7,10 @@
 #include "netmail/areafix_requests.h"
 #include "netmail/deletion_report.h"
 #include "netmail/message_writer.h"
-#include "run/fault.h"
 #include "settings/control_file.h"
 #include "settings/forward_queue.h"
 #include "util/console.h"
+#include "util/fault.h"
 
 namespace vantrim {
 namespace {

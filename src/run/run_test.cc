@@ -1,10 +1,11 @@
 // Whole runs in process over a test host, for what only injected failures can show: the areas
-// file goes in only together with all of its netmail.
+// file goes in only together with all of its netmail, and only once that netmail is on the disk.
 #include "run/run.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,20 @@ TEST_F(WholeRunInProcessTest, AreasFileStaysWhenAMessageCannotBeWritten) {
   EXPECT_EQ(node_.ReadFile("AREAS.BBS"), "LOCAL\r\n");
   EXPECT_EQ(node_.ReadFile("AREAS.BAK"), kAreas);
   EXPECT_TRUE(node_.Exists("MAIL/5.msg"));
+}
+
+TEST_F(WholeRunInProcessTest, EverythingIsOnTheDiskBeforeTheAreasFileIsReplaced) {
+  EXPECT_EQ(RunNode(), kExitSuccess);
+  ASSERT_EQ(host_.replaces().size(), 1u);
+  const testing::ReplaceRecord& replace = host_.replaces().front();
+  EXPECT_EQ(replace.to, "AREAS.BBS");
+  // The new areas file and both messages were committed, and the names of the messages and
+  // of the backup were synced; only the area directories that went are still in the air.
+  EXPECT_EQ(replace.unsyncedFiles, std::set<std::string>{});
+  EXPECT_EQ(replace.unsyncedDirectories, (std::set<std::string>{"PASS", "PASS/A", "PASS/B"}));
+  EXPECT_EQ(node_.Tree(),
+            (std::vector<std::string>{"AREAFIX.CTL", "AREAS.BAK", "AREAS.BBS", "MAIL/",
+                                      "MAIL/1.msg", "MAIL/2.msg", "MAIL/3.msg", "PASS/"}));
 }
 
 }  // namespace

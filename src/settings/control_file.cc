@@ -1,8 +1,8 @@
 #include "settings/control_file.h"
 
-#include "run/fault.h"
 #include "settings/numbers.h"
 #include "util/console.h"
+#include "util/fault.h"
 #include "util/text_file.h"
 
 namespace vantrim {
@@ -80,7 +80,7 @@ void ReadControlLines(std::string_view content, ControlSettings& settings,
   while (!reader.AtEnd() && !lines.Complete()) lines.Take(reader.NextLine());
 }
 
-bool ReadControlFile(RunContext& ctx) {
+bool ReadControlFile(SettingsContext& ctx) {
   ctx.passwordTable.Clear();
   int16_t found = 0;
   ctx.files.FileExists(Text(kControlFileName) + '\0', found);

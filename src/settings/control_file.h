@@ -9,14 +9,14 @@
 
 #include <string_view>
 
-#include "run/run_context.h"
+#include "settings/settings_context.h"
 
 namespace vantrim {
 
 inline constexpr char kControlFileName[] = "AREAFIX.CTL";
 
 // Fills ctx.settings and ctx.passwordTable. False after the missing-file notice: the run ends.
-bool ReadControlFile(RunContext& ctx);
+bool ReadControlFile(SettingsContext& ctx);
 
 // Takes the lines of a control file's bytes into `settings` and `passwordTable`. Faults 5 for
 // an address without "/" or a PASSWORD line without a password, 6 for a number out of range,

@@ -12,10 +12,10 @@
 #include <memory>
 #include <string>
 
-#include "run/fault.h"
 #include "run/run.h"
 #include "testing/scratch_directory.h"
 #include "testing/test_host.h"
+#include "util/fault.h"
 
 namespace vantrim {
 namespace {

@@ -1,6 +1,6 @@
 #include "settings/forward_queue.h"
 
-#include "run/fault.h"
+#include "util/fault.h"
 #include "util/text_file.h"
 
 namespace vantrim {
@@ -124,7 +124,7 @@ void CollectForwardQueueTags(std::string_view content, ForwardQueueList& list) {
   }
 }
 
-void ReadForwardQueue(RunContext& ctx) {
+void ReadForwardQueue(SettingsContext& ctx) {
   ctx.forwardQueueList.Clear();
   const Text content = ReadTextFileBytes(ctx.dos, ctx.settings.forwardQueueFile);
   CollectForwardQueueTags(content, ctx.forwardQueueList);

@@ -9,14 +9,14 @@
 #include <string_view>
 #include <vector>
 
-#include "run/run_context.h"
+#include "settings/settings_context.h"
 
 namespace vantrim {
 
 // Fills ctx.forwardQueueList from the file named by forwardQueueFile. Faults 53 for a missing
 // file, 76 for a missing directory, 70 or 75 for refused access, and those of
 // CollectForwardQueueTags.
-void ReadForwardQueue(RunContext& ctx);
+void ReadForwardQueue(SettingsContext& ctx);
 
 // The records of a forward-queue file's bytes, in order:
 // - spaces in front of a record are skipped (TABs are not);

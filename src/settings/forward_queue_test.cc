@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "run/fault.h"
 #include "testing/scratch_directory.h"
 #include "testing/test_host.h"
+#include "util/fault.h"
 
 namespace vantrim {
 namespace {
@@ -161,7 +161,7 @@ class ReadForwardQueueTest : public ::testing::Test {
   testing::ScratchDirectory node_;
   testing::TestHost host_;
   DosMachine dos_;
-  RunContext ctx_;
+  SettingsContext ctx_;
 };
 
 TEST_F(ReadForwardQueueTest, ReadsTheNamedFileAfresh) {

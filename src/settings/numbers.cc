@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <string>
 
-#include "run/fault.h"
+#include "util/fault.h"
 
 namespace vantrim {
 namespace {

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "run/fault.h"
+#include "util/fault.h"
 
 namespace vantrim {
 namespace {

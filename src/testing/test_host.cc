@@ -3,8 +3,20 @@
 #include <utility>
 
 namespace vantrim::testing {
+namespace {
 
-TestHost::TestHost() : native_(MakeNativeHost()) {}
+// The directory that holds `path`, "." for a bare name.
+std::string DirectoryOf(const std::string& path) {
+  const std::string::size_type slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string DirectoryPath(const std::string& path) { return path.empty() ? "." : path; }
+
+}  // namespace
+
+TestHost::TestHost() : HostWrapper(MakeNativeHost()) {}
 
 void TestHost::FailCall(HostCall call, std::string pathPart, DosError error) {
   failures_.push_back(Failure{call, std::move(pathPart), error});
@@ -24,127 +36,148 @@ DosError TestHost::InjectedFor(HostCall call, HostHandle handle) const {
   return it == openPaths_.end() ? kDosOk : InjectedFor(call, it->second);
 }
 
+DosError TestHost::InjectedFor(HostCall call, const std::string& from,
+                               const std::string& to) const {
+  const DosError error = InjectedFor(call, from);
+  return error != kDosOk ? error : InjectedFor(call, to);
+}
+
+void TestHost::NameChanged(const std::string& path) {
+  unsyncedDirectories_.insert(DirectoryOf(path));
+}
+
+void TestHost::MoveUnsyncedMark(const std::string& from, const std::string& to, bool keepFrom) {
+  if (unsyncedFiles_.count(from) == 0) return;
+  unsyncedFiles_.insert(to);
+  if (!keepFrom) unsyncedFiles_.erase(from);
+}
+
 DosError TestHost::Open(const std::string& path, HostOpenMode mode, HostHandle& handle) {
   if (DosError error = InjectedFor(HostCall::kOpen, path); error != kDosOk) {
     handle = 0;
     return error;
   }
-  DosError error = native_->Open(path, mode, handle);
-  if (error == kDosOk) openPaths_[handle] = path;
+  DosError error = target().Open(path, mode, handle);
+  if (error != kDosOk) return error;
+  openPaths_[handle] = path;
+  if (mode == HostOpenMode::kCreateTruncate || mode == HostOpenMode::kCreateNew) {
+    NameChanged(path);
+  }
   return error;
-}
-
-DosError TestHost::Read(HostHandle handle, uint8_t* buffer, std::size_t count, std::size_t& done) {
-  return native_->Read(handle, buffer, count, done);
 }
 
 DosError TestHost::Write(HostHandle handle, const uint8_t* buffer, std::size_t count,
                          std::size_t& done) {
   done = 0;
   if (DosError error = InjectedFor(HostCall::kWrite, handle); error != kDosOk) return error;
+  DosError error = kDosOk;
   if (!writeBudget_ || *writeBudget_ >= count) {
-    DosError error = native_->Write(handle, buffer, count, done);
+    error = target().Write(handle, buffer, count, done);
     if (writeBudget_) *writeBudget_ -= done;
-    return error;
+  } else if (*writeBudget_ > 0) {
+    // What still fits goes to the disk, and the write reports success with fewer bytes than
+    // asked, as a full disk does.
+    error = target().Write(handle, buffer, *writeBudget_, done);
+    *writeBudget_ -= done;
   }
-  // What still fits goes to the disk, and the write reports success with fewer bytes than
-  // asked, as a full disk does.
-  if (*writeBudget_ == 0) return kDosOk;
-  DosError error = native_->Write(handle, buffer, *writeBudget_, done);
-  *writeBudget_ -= done;
+  if (done > 0) {
+    if (auto it = openPaths_.find(handle); it != openPaths_.end()) {
+      unsyncedFiles_.insert(it->second);
+    }
+  }
   return error;
-}
-
-DosError TestHost::Seek(HostHandle handle, int64_t offset, HostSeekOrigin origin,
-                        int64_t& position) {
-  return native_->Seek(handle, offset, origin, position);
 }
 
 DosError TestHost::Commit(HostHandle handle) {
   if (DosError error = InjectedFor(HostCall::kCommit, handle); error != kDosOk) return error;
-  return native_->Commit(handle);
+  const DosError error = target().Commit(handle);
+  if (error == kDosOk) {
+    if (auto it = openPaths_.find(handle); it != openPaths_.end()) unsyncedFiles_.erase(it->second);
+  }
+  return error;
 }
 
 DosError TestHost::Close(HostHandle handle) {
   const DosError injected = InjectedFor(HostCall::kClose, handle);
   // The handle goes in any case, as a close that reports an error still releases it.
   openPaths_.erase(handle);
-  const DosError error = native_->Close(handle);
+  const DosError error = target().Close(handle);
   return injected != kDosOk ? injected : error;
-}
-
-DosError TestHost::Stat(const std::string& path, HostEntry& entry) {
-  return native_->Stat(path, entry);
-}
-
-DosError TestHost::List(const std::string& directory, std::vector<HostEntry>& entries) {
-  return native_->List(directory, entries);
-}
-
-DosError TestHost::ListTypes(const std::string& directory, std::vector<HostEntry>& entries) {
-  return native_->ListTypes(directory, entries);
 }
 
 DosError TestHost::Unlink(const std::string& path) {
   if (DosError error = InjectedFor(HostCall::kUnlink, path); error != kDosOk) return error;
-  return native_->Unlink(path);
+  const DosError error = target().Unlink(path);
+  if (error == kDosOk) {
+    unsyncedFiles_.erase(path);
+    NameChanged(path);
+  }
+  return error;
 }
 
 DosError TestHost::Rename(const std::string& from, const std::string& to) {
-  for (const std::string* path : {&from, &to}) {
-    if (DosError error = InjectedFor(HostCall::kRename, *path); error != kDosOk) return error;
+  if (DosError error = InjectedFor(HostCall::kRename, from, to); error != kDosOk) return error;
+  const DosError error = target().Rename(from, to);
+  if (error == kDosOk) {
+    MoveUnsyncedMark(from, to, false);
+    NameChanged(from);
+    NameChanged(to);
   }
-  return native_->Rename(from, to);
+  return error;
 }
 
 DosError TestHost::Replace(const std::string& from, const std::string& to) {
-  for (const std::string* path : {&from, &to}) {
-    if (DosError error = InjectedFor(HostCall::kReplace, *path); error != kDosOk) return error;
+  if (DosError error = InjectedFor(HostCall::kReplace, from, to); error != kDosOk) return error;
+  ReplaceRecord record{from, to, unsyncedFiles_, unsyncedDirectories_};
+  const DosError error = target().Replace(from, to);
+  if (error == kDosOk) {
+    replaces_.push_back(std::move(record));
+    unsyncedFiles_.erase(to);
+    MoveUnsyncedMark(from, to, false);
+    NameChanged(from);
+    NameChanged(to);
   }
-  return native_->Replace(from, to);
+  return error;
 }
 
 DosError TestHost::Link(const std::string& from, const std::string& to) {
-  for (const std::string* path : {&from, &to}) {
-    if (DosError error = InjectedFor(HostCall::kLink, *path); error != kDosOk) return error;
+  if (DosError error = InjectedFor(HostCall::kLink, from, to); error != kDosOk) return error;
+  const DosError error = target().Link(from, to);
+  if (error == kDosOk) {
+    MoveUnsyncedMark(from, to, true);
+    NameChanged(to);
   }
-  return native_->Link(from, to);
+  return error;
 }
 
 DosError TestHost::RemoveDirectory(const std::string& path) {
   if (DosError error = InjectedFor(HostCall::kRemoveDirectory, path); error != kDosOk) {
     return error;
   }
-  return native_->RemoveDirectory(path);
+  const DosError error = target().RemoveDirectory(path);
+  if (error == kDosOk) NameChanged(path);
+  return error;
 }
 
 DosError TestHost::MakeDirectory(const std::string& path) {
   if (DosError error = InjectedFor(HostCall::kMakeDirectory, path); error != kDosOk) {
     return error;
   }
-  return native_->MakeDirectory(path);
+  const DosError error = target().MakeDirectory(path);
+  if (error == kDosOk) NameChanged(path);
+  return error;
 }
 
-DosError TestHost::CopyPermissions(const std::string& from, const std::string& to) {
-  return native_->CopyPermissions(from, to);
+DosError TestHost::SyncDirectory(const std::string& path) {
+  const DosError error = target().SyncDirectory(path);
+  if (error == kDosOk) unsyncedDirectories_.erase(DirectoryPath(path));
+  return error;
 }
 
-DosError TestHost::SyncDirectory(const std::string& path) { return native_->SyncDirectory(path); }
-
-bool TestHost::IsCurrentDirectory(const std::string& path) {
-  return native_->IsCurrentDirectory(path);
-}
-
-bool TestHost::SameEntry(const std::string& a, const std::string& b) {
-  return native_->SameEntry(a, b);
-}
-
-LocalDateTime TestHost::Now() { return now_ ? *now_ : native_->Now(); }
+LocalDateTime TestHost::Now() { return now_ ? *now_ : target().Now(); }
 
 void TestHost::ConsoleOut(const uint8_t* bytes, std::size_t count) {
   console_.append(reinterpret_cast<const char*>(bytes), count);
 }
-
-bool TestHost::NamesAreCaseSensitive() const { return native_->NamesAreCaseSensitive(); }
 
 }  // namespace vantrim::testing

@@ -1,16 +1,18 @@
 // A host for tests: the machine's own host underneath, with a clock that stands still, the
-// console captured in memory, and failures injected on chosen calls (a disk that fills up, a
-// path that cannot be opened or linked).
+// console captured in memory, failures injected on chosen calls (a disk that fills up, a path
+// that cannot be opened or linked), and a record of what was brought onto the disk: the files
+// written since their last Commit and the directories whose names changed since their last
+// SyncDirectory, which a power cut could lose.
 #pragma once
 
 #include <cstddef>
-#include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
-#include "dos/host.h"
+#include "dos/host_wrapper.h"
 
 namespace vantrim::testing {
 
@@ -29,7 +31,15 @@ enum class HostCall {
   kMakeDirectory,
 };
 
-class TestHost final : public Host {
+// What was not yet on the disk when a Replace put `from` in the place of `to`.
+struct ReplaceRecord {
+  std::string from;
+  std::string to;
+  std::set<std::string> unsyncedFiles;
+  std::set<std::string> unsyncedDirectories;
+};
+
+class TestHost final : public HostWrapper {
  public:
   TestHost();
 
@@ -49,30 +59,28 @@ class TestHost final : public Host {
     writeBudget_.reset();
   }
 
+  // Host paths of the files written since their last Commit (a rename or replace carries the
+  // mark to the new name), and of the directories where a name was made, renamed or removed
+  // since their last SyncDirectory ("." for the current directory).
+  const std::set<std::string>& unsyncedFiles() const { return unsyncedFiles_; }
+  const std::set<std::string>& unsyncedDirectories() const { return unsyncedDirectories_; }
+  // Every successful Replace so far, with what was unsynced just before it.
+  const std::vector<ReplaceRecord>& replaces() const { return replaces_; }
+
   DosError Open(const std::string& path, HostOpenMode mode, HostHandle& handle) override;
-  DosError Read(HostHandle handle, uint8_t* buffer, std::size_t count, std::size_t& done) override;
   DosError Write(HostHandle handle, const uint8_t* buffer, std::size_t count,
                  std::size_t& done) override;
-  DosError Seek(HostHandle handle, int64_t offset, HostSeekOrigin origin,
-                int64_t& position) override;
   DosError Commit(HostHandle handle) override;
   DosError Close(HostHandle handle) override;
-  DosError Stat(const std::string& path, HostEntry& entry) override;
-  DosError List(const std::string& directory, std::vector<HostEntry>& entries) override;
-  DosError ListTypes(const std::string& directory, std::vector<HostEntry>& entries) override;
   DosError Unlink(const std::string& path) override;
   DosError Rename(const std::string& from, const std::string& to) override;
   DosError Replace(const std::string& from, const std::string& to) override;
   DosError Link(const std::string& from, const std::string& to) override;
   DosError RemoveDirectory(const std::string& path) override;
   DosError MakeDirectory(const std::string& path) override;
-  DosError CopyPermissions(const std::string& from, const std::string& to) override;
   DosError SyncDirectory(const std::string& path) override;
-  bool IsCurrentDirectory(const std::string& path) override;
-  bool SameEntry(const std::string& a, const std::string& b) override;
   LocalDateTime Now() override;
   void ConsoleOut(const uint8_t* bytes, std::size_t count) override;
-  bool NamesAreCaseSensitive() const override;
 
  private:
   struct Failure {
@@ -83,13 +91,20 @@ class TestHost final : public Host {
   // The injected error for `call` on `path`, or kDosOk.
   DosError InjectedFor(HostCall call, const std::string& path) const;
   DosError InjectedFor(HostCall call, HostHandle handle) const;
+  DosError InjectedFor(HostCall call, const std::string& from, const std::string& to) const;
+  // Marks the directory that holds `path` as changed.
+  void NameChanged(const std::string& path);
+  // Carries the unsynced mark of `from` over to `to`.
+  void MoveUnsyncedMark(const std::string& from, const std::string& to, bool keepFrom);
 
-  std::unique_ptr<Host> native_;
   std::optional<LocalDateTime> now_;
   std::string console_;
   std::vector<Failure> failures_;
   std::optional<std::size_t> writeBudget_;
   std::unordered_map<HostHandle, std::string> openPaths_;
+  std::set<std::string> unsyncedFiles_;
+  std::set<std::string> unsyncedDirectories_;
+  std::vector<ReplaceRecord> replaces_;
 };
 
 }  // namespace vantrim::testing

@@ -1,6 +1,6 @@
 #include "util/file_operations.h"
 
-#include "run/fault.h"
+#include "util/fault.h"
 
 namespace vantrim {
 

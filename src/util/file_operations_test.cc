@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "run/fault.h"
 #include "testing/scratch_directory.h"
-#include "util/file_utils.h"
+#include "util/dos_file_routines.h"
+#include "util/fault.h"
 
 namespace vantrim {
 namespace {
@@ -61,7 +61,7 @@ TEST_F(FileOperationsTest, DeleteByPatternLeavesTheFileSearchAlone) {
   for (const char* name : {"net/1.msg", "net/2.msg", "net/3.msg", "area/a", "area/b"}) {
     scratch_.WriteFile(name, "");
   }
-  FileUtilities files(dos_);
+  DosFileRoutines files(dos_);
   std::string seen;
   int16_t result = 0;
   for (files.FindFirst(Dos("NET\\*.MSG") + '\0', 0, result); result == 0; files.FindNext(result)) {

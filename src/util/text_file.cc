@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "run/fault.h"
+#include "util/fault.h"
 
 namespace vantrim {
 namespace {

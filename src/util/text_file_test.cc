@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "run/fault.h"
 #include "testing/scratch_directory.h"
 #include "testing/test_host.h"
+#include "util/fault.h"
 
 namespace vantrim {
 namespace {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <utility>
 
-#include "run/fault.h"
+#include "util/fault.h"
 
 namespace vantrim {
 

@@ -1,4 +1,4 @@
-#include "util/file_utils.h"
+#include "util/dos_file_routines.h"
 
 #include <cstring>
 #include <string_view>
@@ -33,7 +33,7 @@ void TransferOutcome(DosError failure, std::size_t moved, uint16_t count, uint16
 
 }  // namespace
 
-void FileUtilities::FileExists(const Text& name, int16_t& found) {
+void DosFileRoutines::FileExists(const Text& name, int16_t& found) {
   int16_t handle = 0;
   if (dos_.OpenFile(UpToNul(name), kOpenForReading, handle) == kDosOk) {
     (void)dos_.CloseFile(handle);
@@ -43,45 +43,45 @@ void FileUtilities::FileExists(const Text& name, int16_t& found) {
   }
 }
 
-void FileUtilities::FileCreate(const Text& name, const int16_t& attribute, int16_t& handle,
-                               int16_t& error) {
+void DosFileRoutines::FileCreate(const Text& name, const int16_t& attribute, int16_t& handle,
+                                 int16_t& error) {
   handle = 0;
   error = dos_.CreateFile(UpToNul(name), static_cast<uint8_t>(attribute), handle);
   if (error != kDosOk) handle = 0;
 }
 
-void FileUtilities::FileOpen(const Text& name, const int16_t& access, const int16_t& share,
-                             int16_t& handle, int16_t& error) {
+void DosFileRoutines::FileOpen(const Text& name, const int16_t& access, const int16_t& share,
+                               int16_t& handle, int16_t& error) {
   const auto mode = static_cast<uint8_t>(((share & 7) << 4) | (access & 3));
   handle = 0;
   error = dos_.OpenFile(UpToNul(name), mode, handle);
   if (error != kDosOk) handle = 0;
 }
 
-void FileUtilities::FileRead(const int16_t& handle, uint8_t* buffer, const uint16_t& count,
-                             uint16_t& done, int16_t& error) {
+void DosFileRoutines::FileRead(const int16_t& handle, uint8_t* buffer, const uint16_t& count,
+                               uint16_t& done, int16_t& error) {
   std::size_t moved = 0;
   const DosError failure = dos_.ReadFile(handle, buffer, count, moved);
   TransferOutcome(failure, moved, count, done, error);
 }
 
-void FileUtilities::FileWrite(const int16_t& handle, const uint8_t* buffer, const uint16_t& count,
-                              uint16_t& done, int16_t& error) {
+void DosFileRoutines::FileWrite(const int16_t& handle, const uint8_t* buffer, const uint16_t& count,
+                                uint16_t& done, int16_t& error) {
   std::size_t moved = 0;
   const DosError failure = dos_.WriteFile(handle, buffer, count, moved);
   TransferOutcome(failure, moved, count, done, error);
 }
 
-void FileUtilities::FileClose(const int16_t& handle) { (void)dos_.CloseFile(handle); }
+void DosFileRoutines::FileClose(const int16_t& handle) { (void)dos_.CloseFile(handle); }
 
-int32_t FileUtilities::FileLength(const int16_t& handle) {
+int32_t DosFileRoutines::FileLength(const int16_t& handle) {
   int64_t position = -1;
   (void)dos_.SeekFile(handle, kSeekFromEnd, 0, position);
   return static_cast<int32_t>(position);
 }
 
-int32_t FileUtilities::FileSeekRecord(const int16_t& handle, const int16_t& recordLength,
-                                      const int16_t& recordNumber) {
+int32_t DosFileRoutines::FileSeekRecord(const int16_t& handle, const int16_t& recordLength,
+                                        const int16_t& recordNumber) {
   const uint32_t record = static_cast<uint16_t>(static_cast<uint16_t>(recordNumber) - 1);
   const uint32_t offset = record * static_cast<uint16_t>(recordLength);
   int64_t position = -1;
@@ -89,7 +89,7 @@ int32_t FileUtilities::FileSeekRecord(const int16_t& handle, const int16_t& reco
   return static_cast<int32_t>(position);
 }
 
-void FileUtilities::FindFirst(const Text& pattern, const int16_t& attribute, int16_t& result) {
+void DosFileRoutines::FindFirst(const Text& pattern, const int16_t& attribute, int16_t& result) {
   if (pattern.empty()) {
     result = -1;
     return;
@@ -100,14 +100,14 @@ void FileUtilities::FindFirst(const Text& pattern, const int16_t& attribute, int
                           FoundDetail::kTypeOnly);
 }
 
-void FileUtilities::FindNext(int16_t& result) { result = dos_.FindNext(findState_); }
+void DosFileRoutines::FindNext(int16_t& result) { result = dos_.FindNext(findState_); }
 
-void FileUtilities::FoundAttribute(int16_t& attribute) {
+void DosFileRoutines::FoundAttribute(int16_t& attribute) {
   (void)dos_.CompleteFoundEntry(findState_);
   attribute = findState_.bytes[FindBlock::kAttributeOffset];
 }
 
-void FileUtilities::FoundName(Text& target, int16_t& count) {
+void DosFileRoutines::FoundName(Text& target, int16_t& count) {
   if (target.size() < 12) {
     count = -1;
     return;
@@ -118,13 +118,13 @@ void FileUtilities::FoundName(Text& target, int16_t& count) {
   count = static_cast<int16_t>(length);
 }
 
-void FileUtilities::FoundSize(int16_t& low, int16_t& high) {
+void DosFileRoutines::FoundSize(int16_t& low, int16_t& high) {
   (void)dos_.CompleteFoundEntry(findState_);
   low = static_cast<int16_t>(WordAt(findState_, FindBlock::kSizeOffset));
   high = static_cast<int16_t>(WordAt(findState_, FindBlock::kSizeOffset + 2));
 }
 
-void FileUtilities::FoundTime(int16_t& hour, int16_t& minute, int16_t& second) {
+void DosFileRoutines::FoundTime(int16_t& hour, int16_t& minute, int16_t& second) {
   (void)dos_.CompleteFoundEntry(findState_);
   const uint16_t packed = WordAt(findState_, FindBlock::kTimeOffset);
   hour = static_cast<int16_t>(packed >> 11);
@@ -132,7 +132,7 @@ void FileUtilities::FoundTime(int16_t& hour, int16_t& minute, int16_t& second) {
   second = static_cast<int16_t>((packed & 0x1F) * 2);
 }
 
-void FileUtilities::FoundDate(int16_t& month, int16_t& day, int16_t& year) {
+void DosFileRoutines::FoundDate(int16_t& month, int16_t& day, int16_t& year) {
   (void)dos_.CompleteFoundEntry(findState_);
   const uint16_t packed = WordAt(findState_, FindBlock::kDateOffset);
   month = static_cast<int16_t>((packed >> 5) & 0x0F);
@@ -140,7 +140,7 @@ void FileUtilities::FoundDate(int16_t& month, int16_t& day, int16_t& year) {
   year = static_cast<int16_t>(1980 + (packed >> 9));
 }
 
-void FileUtilities::FoundHostName(Text& name) {
+void DosFileRoutines::FoundHostName(Text& name) {
   if (dos_.FoundHostName(findState_, name) != kDosOk) name.clear();
 }
 

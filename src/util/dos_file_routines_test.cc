@@ -1,6 +1,6 @@
 // The handle-level file routines and the directory search with its accessors, on real
 // scratch directories.
-#include "util/file_utils.h"
+#include "util/dos_file_routines.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "dos/host_wrapper.h"
 #include "testing/scratch_directory.h"
 
 namespace vantrim {
@@ -22,65 +23,29 @@ using std::string_literals::operator""s;
 using vantrim::testing::ScratchDirectory;
 
 // The machine's own host, noting how files are opened and how many stay open.
-class RecordingHost final : public Host {
+class RecordingHost final : public HostWrapper {
  public:
+  RecordingHost() : HostWrapper(MakeNativeHost()) {}
+
   std::vector<HostOpenMode> opens;
   int openCount = 0;
 
   DosError Open(const std::string& path, HostOpenMode mode, HostHandle& handle) override {
     opens.push_back(mode);
-    const DosError error = native_->Open(path, mode, handle);
+    const DosError error = target().Open(path, mode, handle);
     if (error == kDosOk) ++openCount;
     return error;
   }
   DosError Close(HostHandle handle) override {
-    const DosError error = native_->Close(handle);
+    const DosError error = target().Close(handle);
     if (error == kDosOk) --openCount;
     return error;
   }
-  DosError Read(HostHandle h, uint8_t* b, std::size_t c, std::size_t& d) override {
-    return native_->Read(h, b, c, d);
-  }
-  DosError Write(HostHandle h, const uint8_t* b, std::size_t c, std::size_t& d) override {
-    return native_->Write(h, b, c, d);
-  }
-  DosError Seek(HostHandle h, int64_t o, HostSeekOrigin w, int64_t& p) override {
-    return native_->Seek(h, o, w, p);
-  }
-  DosError Commit(HostHandle h) override { return native_->Commit(h); }
-  DosError Stat(const std::string& p, HostEntry& e) override { return native_->Stat(p, e); }
-  DosError List(const std::string& d, std::vector<HostEntry>& e) override {
-    return native_->List(d, e);
-  }
-  DosError Unlink(const std::string& p) override { return native_->Unlink(p); }
-  DosError Rename(const std::string& f, const std::string& t) override {
-    return native_->Rename(f, t);
-  }
-  DosError Replace(const std::string& f, const std::string& t) override {
-    return native_->Replace(f, t);
-  }
-  DosError Link(const std::string& f, const std::string& t) override { return native_->Link(f, t); }
-  DosError RemoveDirectory(const std::string& p) override { return native_->RemoveDirectory(p); }
-  DosError MakeDirectory(const std::string& p) override { return native_->MakeDirectory(p); }
-  DosError CopyPermissions(const std::string& f, const std::string& t) override {
-    return native_->CopyPermissions(f, t);
-  }
-  DosError SyncDirectory(const std::string& p) override { return native_->SyncDirectory(p); }
-  bool IsCurrentDirectory(const std::string& p) override { return native_->IsCurrentDirectory(p); }
-  bool SameEntry(const std::string& a, const std::string& b) override {
-    return native_->SameEntry(a, b);
-  }
-  LocalDateTime Now() override { return native_->Now(); }
-  void ConsoleOut(const uint8_t* b, std::size_t c) override { native_->ConsoleOut(b, c); }
-  bool NamesAreCaseSensitive() const override { return native_->NamesAreCaseSensitive(); }
-
- private:
-  std::unique_ptr<Host> native_ = MakeNativeHost();
 };
 
-class FileUtilsTest : public ::testing::Test {
+class DosFileRoutinesTest : public ::testing::Test {
  protected:
-  FileUtilsTest() : dos_(host_), files_(dos_) {}
+  DosFileRoutinesTest() : dos_(host_), files_(dos_) {}
 
   // The DOS name of `relative` inside the scratch directory, with the NUL callers append.
   Text Name(const std::string& relative) const { return scratch_.path() + "\\" + relative + '\0'; }
@@ -115,10 +80,10 @@ class FileUtilsTest : public ::testing::Test {
   ScratchDirectory scratch_;
   RecordingHost host_;
   DosMachine dos_;
-  FileUtilities files_;
+  DosFileRoutines files_;
 };
 
-TEST_F(FileUtilsTest, FileExistsMeansOpenableForReading) {
+TEST_F(DosFileRoutinesTest, FileExistsMeansOpenableForReading) {
   scratch_.WriteFile("plain.txt", "x");
   scratch_.WriteFile("locked.txt", "x");
   ASSERT_EQ(::chmod(scratch_.At("locked.txt").c_str(), 0444), 0);
@@ -144,7 +109,7 @@ TEST_F(FileUtilsTest, FileExistsMeansOpenableForReading) {
   EXPECT_EQ(found, -1);
 }
 
-TEST_F(FileUtilsTest, FileCreateEmptiesOrRefuses) {
+TEST_F(DosFileRoutinesTest, FileCreateEmptiesOrRefuses) {
   scratch_.WriteFile("old.txt", "old contents");
   int16_t handle = 0;
   int16_t error = 99;
@@ -176,7 +141,7 @@ TEST_F(FileUtilsTest, FileCreateEmptiesOrRefuses) {
   EXPECT_EQ(scratch_.ReadFile("locked.txt"), "keep");
 }
 
-TEST_F(FileUtilsTest, FileOpenBuildsTheModeByteFromTheLowBits) {
+TEST_F(DosFileRoutinesTest, FileOpenBuildsTheModeByteFromTheLowBits) {
   scratch_.WriteFile("file.txt", "x");
   struct Case {
     int16_t access;
@@ -220,7 +185,7 @@ TEST_F(FileUtilsTest, FileOpenBuildsTheModeByteFromTheLowBits) {
   EXPECT_FALSE(scratch_.Exists("MISSING.TXT")) << "open never creates";
 }
 
-TEST_F(FileUtilsTest, TransferOutcomes) {
+TEST_F(DosFileRoutinesTest, TransferOutcomes) {
   scratch_.WriteFile("abc.txt", "abc");
   int16_t handle = 0;
   int16_t error = 0;
@@ -258,7 +223,7 @@ TEST_F(FileUtilsTest, TransferOutcomes) {
   EXPECT_EQ(scratch_.ReadFile("abc.txt"), "abc");
 }
 
-TEST_F(FileUtilsTest, FileLengthAndSeekRecord) {
+TEST_F(DosFileRoutinesTest, FileLengthAndSeekRecord) {
   scratch_.WriteFile("empty.txt", "");
   int16_t handle = 0;
   int16_t error = 0;
@@ -298,7 +263,7 @@ TEST_F(FileUtilsTest, FileLengthAndSeekRecord) {
   files_.FileClose(handle);
 }
 
-TEST_F(FileUtilsTest, SearchFindsOrdinaryAndReadOnlyFiles) {
+TEST_F(DosFileRoutinesTest, SearchFindsOrdinaryAndReadOnlyFiles) {
   scratch_.WriteFile("net/2.msg", "");
   scratch_.WriteFile("net/12.MSG", "");
   scratch_.WriteFile("net/notes.txt", "");
@@ -330,7 +295,7 @@ TEST_F(FileUtilsTest, SearchFindsOrdinaryAndReadOnlyFiles) {
   EXPECT_EQ(result, 18);
 }
 
-TEST_F(FileUtilsTest, EmptyPatternLeavesTheFoundEntryAlone) {
+TEST_F(DosFileRoutinesTest, EmptyPatternLeavesTheFoundEntryAlone) {
   scratch_.WriteFile("12.msg", "twelve");
   int16_t result = 99;
   files_.FindFirst(Name("12.MSG"), 0, result);
@@ -352,7 +317,7 @@ TEST_F(FileUtilsTest, EmptyPatternLeavesTheFoundEntryAlone) {
   EXPECT_NE(result, -1);
 }
 
-TEST_F(FileUtilsTest, FoundNameNeverCopiesPastTheTarget) {
+TEST_F(DosFileRoutinesTest, FoundNameNeverCopiesPastTheTarget) {
   scratch_.WriteFile("12.msg", "");
   int16_t result = 0;
   files_.FindFirst(Name("*.MSG"), 0, result);
@@ -386,7 +351,7 @@ TEST_F(FileUtilsTest, FoundNameNeverCopiesPastTheTarget) {
   EXPECT_EQ(target, "LONGFILENAME");
 }
 
-TEST_F(FileUtilsTest, FoundTimeDateAndSize) {
+TEST_F(DosFileRoutinesTest, FoundTimeDateAndSize) {
   scratch_.WriteFile("a.dat", "");
   ASSERT_EQ(::truncate(scratch_.At("a.dat").c_str(), 70000), 0);
   SetModified("a.dat", 1989, 12, 31, 13, 45, 31);  // DOS keeps seconds in steps of two

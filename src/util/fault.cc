@@ -1,4 +1,4 @@
-#include "run/fault.h"
+#include "util/fault.h"
 
 namespace vantrim {
 namespace {

@@ -11,9 +11,9 @@
 
 namespace vantrim {
 
-class FileUtilities {
+class DosFileRoutines {
  public:
-  explicit FileUtilities(DosMachine& dos) : dos_(dos) {}
+  explicit DosFileRoutines(DosMachine& dos) : dos_(dos) {}
 
   // found is -1 when the file can be opened for reading, else 0.
   void FileExists(const Text& name, int16_t& found);

@@ -1,0 +1,217 @@
+// The machine's own host held to the contract in host.h, on a real scratch directory. Only
+// Host calls are used, so that every host can be checked by the same cases.
+#include "dos/host.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dos/host_wrapper.h"
+#include "testing/scratch_directory.h"
+
+namespace vantrim {
+namespace {
+
+using vantrim::testing::ScratchDirectory;
+
+class HostTest : public ::testing::Test {
+ protected:
+  HostTest() : host_(MakeNativeHost()) {
+    scratch_.WriteFile("file", "old");
+    scratch_.WriteFile("other", "other");
+    scratch_.WriteFile("full/inner", "x");
+    scratch_.MakeDirectory("empty");
+  }
+
+  std::string At(const std::string& name) const { return scratch_.At(name); }
+
+  // Writes `bytes` through a new handle (kCreateNew) and closes it.
+  DosError WriteNew(const std::string& name, const std::string& bytes) {
+    HostHandle handle = 0;
+    if (DosError error = host_->Open(At(name), HostOpenMode::kCreateNew, handle); error != kDosOk) {
+      return error;
+    }
+    std::size_t done = 0;
+    DosError error =
+        host_->Write(handle, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), done);
+    if (error == kDosOk && done != bytes.size()) error = kDosWriteFault;
+    const DosError closed = host_->Close(handle);
+    return error != kDosOk ? error : closed;
+  }
+
+  ScratchDirectory scratch_;
+  std::unique_ptr<Host> host_;
+};
+
+TEST_F(HostTest, ReadStopsAtTheEndAndSeekMayPassIt) {
+  ASSERT_EQ(WriteNew("new", "abcdef"), kDosOk);
+  HostHandle handle = 0;
+  ASSERT_EQ(host_->Open(At("new"), HostOpenMode::kReadWrite, handle), kDosOk);
+  uint8_t buffer[4] = {};
+  std::size_t done = 99;
+  EXPECT_EQ(host_->Read(handle, buffer, 4, done), kDosOk);
+  EXPECT_EQ(done, 4u);
+  EXPECT_EQ(host_->Read(handle, buffer, 4, done), kDosOk);
+  EXPECT_EQ(done, 2u);  // fewer than asked: the end
+  EXPECT_EQ(host_->Read(handle, buffer, 4, done), kDosOk);
+  EXPECT_EQ(done, 0u);
+
+  int64_t position = -1;
+  EXPECT_EQ(host_->Seek(handle, -1, HostSeekOrigin::kStart, position), kDosInvalidParameter);
+  EXPECT_EQ(host_->Seek(handle, 0, HostSeekOrigin::kCurrent, position), kDosOk);
+  EXPECT_EQ(position, 6);  // the failed seek left the position alone
+  // Past the end: the gap reads as zero bytes.
+  EXPECT_EQ(host_->Seek(handle, 2, HostSeekOrigin::kEnd, position), kDosOk);
+  EXPECT_EQ(position, 8);
+  const uint8_t z = 'z';
+  EXPECT_EQ(host_->Write(handle, &z, 1, done), kDosOk);
+  EXPECT_EQ(done, 1u);
+  EXPECT_EQ(host_->Commit(handle), kDosOk);
+  EXPECT_EQ(host_->Close(handle), kDosOk);
+  EXPECT_EQ(scratch_.ReadFile("new"), std::string("abcdef\0\0z", 9));
+}
+
+TEST_F(HostTest, AHandleServesOnlyTheDirectionItWasOpenedFor) {
+  HostHandle reader = 0;
+  HostHandle writer = 0;
+  ASSERT_EQ(host_->Open(At("file"), HostOpenMode::kRead, reader), kDosOk);
+  ASSERT_EQ(host_->Open(At("other"), HostOpenMode::kWrite, writer), kDosOk);
+  uint8_t byte = 'x';
+  std::size_t done = 0;
+  EXPECT_EQ(host_->Write(reader, &byte, 1, done), kDosInvalidHandle);
+  EXPECT_EQ(host_->Read(writer, &byte, 1, done), kDosInvalidHandle);
+  EXPECT_EQ(host_->Close(reader), kDosOk);
+  EXPECT_EQ(host_->Close(writer), kDosOk);
+  EXPECT_EQ(scratch_.ReadFile("file"), "old");
+}
+
+TEST_F(HostTest, OpenOutcomes) {
+  struct Case {
+    const char* name;
+    HostOpenMode mode;
+    DosError error;
+    DosError otherError;  // a second code the contract allows, or kDosOk
+  };
+  const Case cases[] = {
+      {"missing", HostOpenMode::kRead, kDosFileNotFound, kDosOk},
+      {"missing", HostOpenMode::kWrite, kDosFileNotFound, kDosOk},
+      {"nowhere/file", HostOpenMode::kReadWrite, kDosPathNotFound, kDosFileNotFound},
+      {"empty", HostOpenMode::kRead, kDosAccessDenied, kDosOk},
+      {"file", HostOpenMode::kCreateNew, kDosFileExists, kDosOk},
+      {"file", HostOpenMode::kRead, kDosOk, kDosOk},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HostHandle handle = 99;
+    const DosError error = host_->Open(At(c.name), c.mode, handle);
+    EXPECT_TRUE(error == c.error || (c.otherError != kDosOk && error == c.otherError)) << error;
+    if (error == kDosOk) {
+      EXPECT_EQ(host_->Close(handle), kDosOk);
+    } else {
+      EXPECT_EQ(handle, 0);
+    }
+  }
+  HostHandle handle = 0;
+  ASSERT_EQ(host_->Open(At("file"), HostOpenMode::kCreateTruncate, handle), kDosOk);
+  EXPECT_EQ(host_->Close(handle), kDosOk);
+  EXPECT_EQ(scratch_.ReadFile("file"), "");
+}
+
+TEST_F(HostTest, RenameNeverReplacesAndReplaceDoes) {
+  EXPECT_EQ(host_->Rename(At("file"), At("other")), kDosAccessDenied);
+  EXPECT_EQ(host_->Rename(At("file"), At("empty")), kDosAccessDenied);
+  EXPECT_EQ(host_->Rename(At("missing"), At("new")), kDosFileNotFound);
+  EXPECT_EQ(scratch_.ReadFile("file"), "old");
+  EXPECT_EQ(scratch_.ReadFile("other"), "other");
+
+  EXPECT_EQ(host_->Rename(At("file"), At("renamed")), kDosOk);
+  EXPECT_EQ(host_->Rename(At("empty"), At("moved")), kDosOk);
+  EXPECT_EQ(host_->Replace(At("renamed"), At("other")), kDosOk);
+  EXPECT_EQ(host_->Replace(At("missing"), At("other")), kDosFileNotFound);
+  EXPECT_EQ(scratch_.Tree(), (std::vector<std::string>{"full/", "full/inner", "moved/", "other"}));
+  EXPECT_EQ(scratch_.ReadFile("other"), "old");
+}
+
+TEST_F(HostTest, LinkGivesASecondNameAndNeverTakesOne) {
+  EXPECT_EQ(host_->Link(At("file"), At("other")), kDosFileExists);
+  EXPECT_EQ(scratch_.ReadFile("other"), "other");
+  ASSERT_EQ(host_->Link(At("file"), At("second")), kDosOk);
+  EXPECT_EQ(host_->Unlink(At("file")), kDosOk);
+  EXPECT_EQ(scratch_.ReadFile("second"), "old");
+  EXPECT_TRUE(host_->SameEntry(At("second"), At("second")));
+  EXPECT_FALSE(host_->SameEntry(At("second"), At("other")));
+  EXPECT_FALSE(host_->SameEntry(At("second"), At("missing")));
+}
+
+TEST_F(HostTest, DirectoryOutcomes) {
+  EXPECT_EQ(host_->Unlink(At("empty")), kDosAccessDenied);
+  EXPECT_EQ(host_->Unlink(At("missing")), kDosFileNotFound);
+  EXPECT_EQ(host_->RemoveDirectory(At("full")), kDosAccessDenied);
+  EXPECT_EQ(host_->MakeDirectory(At("file")), kDosAccessDenied);
+  EXPECT_EQ(host_->MakeDirectory(At("empty")), kDosAccessDenied);
+  EXPECT_EQ(host_->MakeDirectory(At("made")), kDosOk);
+  EXPECT_EQ(host_->RemoveDirectory(At("empty")), kDosOk);
+  EXPECT_EQ(host_->SyncDirectory(scratch_.path()), kDosOk);
+  const DosError missing = host_->SyncDirectory(At("missing"));
+  EXPECT_TRUE(missing == kDosPathNotFound || missing == kDosFileNotFound) << missing;
+  EXPECT_FALSE(host_->IsCurrentDirectory(At("missing")));
+
+  std::vector<HostEntry> entries(1);
+  EXPECT_EQ(host_->List(At("missing"), entries), kDosPathNotFound);
+  EXPECT_EQ(host_->List(At("file"), entries), kDosPathNotFound);
+  ASSERT_EQ(host_->List(scratch_.path(), entries), kDosOk);
+  std::vector<std::string> names;
+  for (const HostEntry& entry : entries) {
+    names.push_back(entry.name + (entry.isDirectory ? "/" : ""));
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"file", "full/", "made/", "other"}));
+
+  HostEntry entry;
+  ASSERT_EQ(host_->Stat(At("file"), entry), kDosOk);
+  EXPECT_EQ(entry.name, "file");
+  EXPECT_EQ(entry.size, 3u);
+  EXPECT_FALSE(entry.isDirectory || entry.isSpecial || entry.isReadOnly);
+}
+
+// ListTypes gives List's names and types and no status, on the host itself and through the
+// plain version every host inherits.
+TEST_F(HostTest, ListTypesGivesNamesAndTypesOnly) {
+  ASSERT_EQ(::mkfifo(At("pipe").c_str(), 0666), 0);
+  ASSERT_EQ(::symlink("full", At("link").c_str()), 0);
+  struct PlainHost : HostWrapper {
+    using HostWrapper::HostWrapper;
+    DosError ListTypes(const std::string& directory, std::vector<HostEntry>& entries) override {
+      return Host::ListTypes(directory, entries);
+    }
+  };
+  PlainHost plain(*host_);
+  for (Host* host : {static_cast<Host*>(host_.get()), static_cast<Host*>(&plain)}) {
+    std::vector<HostEntry> full, typed(1);
+    ASSERT_EQ(host->List(scratch_.path(), full), kDosOk);
+    ASSERT_EQ(host->ListTypes(scratch_.path(), typed), kDosOk);
+    const auto byName = [](const HostEntry& a, const HostEntry& b) { return a.name < b.name; };
+    std::sort(full.begin(), full.end(), byName);
+    std::sort(typed.begin(), typed.end(), byName);
+    ASSERT_EQ(typed.size(), full.size());
+    for (std::size_t i = 0; i < typed.size(); ++i) {
+      SCOPED_TRACE(full[i].name);
+      EXPECT_EQ(typed[i].name, full[i].name);
+      EXPECT_EQ(typed[i].isDirectory, full[i].isDirectory);
+      EXPECT_EQ(typed[i].isSpecial, full[i].isSpecial);
+      EXPECT_FALSE(typed[i].isReadOnly);
+      EXPECT_EQ(typed[i].size, 0u);
+      EXPECT_EQ(typed[i].modifiedTime, 0);
+    }
+    EXPECT_EQ(host->ListTypes(At("missing"), typed), kDosPathNotFound);
+    EXPECT_EQ(host->ListTypes(At("file"), typed), kDosPathNotFound);
+  }
+}
+
+}  // namespace
+}  // namespace vantrim

@@ -1,0 +1,91 @@
+// HostWrapper: a host that forwards every call to another host. A host that changes only a few
+// calls (a test host with a fixed clock, one that injects failures or records what was brought
+// to disk) derives from it and overrides just those.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "dos/host.h"
+
+namespace vantrim {
+
+class HostWrapper : public Host {
+ public:
+  // Forwards to `target`, which must outlive the wrapper.
+  explicit HostWrapper(Host& target) : target_(&target) {}
+  // Forwards to `target` and owns it.
+  explicit HostWrapper(std::unique_ptr<Host> target)
+      : owned_(std::move(target)), target_(owned_.get()) {}
+
+  // The host that the calls go to.
+  Host& target() const { return *target_; }
+
+  DosError Open(const std::string& path, HostOpenMode mode, HostHandle& handle) override {
+    return target_->Open(path, mode, handle);
+  }
+  DosError Read(HostHandle handle, uint8_t* buffer, std::size_t count, std::size_t& done) override {
+    return target_->Read(handle, buffer, count, done);
+  }
+  DosError Write(HostHandle handle, const uint8_t* buffer, std::size_t count,
+                 std::size_t& done) override {
+    return target_->Write(handle, buffer, count, done);
+  }
+  DosError Seek(HostHandle handle, int64_t offset, HostSeekOrigin origin,
+                int64_t& position) override {
+    return target_->Seek(handle, offset, origin, position);
+  }
+  DosError Commit(HostHandle handle) override { return target_->Commit(handle); }
+  DosError Close(HostHandle handle) override { return target_->Close(handle); }
+
+  DosError Stat(const std::string& path, HostEntry& entry) override {
+    return target_->Stat(path, entry);
+  }
+  DosError List(const std::string& directory, std::vector<HostEntry>& entries) override {
+    return target_->List(directory, entries);
+  }
+  DosError ListTypes(const std::string& directory, std::vector<HostEntry>& entries) override {
+    return target_->ListTypes(directory, entries);
+  }
+  DosError Unlink(const std::string& path) override { return target_->Unlink(path); }
+  DosError Rename(const std::string& from, const std::string& to) override {
+    return target_->Rename(from, to);
+  }
+  DosError Replace(const std::string& from, const std::string& to) override {
+    return target_->Replace(from, to);
+  }
+  DosError Link(const std::string& from, const std::string& to) override {
+    return target_->Link(from, to);
+  }
+  DosError RemoveDirectory(const std::string& path) override {
+    return target_->RemoveDirectory(path);
+  }
+  DosError MakeDirectory(const std::string& path) override { return target_->MakeDirectory(path); }
+  DosError CopyPermissions(const std::string& from, const std::string& to) override {
+    return target_->CopyPermissions(from, to);
+  }
+  DosError SyncDirectory(const std::string& path) override { return target_->SyncDirectory(path); }
+  bool IsCurrentDirectory(const std::string& path) override {
+    return target_->IsCurrentDirectory(path);
+  }
+  bool SameEntry(const std::string& a, const std::string& b) override {
+    return target_->SameEntry(a, b);
+  }
+
+  LocalDateTime Now() override { return target_->Now(); }
+  void ConsoleOut(const uint8_t* bytes, std::size_t count) override {
+    target_->ConsoleOut(bytes, count);
+  }
+
+  bool NamesAreCaseSensitive() const override { return target_->NamesAreCaseSensitive(); }
+
+ private:
+  std::unique_ptr<Host> owned_;  // empty when the target belongs to someone else
+  Host* target_;
+};
+
+}  // namespace vantrim

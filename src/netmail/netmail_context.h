@@ -1,0 +1,31 @@
+// NetmailContext: a run's context as far as the netmail writers use it: the settings and the
+// dropped areas, and the state of the messages being written.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "areas/areas_context.h"
+#include "netmail/message_header.h"
+#include "netmail/message_writer.h"
+#include "util/text.h"
+
+namespace vantrim {
+
+struct NetmailContext : AreasContext {
+  using AreasContext::AreasContext;
+
+  Text versionString;  // for the tear line
+  MessageHeader messageHeader{};
+  std::array<Text, 13> monthNames;  // 1..12; slot 0 unused
+  int64_t nextMessageNumber = 0;    // goes on past 32767
+
+  // The message being written, from BeginMessage to EndMessage.
+  OpenMessage openMessage;
+
+  // Set when a message could not be written: the areas file then stays as it was, so that the
+  // next run drops the same areas and writes their netmail again.
+  bool netmailIncomplete = false;
+};
+
+}  // namespace vantrim

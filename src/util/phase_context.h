@@ -1,0 +1,28 @@
+// PhaseContext: what every phase of a run works with, whatever its layer: the DOS machine, the
+// handle-level file routines over it, the run's options, and the flag that sets exit status 1.
+// Each layer above extends it with the tables it owns (SettingsContext, AreasContext,
+// NetmailContext), and RunContext gathers them all.
+#pragma once
+
+#include "dos/dos_machine.h"
+#include "util/dos_file_routines.h"
+
+namespace vantrim {
+
+struct RunOptions {
+  bool dryRun = false;  // plan and report, change nothing on disk
+};
+
+struct PhaseContext {
+  explicit PhaseContext(DosMachine& dosMachine, RunOptions runOptions = {})
+      : dos(dosMachine), files(dosMachine), options(runOptions) {}
+
+  DosMachine& dos;
+  DosFileRoutines files;
+  RunOptions options;
+
+  // Set by any part of the run that could not do its job; the exit status is then 1.
+  bool runFailed = false;
+};
+
+}  // namespace vantrim

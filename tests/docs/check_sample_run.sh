@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# The run of the sample node that the README and the manual page show is the one the program
+# makes: runs vantrim on a copy of sample/node and compares its console output, line by line,
+# with the README's block and with the manual page's example.
+# Usage: check_sample_run.sh path/to/vantrim SOURCE-DIRECTORY
+# Exit status: 0 passed, 1 failed (with the difference on stderr).
+set -euo pipefail
+
+vantrim=$(realpath -e -- "$1")
+source_dir=$2
+work=$(mktemp -d "${TMPDIR:-/tmp}/vantrim-sample.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+
+cp -r "$source_dir/sample/node" "$work/node"
+status=0
+actual=$(cd "$work/node" && "$vantrim" | tr -d '\r') || status=$?
+if [ "$status" != 0 ]; then
+  echo "FAIL: vantrim on the sample node ended with status $status" >&2
+  exit 1
+fi
+
+# The lines after "$ vantrim" up to the end of the block ("$ echo $?" or ```) in the README, and
+# up to .fi in the manual page.
+readme=$(sed -n '/^\$ vantrim$/,/^\(\$ echo \$?\|```\)$/p' "$source_dir/README.md" | sed '1d;$d')
+manual=$(sed -n '/^\$ vantrim$/,/^\.fi$/p' "$source_dir/man/vantrim.1" | sed '1d;$d')
+failed=0
+for shown in README:"$readme" vantrim.1:"$manual"; do
+  name=${shown%%:*}
+  text=${shown#*:}
+  if [ "$text" != "$actual" ]; then
+    echo "FAIL: the sample run in $name is not what vantrim prints:" >&2
+    diff <(echo "$text") <(echo "$actual") >&2 || true
+    failed=1
+  fi
+done
+[ "$failed" = 0 ] && echo "the sample run in README.md and vantrim.1 is what vantrim prints"
+exit "$failed"

@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# cmake --install with DESTDIR puts both programs, their compressed manual pages and the
+# package documents under DESTDIR/PREFIX, and nothing else; the installed vantrim runs.
+# Usage: check_install.sh BUILD-DIRECTORY
+# Exit status: 0 passed, 1 failed (with the reason on stderr).
+set -euo pipefail
+
+build=$1
+stage=$(mktemp -d "${TMPDIR:-/tmp}/vantrim-install.XXXXXX")
+trap 'rm -rf "$stage"' EXIT
+
+DESTDIR="$stage" cmake --install "$build" --prefix /opt/vantrim >/dev/null
+expected="/opt/vantrim/bin/vantrim
+/opt/vantrim/bin/vantrim-msgdump
+/opt/vantrim/share/doc/vantrim/changelog.gz
+/opt/vantrim/share/doc/vantrim/copyright
+/opt/vantrim/share/man/man1/vantrim-msgdump.1.gz
+/opt/vantrim/share/man/man1/vantrim.1.gz"
+actual=$(cd "$stage" && find . -type f | sed 's|^\.||' | LC_ALL=C sort)
+if [ "$actual" != "$expected" ]; then
+  echo "FAIL: cmake --install put other files under DESTDIR than expected:" >&2
+  diff <(echo "$expected") <(echo "$actual") >&2 || true
+  exit 1
+fi
+for page in vantrim vantrim-msgdump; do
+  if ! gzip -dc "$stage/opt/vantrim/share/man/man1/$page.1.gz" | head -1 | grep -q '^\.TH '; then
+    echo "FAIL: $page.1.gz is no compressed manual page" >&2
+    exit 1
+  fi
+done
+version=$("$stage/opt/vantrim/bin/vantrim" --version)
+if [ "$version" != "$("$build/vantrim" --version)" ]; then
+  echo "FAIL: the installed vantrim --version says '$version'" >&2
+  exit 1
+fi
+echo "cmake --install: as expected"
