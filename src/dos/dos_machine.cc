@@ -39,6 +39,26 @@ uint64_t SortKeyOf(std::string_view name) {
   return key;
 }
 
+// A name's place in byte order, by its first eight bytes.
+struct SortKey {
+  uint64_t key;
+  uint32_t index;
+};
+
+// Sorts by key in a few passes over the keys, one per byte that tells them apart, instead of
+// n log n comparisons: a directory of many thousand names sorts in a fraction of the time.
+void RadixSort(std::vector<SortKey>& keys) {
+  std::vector<SortKey> spare(keys.size());
+  for (int shift = 0; shift < 64; shift += 8) {
+    std::array<std::size_t, 257> start{};
+    for (const SortKey& k : keys) ++start[((k.key >> shift) & 0xFF) + 1];
+    if (std::find(start.begin(), start.end(), keys.size()) != start.end()) continue;  // one value
+    for (std::size_t b = 1; b < start.size(); ++b) start[b] += start[b - 1];
+    for (const SortKey& k : keys) spare[start[(k.key >> shift) & 0xFF]++] = k;
+    keys.swap(spare);
+  }
+}
+
 bool IsSpecialName(std::string_view name) { return name == "." || name == ".."; }
 
 uint8_t AttributeOf(const HostEntry& entry) {
@@ -56,6 +76,34 @@ uint8_t AttributeOf(const HostEntry& entry) {
 bool AttributeAllows(uint8_t entryAttribute, uint8_t searchAttribute) {
   constexpr uint8_t kOnlyOnRequest = kAttrHidden | kAttrSystem | kAttrDirectory;
   return (entryAttribute & kOnlyOnRequest & ~searchAttribute) == 0;
+}
+
+// The positions in `listing` of the entries that match the pattern and the attribute, in byte
+// order of their names: by their first eight bytes, then names that share those by the rest.
+std::vector<uint32_t> MatchesInByteOrder(const std::vector<HostEntry>& listing,
+                                         std::string_view pattern, uint8_t attribute) {
+  std::vector<SortKey> keys;
+  for (uint32_t i = 0; i < listing.size(); ++i) {
+    const HostEntry& entry = listing[i];
+    if (MatchesDosPattern(pattern, entry.name) && AttributeAllows(AttributeOf(entry), attribute)) {
+      keys.push_back(SortKey{SortKeyOf(entry.name), i});
+    }
+  }
+  RadixSort(keys);
+  for (std::size_t first = 0; first < keys.size();) {
+    std::size_t end = first + 1;
+    while (end < keys.size() && keys[end].key == keys[first].key) ++end;
+    std::sort(keys.begin() + static_cast<std::ptrdiff_t>(first),
+              keys.begin() + static_cast<std::ptrdiff_t>(end),
+              [&listing](const SortKey& a, const SortKey& b) {
+                return listing[a.index].name < listing[b.index].name;
+              });
+    first = end;
+  }
+  std::vector<uint32_t> order;
+  order.reserve(keys.size());
+  for (const SortKey& k : keys) order.push_back(k.index);
+  return order;
 }
 
 void PutWord(FindBlock& block, std::size_t offset, uint16_t value) {
@@ -362,26 +410,10 @@ DosError DosMachine::FindFirst(std::string_view pattern, uint8_t attribute, Find
       if (MatchesDosPattern(last, special)) search.candidates.push_back(std::move(candidate));
     }
   }
-  // The matches in byte order. They are sorted as small keys rather than as whole entries: the
-  // first eight bytes of a name decide most comparisons without reading the names.
-  struct Match {
-    uint64_t key;
-    uint32_t index;
-  };
-  std::vector<Match> matches;
-  for (uint32_t i = 0; i < listing.size(); ++i) {
-    const HostEntry& entry = listing[i];
-    if (MatchesDosPattern(last, entry.name) && AttributeAllows(AttributeOf(entry), attribute)) {
-      matches.push_back(Match{SortKeyOf(entry.name), i});
-    }
-  }
-  std::sort(matches.begin(), matches.end(), [&listing](const Match& a, const Match& b) {
-    if (a.key != b.key) return a.key < b.key;
-    return listing[a.index].name < listing[b.index].name;
-  });
+  const std::vector<uint32_t> matches = MatchesInByteOrder(listing, last, attribute);
   search.candidates.reserve(search.candidates.size() + matches.size());
-  for (const Match& match : matches) {
-    search.candidates.push_back(Candidate{std::move(listing[match.index]), false});
+  for (const uint32_t index : matches) {
+    search.candidates.push_back(Candidate{std::move(listing[index]), false});
   }
 
   if (nextSearchNumber_ == 0) nextSearchNumber_ = 1;

@@ -7,6 +7,7 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <ctime>
 #include <memory>
@@ -211,6 +212,25 @@ TEST_F(DosMachineTest, SearchAttributeDecidesWhatIsFound) {
   EXPECT_EQ(block.bytes[FindBlock::kAttributeOffset], kAttrReadOnly);
   ASSERT_EQ(dos_.FindFirst(Dos("SUB.DIR"), kAttrDirectory, block), kDosOk);
   EXPECT_EQ(block.bytes[FindBlock::kAttributeOffset], kAttrDirectory);
+}
+
+// Whole names on disk come in byte order, also when they share their first eight bytes or
+// hold bytes of 128 and more.
+TEST_F(DosMachineTest, SearchReportsNamesInByteOrder) {
+  std::vector<std::string> names = {
+      "longname_b.txt", "longname_a.txt", "longname.txt", "longnam", "LONGNAME", "b",
+      "\xE9t\xE9.txt",  "longname_a.tx",  "10.msg",       "9.msg",   "100.msg",  "longname_a.txt2"};
+  for (const std::string& name : names) scratch_.WriteFile(name, "");
+  std::vector<std::string> found;
+  FindBlock block;
+  for (DosError error = dos_.FindFirst(Dos("*.*"), 0, block, FoundDetail::kTypeOnly);
+       error == kDosOk; error = dos_.FindNext(block)) {
+    std::string name;
+    ASSERT_EQ(dos_.FoundHostName(block, name), kDosOk);
+    found.push_back(name);
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(found, names);
 }
 
 // A search for names takes the type from the directory entry and finds what a complete one
