@@ -7,13 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "program_under_test.h"
 #include "testing/scratch_directory.h"
 
 namespace vantrim {
 namespace {
 
 using testing::ProcessResult;
-using testing::RunProcess;
+using testing::RunVantrim;
 using testing::ScratchDirectory;
 
 const std::string kBanner = "Vantrim v0.02, passthrough area cleanup for FidoNet nodes\r\n\r\n";
@@ -37,7 +38,7 @@ struct Node {
     dir.WriteFile("AREAS.BBS", areas);
     dir.MakeDirectory("NETMAIL");
   }
-  ProcessResult Run() const { return RunProcess(VANTRIM_BINARY, {}, dir.path()); }
+  ProcessResult Run() const { return RunVantrim({}, dir.path()); }
   std::vector<std::string> Messages() const {
     std::vector<std::string> names;
     for (const std::string& path : dir.Tree()) {
@@ -123,6 +124,8 @@ TEST(AreasRunTest, BackupNameIsThePathCutBeforeItsFirstDot) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.areasFile);
+    // On Windows a drive letter names that drive, not the working directory.
+    if (testing::ProgramIsForWindows() && std::string(c.areasFile).starts_with("C:")) continue;
     Node node("", ControlFile(c.areasFile));
     node.dir.MakeDirectory("FD");
     node.dir.WriteFile(c.hostFile, "#P\\A A 250/5\r\nLOCAL X\r\n");
@@ -170,6 +173,8 @@ TEST(AreasRunTest, LeftoverTemporaryFileIsReplacedNotWrittenThrough) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    // Wine shows a Unix symbolic link to a file as that file; Windows links are no such thing.
+    if (testing::ProgramIsForWindows() && std::string(c.name) == "link to another file") continue;
     Node node(areas);
     node.dir.WriteFile("P/A/1.PKT", "x");
     c.leave(node.dir);
@@ -393,7 +398,7 @@ TEST(AreasRunTest, DirectoriesAboveTheNodeOrBehindALinkAreNeverCleaned) {
     top.WriteFile("NODE/CFG/SUB/FWDQUE.TXT", "");
     top.WriteFile("ELSEWHERE/DATA.TXT", "keep");
     ASSERT_EQ(::symlink("../ELSEWHERE", top.At("NODE/LINK").c_str()), 0);
-    const ProcessResult result = RunProcess(VANTRIM_BINARY, {}, top.At("NODE"));
+    const ProcessResult result = RunVantrim({}, top.At("NODE"));
     EXPECT_EQ(result.standardOutput, kBanner + "Deleting A from 250/5\r\nNot removing directory " +
                                          c.directory + ": " + c.reason + "\r\n");
     EXPECT_EQ(result.exitStatus, 1);

@@ -1,19 +1,20 @@
 // The built program as a sysop runs it: its banner, its command line and its exit status.
 #include <gtest/gtest.h>
 
+#include "program_under_test.h"
 #include "testing/scratch_directory.h"
 
 namespace vantrim {
 namespace {
 
-using testing::RunProcess;
+using testing::RunVantrim;
 using testing::ScratchDirectory;
 
 const char kBanner[] = "Vantrim v0.02, passthrough area cleanup for FidoNet nodes\r\n\r\n";
 
 TEST(CommandLineTest, EmptyDirectoryGivesBannerAndMissingControlFileNotice) {
   ScratchDirectory node;
-  auto result = RunProcess(VANTRIM_BINARY, {}, node.path());
+  auto result = RunVantrim({}, node.path());
   EXPECT_EQ(result.standardOutput,
             std::string(kBanner) + "Could not find AreaFix.Ctl\r\nExiting...");
   EXPECT_EQ(result.exitStatus, 1);
@@ -26,16 +27,18 @@ TEST(CommandLineTest, HelpAndVersionTouchNothing) {
     ScratchDirectory node;
     node.WriteFile("AREAFIX.CTL", "AREASFILE AREAS.BBS\r\n");
     node.WriteFile("AREAS.BBS", "#PASS TAG 250/5\r\n");
-    auto result = RunProcess(VANTRIM_BINARY, {argument}, node.path());
+    auto result = RunVantrim({argument}, node.path());
     EXPECT_EQ(result.exitStatus, 0);
     EXPECT_NE(result.standardOutput.find("Usage: vantrim"), std::string::npos);
     EXPECT_EQ(node.ReadFile("AREAS.BBS"), "#PASS TAG 250/5\r\n");
     EXPECT_EQ(node.Tree().size(), 2u);
   }
   ScratchDirectory node;
-  auto version = RunProcess(VANTRIM_BINARY, {"--version"}, node.path());
+  auto version = RunVantrim({"--version"}, node.path());
   EXPECT_EQ(version.exitStatus, 0);
-  EXPECT_EQ(version.standardOutput, "Vantrim v0.02\n");
+  // Windows ends the lines of its text output with CR LF.
+  EXPECT_EQ(version.standardOutput,
+            testing::ProgramIsForWindows() ? "Vantrim v0.02\r\n" : "Vantrim v0.02\n");
 }
 
 TEST(CommandLineTest, UnknownArgumentIsAUsageError) {
@@ -43,7 +46,7 @@ TEST(CommandLineTest, UnknownArgumentIsAUsageError) {
        {std::vector<std::string>{"--frobnicate"}, {"-x"}, {"--help", "--version"}}) {
     ScratchDirectory node;
     node.WriteFile("AREAFIX.CTL", "AREASFILE AREAS.BBS\r\n");
-    auto result = RunProcess(VANTRIM_BINARY, arguments, node.path());
+    auto result = RunVantrim(arguments, node.path());
     EXPECT_EQ(result.exitStatus, 2);
     EXPECT_EQ(result.standardOutput, "");
     EXPECT_NE(result.standardError.find("vantrim --help"), std::string::npos);
@@ -60,11 +63,12 @@ TEST(CommandLineTest, RunFinishesWhenNobodyReadsItsOutput) {
   node.WriteFile("AREAS.BBS", "#PASS TAG 250/5\r\n");
   node.WriteFile("PASS/1.PKT", "packet");
   node.MakeDirectory("MAIL");
-  auto result = RunProcess(VANTRIM_BINARY, {}, node.path(), testing::ProcessOutput::kGoneReader);
+  auto result = RunVantrim({}, node.path(), testing::ProcessOutput::kGoneReader);
   EXPECT_EQ(result.exitStatus, 0);
   EXPECT_EQ(node.ReadFile("AREAS.BBS"), "");
   EXPECT_EQ(node.Tree(), (std::vector<std::string>{"AREAFIX.CTL", "AREAS.BAK", "AREAS.BBS", "MAIL/",
-                                                   "MAIL/1.msg", "MAIL/2.msg"}));
+                                                   "MAIL/" + testing::ProgramMessageName(1),
+                                                   "MAIL/" + testing::ProgramMessageName(2)}));
 }
 
 }  // namespace

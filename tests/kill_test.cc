@@ -1,5 +1,6 @@
 // A run killed at any moment leaves the areas path with the complete old or the complete new
-// file, and once the new file stands there the run's netmail is already complete.
+// file and no partial message, and the next run completes the job: the new areas file, a
+// backup of its own, and the run's netmail exactly once.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -7,9 +8,12 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
+#include "program_under_test.h"
 #include "testing/scratch_directory.h"
 
 namespace vantrim {
@@ -40,11 +44,16 @@ void BuildNode(const ScratchDirectory& node, std::string& oldAreas) {
 
 // Starts the program in `directory` and kills it after `delay`; false when it ended first.
 bool RunAndKill(const std::string& directory, std::chrono::microseconds delay) {
+  std::vector<std::string> command = testing::ProgramCommand();
+  std::vector<char*> argv;
+  for (std::string& word : command) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  std::fflush(stdout);  // or the child's freopen writes what stands in the buffer once more
   pid_t child = ::fork();
   if (child == 0) {
     if (::chdir(directory.c_str()) != 0) ::_exit(126);
     std::freopen("/dev/null", "w", stdout);
-    ::execl(VANTRIM_BINARY, VANTRIM_BINARY, static_cast<char*>(nullptr));
+    ::execv(argv[0], argv.data());
     ::_exit(127);
   }
   struct timespec pause {
@@ -71,7 +80,7 @@ int CompleteMessages(const ScratchDirectory& node) {
   return count;
 }
 
-TEST(KillTest, AreasPathIsAlwaysWholeAndNetmailPrecedesTheNewFile) {
+TEST(KillTest, AreasPathIsAlwaysWholeAndTheNextRunCompletesTheJob) {
   std::string oldAreas;
   std::string newAreas;
   std::chrono::microseconds fullRun{};
@@ -80,7 +89,7 @@ TEST(KillTest, AreasPathIsAlwaysWholeAndNetmailPrecedesTheNewFile) {
     ScratchDirectory node;
     BuildNode(node, oldAreas);
     const auto start = std::chrono::steady_clock::now();
-    auto result = testing::RunProcess(VANTRIM_BINARY, {}, node.path());
+    auto result = testing::RunVantrim({}, node.path());
     fullRun = std::chrono::duration_cast<std::chrono::microseconds>(
         std::chrono::steady_clock::now() - start);
     ASSERT_EQ(result.exitStatus, 0);
@@ -99,10 +108,12 @@ TEST(KillTest, AreasPathIsAlwaysWholeAndNetmailPrecedesTheNewFile) {
     const std::string areas = node.ReadFile("AREAS.BBS");
     ASSERT_TRUE(areas == oldAreas || areas == newAreas)
         << "areas file of " << areas.size() << " bytes";
-    const int messages = CompleteMessages(node);
-    if (areas == newAreas) {
-      EXPECT_EQ(messages, messagesOfARun);
-    }
+    CompleteMessages(node);
+    auto next = testing::RunProcess(VANTRIM_BINARY, {}, node.path());
+    EXPECT_EQ(next.exitStatus, 0) << next.standardOutput;
+    EXPECT_EQ(node.ReadFile("AREAS.BBS"), newAreas);
+    EXPECT_EQ(CompleteMessages(node), messagesOfARun);
+    EXPECT_FALSE(fs::equivalent(node.At("AREAS.BBS"), node.At("AREAS.BAK")));
   }
   EXPECT_GT(killedMidway, 0) << "no kill landed inside a run";
 }

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "program_under_test.h"
 #include "testing/scratch_directory.h"
 #include "testing/stored_message.h"
 
@@ -24,7 +25,9 @@ namespace {
 using testing::ExpectedMessage;
 using testing::ExpectMessageWrittenNow;
 using testing::ProcessResult;
-using testing::RunProcess;
+using testing::ProgramIsForWindows;
+using testing::ProgramMessageName;
+using testing::RunVantrim;
 using testing::ScratchDirectory;
 namespace fs = std::filesystem;
 
@@ -113,7 +116,7 @@ TEST_P(WholeRunTest, LeavesTheNodeAsExpected) {
   if (c.prepare != nullptr) c.prepare(node);
   const std::map<std::string, Entry> before = Snapshot(node);
 
-  const ProcessResult result = RunProcess(VANTRIM_BINARY, {}, node.path());
+  const ProcessResult result = RunVantrim({}, node.path());
   EXPECT_EQ(result.standardOutput, kBanner + c.output);
   EXPECT_EQ(result.exitStatus, c.exitStatus);
   EXPECT_EQ(result.standardError, "");
@@ -146,7 +149,11 @@ TEST_P(WholeRunTest, LeavesTheNodeAsExpected) {
   for (const auto& [path, entry] : before) {
     if (!node.Exists(path)) continue;
     SCOPED_TRACE(path);
-    EXPECT_EQ(fs::status(node.At(path)).permissions(), entry.permissions);
+    // Windows has attributes, not permission bits: a replaced areas file keeps its read-only,
+    // hidden and system attributes there, which Wine shows as bits of its own.
+    if (!ProgramIsForWindows() || path != c.areasFile) {
+      EXPECT_EQ(fs::status(node.At(path)).permissions(), entry.permissions);
+    }
     if (path.back() != '/' && path != c.areasFile && path != c.backup) {
       EXPECT_EQ(node.ReadFile(path), entry.bytes);
     }
@@ -179,12 +186,15 @@ NodeCase SampleNode() {
   c.backup = "config/Areas.BAK";
   c.removed = {"echo/old_stuff/", "echo/games/", "echo/amiga/", "echo/linux/"};
   c.messages = {
-      {"netmail/6.msg", Report("Sam Sysop", 250, 1,
-                               {Deleted("OLD_STUFF", "2:250/5"), Deleted("GAMES", "2:250/5"),
-                                Deleted("LINUX", "2:250/7"), Deleted("AMIGA", "2:250/9")})},
-      {"netmail/7.msg", Request("UPLINK5", 250, 1, 250, 5, {" -OLD_STUFF", " -GAMES"})},
-      {"netmail/8.msg", Request("SEVEN7", 250, 1, 250, 7, {" -LINUX"})},
-      {"netmail/9.msg", Request("No Password on file", 250, 1, 250, 9, {" -AMIGA"})},
+      {"netmail/" + ProgramMessageName(6),
+       Report("Sam Sysop", 250, 1,
+              {Deleted("OLD_STUFF", "2:250/5"), Deleted("GAMES", "2:250/5"),
+               Deleted("LINUX", "2:250/7"), Deleted("AMIGA", "2:250/9")})},
+      {"netmail/" + ProgramMessageName(7),
+       Request("UPLINK5", 250, 1, 250, 5, {" -OLD_STUFF", " -GAMES"})},
+      {"netmail/" + ProgramMessageName(8), Request("SEVEN7", 250, 1, 250, 7, {" -LINUX"})},
+      {"netmail/" + ProgramMessageName(9),
+       Request("No Password on file", 250, 1, 250, 9, {" -AMIGA"})},
   };
   return c;
 }
@@ -275,9 +285,10 @@ NodeCase UnixTextFiles() {
   c.backup = "areas.BAK";
   c.removed = {"p/a/", "p/c/"};
   c.messages = {
-      {"netmail/1.msg", Report("Una Unix", 250, 1, {Deleted("A", "250/5"), Deleted("C", "250/6")})},
-      {"netmail/2.msg", Request("FIVE", 250, 1, 250, 5, {" -A"})},
-      {"netmail/3.msg", Request("SIX", 250, 1, 250, 6, {" -C"})},
+      {"netmail/" + ProgramMessageName(1),
+       Report("Una Unix", 250, 1, {Deleted("A", "250/5"), Deleted("C", "250/6")})},
+      {"netmail/" + ProgramMessageName(2), Request("FIVE", 250, 1, 250, 5, {" -A"})},
+      {"netmail/" + ProgramMessageName(3), Request("SIX", 250, 1, 250, 6, {" -C"})},
   };
   return c;
 }
@@ -306,10 +317,20 @@ NodeCase MixedCasePaths() {
   c.newAreas = "#ECHO\\q Q 250/5\r\nLOCAL X\r\n";
   c.backup = "FIDO/Areas.BAK";
   c.removed = {"ECHO/OLD/", "echo/two/"};
+  if (ProgramIsForWindows()) {
+    // Windows holds no two names that differ in case alone: one ECHO directory for all. A
+    // drive letter names that drive there, so the areas file is named without one.
+    c.files[0].second.replace(c.files[0].second.find("C:Fido"), 6, "Fido");
+    c.files.erase(c.files.begin() + 4);  // echo/OLD/1.pkt
+    c.files[4].first = "ECHO/two/A.PKT";
+    c.removed = {"ECHO/OLD/", "ECHO/two/"};
+  }
   c.messages = {
-      {"mail/NET/1.msg", Report("Joe", 250, 1, {Deleted("OLD", "250/5"), Deleted("TWO", "250/6")})},
-      {"mail/NET/2.msg", Request("S5", 250, 1, 250, 5, {" -OLD"})},
-      {"mail/NET/3.msg", Request("No Password on file", 250, 1, 250, 6, {" -TWO"})},
+      {"mail/NET/" + ProgramMessageName(1),
+       Report("Joe", 250, 1, {Deleted("OLD", "250/5"), Deleted("TWO", "250/6")})},
+      {"mail/NET/" + ProgramMessageName(2), Request("S5", 250, 1, 250, 5, {" -OLD"})},
+      {"mail/NET/" + ProgramMessageName(3),
+       Request("No Password on file", 250, 1, 250, 6, {" -TWO"})},
   };
   return c;
 }
@@ -339,9 +360,9 @@ NodeCase NumberedAfter(std::string name, std::vector<std::string> existing, int 
   c.backup = "AREAS.BAK";
   c.removed = {"P/A/"};
   c.messages = {
-      {"NETMAIL/" + std::to_string(first) + ".msg",
+      {"NETMAIL/" + ProgramMessageName(first),
        Report("Joe Sysop", 250, 1, {Deleted("A", "250/5")})},
-      {"NETMAIL/" + std::to_string(first + 1) + ".msg", Request("SECRET", 250, 1, 250, 5, {" -A"})},
+      {"NETMAIL/" + ProgramMessageName(first + 1), Request("SECRET", 250, 1, 250, 5, {" -A"})},
   };
   return c;
 }
@@ -365,9 +386,9 @@ NodeCase AfterAKilledRun() {
   c.backup = "AREAS.BAK";
   c.removed = {"P/B/", "VANTRIM.$$$"};
   c.messages = {
-      {"NETMAIL/2.msg",
+      {"NETMAIL/" + ProgramMessageName(2),
        Report("Joe Sysop", 250, 1, {Deleted("A", "250/5"), Deleted("B", "250/5")})},
-      {"NETMAIL/3.msg", Request("SECRET", 250, 1, 250, 5, {" -A", " -B"})},
+      {"NETMAIL/" + ProgramMessageName(3), Request("SECRET", 250, 1, 250, 5, {" -A", " -B"})},
   };
   return c;
 }

@@ -211,6 +211,10 @@ void ActOnPlan(AreasContext& ctx, const AreasPlan& plan) {
 
 }  // namespace
 
+Text TemporaryAreasFileName(std::string_view areasFile) {
+  return DirectoryPart(areasFile) + kTemporaryFileName;
+}
+
 bool PruneAreasFile(AreasContext& ctx) {
   ctx.droppedAreaTable.Clear();
   const Text& areasFile = ctx.settings.areasFile;
@@ -236,7 +240,7 @@ bool PruneAreasFile(AreasContext& ctx) {
   }
   ctx.pendingAreas.backupName = backupName;
   if (!ctx.options.dryRun) {
-    WriteNewAreasFile(ctx, plan, DirectoryPart(areasFile) + kTemporaryFileName);
+    WriteNewAreasFile(ctx, plan, TemporaryAreasFileName(areasFile));
   }
   ActOnPlan(ctx, plan);
   ctx.pendingAreas.ready = !ctx.options.dryRun;
@@ -255,7 +259,13 @@ bool CommitAreasFile(AreasContext& ctx) {
   int16_t found = 0;
   ctx.files.FindFirst(backupName + '\0', pending.hiddenBackupAllowed ? kAttrHidden : 0, found);
   if (found == 0) {
+    // The host path's last part as it stands on disk, also where the host finds names itself.
+    Text onDisk;
+    ctx.files.FoundHostName(onDisk);
     backupName = dos.HostPath(backupName);
+    if (!onDisk.empty()) {
+      backupName = backupName.substr(0, backupName.find_last_of("/:") + 1) + onDisk;
+    }
     if (pending.hiddenBackupAllowed) {
       RaiseIfFailed(FileOperation::kDelete, dos.DeleteFile(backupName));
     } else {

@@ -2,9 +2,17 @@
 // feeding node still links, and the directories of those areas removed.
 #pragma once
 
+#include <string_view>
+
+#include "util/text.h"
+
 namespace vantrim {
 
 struct AreasContext;
+
+// The DOS name the new areas file is written under, beside the areas file, until it is put in
+// place. While it exists, the run that wrote it has not changed the areas file.
+Text TemporaryAreasFileName(std::string_view areasFile);
 
 // Plans the new areas file, checks what it needs before changing anything, then drops each
 // area (console line, directory cleaned) and leaves the new file ready for CommitAreasFile.

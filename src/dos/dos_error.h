@@ -8,6 +8,7 @@ namespace vantrim {
 using DosError = int16_t;
 
 inline constexpr DosError kDosOk = 0;
+inline constexpr DosError kDosInvalidFunction = 1;  // the device or file system cannot do it
 inline constexpr DosError kDosFileNotFound = 2;
 inline constexpr DosError kDosPathNotFound = 3;
 inline constexpr DosError kDosTooManyOpenFiles = 4;

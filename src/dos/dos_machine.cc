@@ -1,6 +1,7 @@
 #include "dos/dos_machine.h"
 
 #include <algorithm>
+#include <array>
 #include <ctime>
 #include <utility>
 
@@ -14,19 +15,101 @@ constexpr int16_t kLastHandle = 32767;
 constexpr std::size_t kMaxSearches = 16;
 constexpr uint8_t kShareDenyNone = 4;
 
-// A host path with one more part.
-std::string Append(const std::string& path, std::string_view component) {
-  if (path.empty()) return std::string(component);
-  if (path.back() == '/') return path + std::string(component);
+// The length of the drive prefix ("C:") that begins a host path on a host with drives.
+std::size_t DriveLength(const Host& host, std::string_view path) {
+  return host.NamesHaveDrives() ? DrivePrefix(path).size() : 0;
+}
+
+// A host path with one more part. A bare drive ("C:") takes the part without a separator, so
+// that it stays relative to that drive's working directory.
+std::string Append(const Host& host, const std::string& path, std::string_view component) {
+  if (path.empty() || path.back() == '/' || DriveLength(host, path) == path.size()) {
+    return path + std::string(component);
+  }
   return path + "/" + std::string(component);
 }
 
-// The directory that holds a host path ("" for the current one).
-std::string ParentOf(const std::string& path) {
+// The directory that holds a host path ("" for the current one, a bare drive for the current
+// one of that drive).
+std::string ParentOf(const Host& host, const std::string& path) {
+  const std::size_t drive = DriveLength(host, path);
   const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return "";
-  if (slash == 0) return "/";
+  if (slash == std::string::npos || slash < drive) return path.substr(0, drive);
+  if (slash == drive) return path.substr(0, drive + 1);
   return path.substr(0, slash);
+}
+
+// A host path as the host takes it: "" is the current directory.
+std::string OrCurrent(const std::string& path) { return path.empty() ? "." : path; }
+
+// The last part of a host path, after the directory that ParentOf gives.
+std::string_view LastPartOf(std::string_view path, std::string_view parent) {
+  path.remove_prefix(parent.size());
+  if (!path.empty() && path.front() == '/') path.remove_prefix(1);
+  return path;
+}
+
+// Whether a host path names a root directory ("/", "C:/"), which lists no "." and "..".
+bool IsRoot(const Host& host, const std::string& path) {
+  return !path.empty() && path.back() == '/' && ParentOf(host, path) == path;
+}
+
+// A host path split where the case-blind resolution stopped: `resolved` names entries that
+// exist, `rest` is the part from the first missing one on, as written.
+struct ResolvedPath {
+  std::string resolved;
+  std::string rest;
+  std::string Joined(const Host& host) const {
+    if (rest.empty()) return resolved;
+    return Append(host, resolved, rest);
+  }
+};
+
+// A name that does not exist as written is looked for without regard to case among the kept
+// names of its directory (see DirectoryNameIndex).
+ResolvedPath Resolve(Host& host, DirectoryNameIndex& names, std::string_view name) {
+  const DosPath path = SplitDosPath(name);
+  ResolvedPath result;
+  if (host.NamesHaveDrives()) result.resolved = DrivePrefix(name);
+  if (path.absolute) result.resolved += "/";
+  bool missing = !host.NamesAreCaseSensitive();  // such a host finds the names itself
+  for (const std::string& component : path.components) {
+    if (missing) {
+      result.rest = Append(host, result.rest, component);
+      continue;
+    }
+    std::string candidate = Append(host, result.resolved, component);
+    HostEntry entry;
+    if (component == "." || component == ".." || host.Stat(candidate, entry) == kDosOk) {
+      result.resolved = std::move(candidate);
+      continue;
+    }
+    std::string found = names.Find(host, result.resolved, component);
+    if (found.empty()) {
+      missing = true;
+      result.rest = component;
+    } else {
+      result.resolved = Append(host, result.resolved, found);
+    }
+  }
+  return result;
+}
+
+bool IsSpecialName(std::string_view name) { return name == "." || name == ".."; }
+
+uint8_t AttributeOf(const HostEntry& entry) {
+  uint8_t attribute = 0;
+  if (entry.isReadOnly && !entry.isDirectory) attribute |= kAttrReadOnly;
+  if (entry.isHidden && !IsSpecialName(entry.name)) attribute |= kAttrHidden;
+  if (entry.isSpecial || entry.isSystem) attribute |= kAttrSystem;
+  if (entry.isDirectory) attribute |= kAttrDirectory;
+  return attribute;
+}
+
+// Hidden, system and directory entries are found only when the search asks for their bit.
+bool AttributeAllows(uint8_t entryAttribute, uint8_t searchAttribute) {
+  constexpr uint8_t kOnlyOnRequest = kAttrHidden | kAttrSystem | kAttrDirectory;
+  return (entryAttribute & kOnlyOnRequest & ~searchAttribute) == 0;
 }
 
 // The first eight bytes of a name as one number that orders as the bytes do (a shorter name
@@ -57,25 +140,6 @@ void RadixSort(std::vector<SortKey>& keys) {
     for (const SortKey& k : keys) spare[start[(k.key >> shift) & 0xFF]++] = k;
     keys.swap(spare);
   }
-}
-
-bool IsSpecialName(std::string_view name) { return name == "." || name == ".."; }
-
-uint8_t AttributeOf(const HostEntry& entry) {
-  uint8_t attribute = 0;
-  if (entry.isReadOnly && !entry.isDirectory) attribute |= kAttrReadOnly;
-  if (!entry.name.empty() && entry.name[0] == '.' && !IsSpecialName(entry.name)) {
-    attribute |= kAttrHidden;
-  }
-  if (entry.isSpecial) attribute |= kAttrSystem;
-  if (entry.isDirectory) attribute |= kAttrDirectory;
-  return attribute;
-}
-
-// Hidden, system and directory entries are found only when the search asks for their bit.
-bool AttributeAllows(uint8_t entryAttribute, uint8_t searchAttribute) {
-  constexpr uint8_t kOnlyOnRequest = kAttrHidden | kAttrSystem | kAttrDirectory;
-  return (entryAttribute & kOnlyOnRequest & ~searchAttribute) == 0;
 }
 
 // The positions in `listing` of the entries that match the pattern and the attribute, in byte
@@ -170,19 +234,6 @@ void FillFoundEntry(FindBlock& block, const HostEntry& entry, bool hasStatus) {
   std::copy(name.begin(), name.end(), nameField);
 }
 
-// Tells a missing directory from a missing file, which the host may report alike.
-DosError RefineNotFound(Host& host, const std::string& hostPath, DosError error) {
-  if (error != kDosFileNotFound) return error;
-  const std::string directory = ParentOf(hostPath);
-  HostEntry parent;
-  // "/." follows a directory that is a symbolic link.
-  if (host.Stat(Append(directory.empty() ? "." : directory, "."), parent) != kDosOk ||
-      !parent.isDirectory) {
-    return kDosPathNotFound;
-  }
-  return error;
-}
-
 // Read-only is checked here, not left to the host: a process with every right (root) would
 // write or delete the file all the same.
 bool IsReadOnlyFile(Host& host, const std::string& hostPath) {
@@ -193,9 +244,9 @@ bool IsReadOnlyFile(Host& host, const std::string& hostPath) {
 DosError DeleteHostFile(Host& host, const std::string& hostPath) {
   HostEntry entry;
   DosError error = host.Stat(hostPath, entry);
-  if (error != kDosOk) return RefineNotFound(host, hostPath, error);
+  if (error != kDosOk) return error;
   if (entry.isDirectory || entry.isReadOnly) return kDosAccessDenied;
-  return RefineNotFound(host, hostPath, host.Unlink(hostPath));
+  return host.Unlink(hostPath);
 }
 
 }  // namespace
@@ -206,48 +257,31 @@ DosMachine::~DosMachine() { CloseAllFiles(); }
 
 // --- Names -------------------------------------------------------------------------------
 
-std::string DosMachine::ResolvedPath::Joined() const {
-  if (rest.empty()) return resolved;
-  return resolved.empty() || resolved.back() == '/' ? resolved + rest : resolved + "/" + rest;
-}
-
-DosMachine::ResolvedPath DosMachine::Resolve(std::string_view name) {
-  const DosPath path = SplitDosPath(name);
-  ResolvedPath result;
-  result.resolved = path.absolute ? "/" : "";
-  bool missing = !host_.NamesAreCaseSensitive();  // such a host finds the names itself
-  for (const std::string& component : path.components) {
-    if (missing) {
-      result.rest = Append(result.rest, component);
-      continue;
-    }
-    std::string candidate = Append(result.resolved, component);
-    HostEntry entry;
-    if (component == "." || component == ".." || host_.Stat(candidate, entry) == kDosOk) {
-      result.resolved = std::move(candidate);
-      continue;
-    }
-    std::string found = names_.Find(host_, result.resolved, component);
-    if (found.empty()) {
-      missing = true;
-      result.rest = component;
-    } else {
-      result.resolved = Append(result.resolved, found);
-    }
-  }
-  return result;
-}
-
 std::string DosMachine::HostPath(std::string_view name) {
-  std::string path = Resolve(name).Joined();
+  std::string path = Resolve(host_, names_, name).Joined(host_);
   // A bare drive ("C:") names the working directory of that drive.
   if (path.empty() && !name.substr(0, name.find('\0')).empty()) path = ".";
   return path;
 }
 
 bool DosMachine::SameFile(std::string_view a, std::string_view b) {
-  const ResolvedPath first = Resolve(a);
-  const ResolvedPath second = Resolve(b);
+  const ResolvedPath first = Resolve(host_, names_, a);
+  const ResolvedPath second = Resolve(host_, names_, b);
+  // A host that finds names itself leaves whole paths unresolved: ask it about the entries, or
+  // about the directories of two names that are not there yet.
+  if (!host_.NamesAreCaseSensitive()) {
+    const std::string firstPath = first.Joined(host_);
+    const std::string secondPath = second.Joined(host_);
+    if (host_.SameEntry(OrCurrent(firstPath), OrCurrent(secondPath))) return true;
+    const std::string firstParent = ParentOf(host_, firstPath);
+    const std::string secondParent = ParentOf(host_, secondPath);
+    const std::string_view firstName = LastPartOf(firstPath, firstParent);
+    if (!IsSpecialName(firstName) &&
+        EqualIgnoringCase(firstName, LastPartOf(secondPath, secondParent)) &&
+        host_.SameEntry(OrCurrent(firstParent), OrCurrent(secondParent))) {
+      return true;
+    }
+  }
   // The parts that exist are compared as entries on disk, so that "." and the absolute path
   // of the working directory are the same; what does not exist yet would be found without
   // regard to case once it is made.
@@ -271,7 +305,7 @@ DosError DosMachine::OpenHostFile(const std::string& hostPath, HostOpenMode mode
   }
   HostHandle hostHandle = 0;
   DosError error = host_.Open(hostPath, mode, hostHandle);
-  if (error != kDosOk) return RefineNotFound(host_, hostPath, error);
+  if (error != kDosOk) return error;
   openFiles_[number] = OpenFileEntry{hostHandle, hostPath, access};
   handle = number;
   return kDosOk;
@@ -360,6 +394,12 @@ DosError DosMachine::CommitFile(int16_t handle) {
   return host_.Commit(file->hostHandle);
 }
 
+DosError DosMachine::LockFile(int16_t handle) {
+  OpenFileEntry* file = FindOpenFile(handle);
+  if (file == nullptr) return kDosInvalidHandle;
+  return host_.LockFile(file->hostHandle);
+}
+
 DosError DosMachine::CloseFile(int16_t handle) {
   auto it = openFiles_.find(handle);
   if (it == openFiles_.end()) return kDosInvalidHandle;
@@ -387,24 +427,25 @@ DosError DosMachine::FindFirst(std::string_view pattern, uint8_t attribute, Find
   search.attribute = attribute;
   search.detail = detail;
   // Names and types come from the directory itself; a status is read only for an entry that
-  // the search reports, and with kTypeOnly only when the caller asks for it.
+  // the search reports, and with kTypeOnly only when the caller asks for it. The listing also
+  // serves later lookups of names without regard to case.
   HostEntry before;
-  const bool haveBefore =
-      host_.Stat(Append(search.directory.empty() ? "." : search.directory, "."), before) == kDosOk;
+  const bool keepNames =
+      host_.NamesAreCaseSensitive() &&
+      host_.Stat(Append(host_, OrCurrent(search.directory), "."), before) == kDosOk;
   std::vector<HostEntry> listing;
   DosError error = host_.ListTypes(search.directory, listing);
-  if (error == kDosFileNotFound) error = kDosPathNotFound;
   if (error != kDosOk) return error;
-  if (haveBefore) names_.Remember(search.directory, before, listing);
+  if (keepNames) names_.Remember(search.directory, before, listing);
   // No volume labels on this host; an empty last part names no entry.
   if (last.empty() || attribute == kAttrVolumeLabel) return kDosNoMoreFiles;
 
   // A subdirectory lists itself and its parent first, as on DOS.
-  if ((attribute & kAttrDirectory) != 0 && search.directory != "/") {
-    const std::string here = search.directory.empty() ? "." : search.directory;
+  if ((attribute & kAttrDirectory) != 0 && !IsRoot(host_, search.directory)) {
+    const std::string here = OrCurrent(search.directory);
     for (const char* special : {".", ".."}) {
       Candidate candidate;
-      if (host_.Stat(Append(here, special), candidate.entry) != kDosOk) continue;
+      if (host_.Stat(Append(host_, here, special), candidate.entry) != kDosOk) continue;
       candidate.entry.name = special;
       candidate.hasStatus = true;
       if (MatchesDosPattern(last, special)) search.candidates.push_back(std::move(candidate));
@@ -427,7 +468,8 @@ DosError DosMachine::FindFirst(std::string_view pattern, uint8_t attribute, Find
 
 bool DosMachine::ReadStatus(const Search& search, Candidate& candidate) {
   HostEntry status;
-  if (host_.Stat(Append(search.directory, candidate.entry.name), status) != kDosOk) return false;
+  const std::string path = Append(host_, search.directory, candidate.entry.name);
+  if (host_.Stat(path, status) != kDosOk) return false;
   status.name = std::move(candidate.entry.name);
   candidate.entry = std::move(status);
   candidate.hasStatus = true;
@@ -489,7 +531,7 @@ DosError DosMachine::DeleteFoundFile(const FindBlock& block) {
   const Search* search = nullptr;
   const HostEntry* entry = FoundEntry(block, search);
   if (entry == nullptr) return kDosFileNotFound;
-  const std::string path = Append(search->directory, entry->name);
+  const std::string path = Append(host_, search->directory, entry->name);
   const DosError error = DeleteHostFile(host_, path);
   // A cleanup deletes file after file: the names of its directory are dropped, not followed.
   names_.NoteChanged(host_, path, false);
@@ -528,27 +570,27 @@ DosError DosMachine::RenameFile(std::string_view from, std::string_view to) {
   const std::string toPath = HostPath(to);
   HostEntry entry;
   DosError error = host_.Stat(fromPath, entry);
-  if (error != kDosOk) return RefineNotFound(host_, fromPath, error);
+  if (error != kDosOk) return error;
   const bool fromFollowed = names_.FollowsChangeOf(host_, fromPath);
   const bool toFollowed = names_.FollowsChangeOf(host_, toPath);
   error = host_.Rename(fromPath, toPath);
   names_.NoteChanged(host_, fromPath, fromFollowed);
   names_.NoteChanged(host_, toPath, toFollowed);
-  return RefineNotFound(host_, toPath, error);
+  return error;
 }
 
 DosError DosMachine::RemoveDirectory(std::string_view name) {
   std::string path = HostPath(name);
   if (path.empty()) path = ".";
   HostEntry entry;
-  if (host_.Stat(Append(path, "."), entry) != kDosOk || !entry.isDirectory) {
+  if (host_.Stat(Append(host_, path, "."), entry) != kDosOk || !entry.isDirectory) {
     return kDosPathNotFound;
   }
   if (host_.IsCurrentDirectory(path)) return kDosCurrentDirectory;
   const bool followed = names_.FollowsChangeOf(host_, path);
   const DosError error = host_.RemoveDirectory(path);
   names_.NoteChanged(host_, path, followed);
-  return error == kDosFileNotFound ? kDosPathNotFound : error;
+  return error;
 }
 
 DosError DosMachine::MakeDirectory(std::string_view name) {
@@ -556,7 +598,7 @@ DosError DosMachine::MakeDirectory(std::string_view name) {
   const bool followed = names_.FollowsChangeOf(host_, path);
   const DosError error = host_.MakeDirectory(path);
   names_.NoteChanged(host_, path, followed);
-  return error == kDosFileNotFound ? kDosPathNotFound : error;
+  return error == kDosFileExists ? kDosAccessDenied : error;  // as DOS refuses a taken name
 }
 
 DosError DosMachine::GetAttributes(std::string_view name, uint8_t& attribute) {
@@ -564,7 +606,7 @@ DosError DosMachine::GetAttributes(std::string_view name, uint8_t& attribute) {
   const std::string path = HostPath(name);
   HostEntry entry;
   const DosError error = host_.Stat(path, entry);
-  if (error != kDosOk) return RefineNotFound(host_, path, error);
+  if (error != kDosOk) return error;
   attribute = AttributeOf(entry);
   return kDosOk;
 }
@@ -577,7 +619,7 @@ DosError DosMachine::ReplaceFile(std::string_view from, std::string_view to) {
   const DosError error = host_.Replace(fromPath, toPath);
   names_.NoteChanged(host_, fromPath, fromFollowed);
   names_.NoteChanged(host_, toPath, toFollowed);
-  return RefineNotFound(host_, fromPath, error);
+  return error;
 }
 
 DosError DosMachine::LinkFile(std::string_view from, std::string_view to) {
@@ -585,20 +627,19 @@ DosError DosMachine::LinkFile(std::string_view from, std::string_view to) {
   const std::string toPath = HostPath(to);
   HostEntry entry;
   const DosError error = host_.Stat(fromPath, entry);
-  if (error != kDosOk) return RefineNotFound(host_, fromPath, error);
+  if (error != kDosOk) return error;
   const bool followed = names_.FollowsChangeOf(host_, toPath);
   const DosError linked = host_.Link(fromPath, toPath);
   names_.NoteChanged(host_, toPath, followed);
-  return RefineNotFound(host_, toPath, linked);
+  return linked;
 }
 
 DosError DosMachine::CopyPermissions(std::string_view from, std::string_view to) {
-  const std::string fromPath = HostPath(from);
-  return RefineNotFound(host_, fromPath, host_.CopyPermissions(fromPath, HostPath(to)));
+  return host_.CopyPermissions(HostPath(from), HostPath(to));
 }
 
 DosError DosMachine::SyncDirectoryOf(std::string_view name) {
-  return host_.SyncDirectory(ParentOf(HostPath(name)));
+  return host_.SyncDirectory(ParentOf(host_, HostPath(name)));
 }
 
 // --- Clock and console -------------------------------------------------------------------

@@ -69,6 +69,8 @@ class DosMachine {
   [[nodiscard]] DosError SeekFile(int16_t handle, uint8_t origin, int64_t offset,
                                   int64_t& position);
   [[nodiscard]] DosError CommitFile(int16_t handle);
+  // Host::LockFile on the file open under `handle`: kept until the handle is closed.
+  [[nodiscard]] DosError LockFile(int16_t handle);
   DosError CloseFile(int16_t handle);
   void CloseAllFiles();
 
@@ -88,7 +90,8 @@ class DosMachine {
   // The whole name on disk of the file that `block` found last.
   [[nodiscard]] DosError FoundHostName(const FindBlock& block, std::string& name) const;
 
-  // Names. Delete takes no wildcards and refuses a read-only file; Rename never replaces.
+  // Names. Delete takes no wildcards and refuses a read-only file; Rename never replaces (and,
+  // beyond MS-DOS, which says access denied, answers kDosFileExists for a name that is taken).
   [[nodiscard]] DosError DeleteFile(std::string_view name);
   [[nodiscard]] DosError RenameFile(std::string_view from, std::string_view to);
   // Beyond MS-DOS: removes a file that the program itself left behind, also when it is
@@ -149,13 +152,6 @@ class DosMachine {
   DosError ReportFrom(FindBlock& block, uint32_t number, Search& search, std::size_t position);
   // Reads a candidate's status; false when it is gone or no longer matches the search.
   bool ReadStatus(const Search& search, Candidate& candidate);
-  // Resolves a DOS name against the disk (see HostPath).
-  struct ResolvedPath {
-    std::string resolved;  // the parts that exist, as they are named on disk
-    std::string rest;      // the part from the first missing one on, as written
-    std::string Joined() const;
-  };
-  ResolvedPath Resolve(std::string_view name);
 
   Host& host_;
   DirectoryNameIndex names_;

@@ -15,11 +15,15 @@
 #include <string>
 #include <vector>
 
+#include "dos/host_wrapper.h"
+#include "testing/host_fixtures.h"
 #include "testing/scratch_directory.h"
 
 namespace vantrim {
 namespace {
 
+using vantrim::testing::MakeSystemEntry;
+using vantrim::testing::MarkHidden;
 using vantrim::testing::ScratchDirectory;
 
 // The name field of a find block.
@@ -83,11 +87,14 @@ class DosMachineTest : public ::testing::Test {
 
 TEST_F(DosMachineTest, ResolvesEachComponentWithoutRegardToCase) {
   scratch_.WriteFile("Fido/NetMail/1.msg", "one");
-  EXPECT_EQ(dos_.HostPath(Dos("FIDO\\netmail\\1.MSG")), scratch_.At("Fido/NetMail/1.msg"));
-  EXPECT_EQ(dos_.HostPath(Dos("fido/NETMAIL/1.Msg")), scratch_.At("Fido/NetMail/1.msg"));
   EXPECT_EQ(ReadWhole(Dos("FIDO\\NETMAIL\\1.MSG")), "one");
-  // From the first part that does not exist on, the name stays as written.
-  EXPECT_EQ(dos_.HostPath(Dos("FIDO\\New\\Sub\\X.TXT")), scratch_.At("Fido/New/Sub/X.TXT"));
+  // A host whose names ignore case finds them itself; elsewhere the host path is the name on
+  // disk, and from the first part that does not exist on, the name stays as written.
+  if (dos_.NamesAreCaseSensitive()) {
+    EXPECT_EQ(dos_.HostPath(Dos("FIDO\\netmail\\1.MSG")), scratch_.At("Fido/NetMail/1.msg"));
+    EXPECT_EQ(dos_.HostPath(Dos("fido/NETMAIL/1.Msg")), scratch_.At("Fido/NetMail/1.msg"));
+    EXPECT_EQ(dos_.HostPath(Dos("FIDO\\New\\Sub\\X.TXT")), scratch_.At("Fido/New/Sub/X.TXT"));
+  }
   int16_t handle = 0;
   EXPECT_EQ(dos_.OpenFile(Dos("FIDO\\NEW\\X.TXT"), 0, handle), kDosPathNotFound);
   EXPECT_EQ(dos_.OpenFile(Dos("FIDO\\NETMAIL\\2.MSG"), 0, handle), kDosFileNotFound);
@@ -95,6 +102,7 @@ TEST_F(DosMachineTest, ResolvesEachComponentWithoutRegardToCase) {
 }
 
 TEST_F(DosMachineTest, ExactNameWinsThenTheFirstInByteOrder) {
+  if (!dos_.NamesAreCaseSensitive()) GTEST_SKIP() << "no two names differ in case alone here";
   scratch_.WriteFile("area/x", "lower");
   scratch_.WriteFile("Area/x", "mixed");
   scratch_.WriteFile("AREA/x", "upper");
@@ -126,9 +134,11 @@ TEST_F(DosMachineTest, AttributesOfHostEntries) {
   scratch_.WriteFile("locked.txt", "r");
   MakeReadOnly("locked.txt");
   scratch_.WriteFile(".hidden", "h");
+  MarkHidden(scratch_.At(".hidden"));
   scratch_.MakeDirectory("sub");
   scratch_.MakeDirectory(".git");
-  ASSERT_EQ(::mkfifo(scratch_.At("pipe").c_str(), 0666), 0);
+  MarkHidden(scratch_.At(".git"));
+  MakeSystemEntry(scratch_.At("pipe"));
   struct Case {
     const char* name;
     uint8_t attribute;
@@ -191,9 +201,11 @@ TEST_F(DosMachineTest, SearchAttributeDecidesWhatIsFound) {
   scratch_.WriteFile("locked.msg", "");
   MakeReadOnly("locked.msg");
   scratch_.WriteFile(".hidden", "");
+  MarkHidden(scratch_.At(".hidden"));
   scratch_.MakeDirectory("sub.dir");
   scratch_.MakeDirectory(".git");
-  ASSERT_EQ(::mkfifo(scratch_.At("pipe").c_str(), 0666), 0);
+  MarkHidden(scratch_.At(".git"));
+  MakeSystemEntry(scratch_.At("pipe"));
   // Attribute 0: ordinary and read-only files only, in byte order of their names.
   EXPECT_EQ(Search(Dos("*.*"), 0), (std::vector<std::string>{"A", "B.TXT", "LOCKED.MSG"}));
   EXPECT_EQ(Search(Dos("*"), 0), (std::vector<std::string>{"A"}));
@@ -359,8 +371,8 @@ TEST_F(DosMachineTest, RenameNeverReplaces) {
   scratch_.WriteFile("a.txt", "a");
   scratch_.WriteFile("b.txt", "b");
   scratch_.MakeDirectory("sub");
-  EXPECT_EQ(dos_.RenameFile(Dos("A.TXT"), Dos("B.TXT")), kDosAccessDenied);
-  EXPECT_EQ(dos_.RenameFile(Dos("A.TXT"), Dos("SUB")), kDosAccessDenied);
+  EXPECT_EQ(dos_.RenameFile(Dos("A.TXT"), Dos("B.TXT")), kDosFileExists);
+  EXPECT_EQ(dos_.RenameFile(Dos("A.TXT"), Dos("SUB")), kDosFileExists);
   EXPECT_EQ(scratch_.ReadFile("a.txt"), "a");
   EXPECT_EQ(scratch_.ReadFile("b.txt"), "b");
   EXPECT_EQ(dos_.RenameFile(Dos("MISSING.TXT"), Dos("C.TXT")), kDosFileNotFound);
@@ -399,6 +411,34 @@ TEST_F(DosMachineTest, SameFileComparesEntriesOnDisk) {
   EXPECT_TRUE(dos_.SameFile("NEW.TXT", Dos("WORK\\new.txt")));  // not there yet
   EXPECT_FALSE(dos_.SameFile("..\\NET", "."));
   EXPECT_FALSE(dos_.SameFile("..\\NET\\1.MSG", "..\\NET\\2.MSG"));
+}
+
+// A host that, like Windows, has drive letters and finds names without regard to case itself:
+// host paths keep the drive, and the names as written.
+class DriveLetterHost final : public HostWrapper {
+ public:
+  DriveLetterHost() : HostWrapper(MakeNativeHost()) {}
+  bool NamesAreCaseSensitive() const override { return false; }
+  bool NamesHaveDrives() const override { return true; }
+};
+
+TEST(DosMachineDrivesTest, HostPathsKeepTheDrive) {
+  DriveLetterHost host;
+  DosMachine dos(host);
+  struct Case {
+    std::string name;
+    std::string hostPath;
+  };
+  const Case cases[] = {
+      {"C:\\FIDO\\Areas.Bbs", "C:/FIDO/Areas.Bbs"},  // from the root of drive C
+      {"d:fido/net", "d:fido/net"},                  // from the working directory of drive D
+      {"C:", "C:"},
+      {"C:\\", "C:/"},
+      {"\\FIDO\\AREAS.BBS", "/FIDO/AREAS.BBS"},  // from the root of the current drive
+      {"FIDO\\.\\AREAS.BBS", "FIDO/./AREAS.BBS"},
+      {std::string("C:AREAS.BBS\0junk", 16), "C:AREAS.BBS"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(dos.HostPath(c.name), c.hostPath) << c.name;
 }
 
 }  // namespace

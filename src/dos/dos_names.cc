@@ -37,11 +37,16 @@ bool HasWildcards(std::string_view name) {
   return name.find_first_of("*?") != std::string_view::npos;
 }
 
-std::string_view StripDrive(std::string_view name) {
+std::string_view DrivePrefix(std::string_view name) {
   name = name.substr(0, name.find('\0'));
   const bool letter =
       !name.empty() && ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z'));
-  if (letter && name.size() >= 2 && name[1] == ':') name.remove_prefix(2);
+  return letter && name.size() >= 2 && name[1] == ':' ? name.substr(0, 2) : std::string_view{};
+}
+
+std::string_view StripDrive(std::string_view name) {
+  name = name.substr(0, name.find('\0'));
+  name.remove_prefix(DrivePrefix(name).size());
   return name;
 }
 
@@ -61,11 +66,12 @@ DosPath SplitDosPath(std::string_view name) {
 
 void SplitLastComponent(std::string_view name, std::string_view& directory,
                         std::string_view& last) {
-  name = StripDrive(name);
+  name = name.substr(0, name.find('\0'));
+  const std::size_t drive = DrivePrefix(name).size();
   std::size_t separator = name.find_last_of("\\/");
-  if (separator == std::string_view::npos) {
-    directory = {};
-    last = name;
+  if (separator == std::string_view::npos || separator < drive) {
+    directory = name.substr(0, drive);
+    last = name.substr(drive);
   } else {
     directory = name.substr(0, separator + 1);
     last = name.substr(separator + 1);

@@ -19,12 +19,15 @@ struct DosPath {
   std::vector<std::string> components;
 };
 
+// The drive prefix ("C:") that begins a name, or nothing.
+std::string_view DrivePrefix(std::string_view name);
 // The name up to its first NUL byte, without a drive prefix.
 std::string_view StripDrive(std::string_view name);
 DosPath SplitDosPath(std::string_view name);
 
 // Splits a name before its last part: "FD\*.MSG" gives "FD\" and "*.MSG", "*.*" gives "" and
-// "*.*", "FD\" gives "FD\" and "". The directory keeps its separator, so "\X" stays absolute.
+// "*.*", "FD\" gives "FD\" and "". The directory keeps its separator, so "\X" stays absolute,
+// and its drive, so "C:*.MSG" gives "C:" and "*.MSG".
 void SplitLastComponent(std::string_view name, std::string_view& directory, std::string_view& last);
 
 bool IsDosSeparator(char c);

@@ -127,8 +127,8 @@ TEST(DosNamesTest, SplitLastComponent) {
       {"*.*", "", "*.*"},
       {"FD\\", "FD\\", ""},
       {"\\X", "\\", "X"},
-      {"C:\\NET\\1.MSG", "\\NET\\", "1.MSG"},
-      {"C:*.MSG", "", "*.MSG"},
+      {"C:\\NET\\1.MSG", "C:\\NET\\", "1.MSG"},
+      {"C:*.MSG", "C:", "*.MSG"},
       {"*.MSG\0junk"s, "", "*.MSG"},
   };
   for (const Case& c : cases) {

@@ -10,6 +10,9 @@ DosError Host::ListTypes(const std::string& directory, std::vector<HostEntry>& e
     typeOnly.name = std::move(entry.name);
     typeOnly.isDirectory = entry.isDirectory;
     typeOnly.isSpecial = entry.isSpecial;
+    typeOnly.isSymbolicLink = entry.isSymbolicLink;
+    typeOnly.isHidden = entry.isHidden;
+    typeOnly.isSystem = entry.isSystem;
     entry = std::move(typeOnly);
   }
   return error;

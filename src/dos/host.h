@@ -1,13 +1,16 @@
 // The host: the few system calls that the DOS services of this program (DosMachine) are built
-// on. One implementation per host operating system, each in its own file (host_posix.cc);
-// HostWrapper (host_wrapper.h) forwards every call to another host, for hosts that change only
-// a few calls. Every DOS rule (names without regard to case, attributes, read-only files,
-// wildcards) belongs to DosMachine, never to a host: a host does what its call says and no more.
+// on. One implementation per host operating system, each in its own file (host_posix.cc,
+// host_win32.cc); HostWrapper (host_wrapper.h) forwards every call to another host, for hosts
+// that change only a few calls. Every DOS rule (names without regard to case, attributes,
+// read-only files, wildcards) belongs to DosMachine, never to a host: a host does what its call
+// says and no more.
 //
 // Paths are host path names as DosMachine builds them: components separated by "/", either
 // relative to the process's current directory or, after a leading "/", from the root; "." is
-// the current directory. Components are passed as they stand on disk. A host whose system uses
-// another separator or root converts them.
+// the current directory. Components are passed as they stand on disk. On a host with drive
+// letters (NamesHaveDrives) a path may begin with a drive: "C:" alone is the current directory
+// of that drive, "C:/" its root. A host whose system uses another separator or root converts
+// them.
 //
 // Every call that can fail returns a DOS error code (dos_error.h): kDosOk (0) for success, else
 // the code its comment names for each failure, and for anything else the code that fits best
@@ -15,10 +18,12 @@
 // no call throws, and none leaves an error behind for a later call to find. A failing call
 // changes nothing on disk unless its comment says otherwise. Codes that most calls can give
 // and that are not repeated below: kDosFileNotFound when the path's last component does not
-// exist, kDosPathNotFound when a directory on the way does not (a host that cannot tell the
-// two apart may give kDosFileNotFound for both: DosMachine then looks at the directory),
-// kDosAccessDenied when the system refuses the access, kDosWriteProtected for a read-only file
-// system, kDosDriveNotReady for a device that is not there, kDosOutOfMemory.
+// exist, kDosPathNotFound when a directory on the way does not (a host whose system does not
+// tell the two apart looks at the directory itself), kDosAccessDenied when the system refuses
+// the access, kDosWriteProtected for a read-only file system, kDosDiskFull for a full disk or
+// quota, kDosGeneralFailure for an I/O error, kDosTooManyOpenFiles, kDosLockViolation or
+// kDosSharingViolation for a file another process holds, kDosDriveNotReady for a device that
+// is not there, kDosOutOfMemory. Each host maps its system's errors onto these in one table.
 #pragma once
 
 #include <cstddef>
@@ -36,13 +41,17 @@ namespace vantrim {
 using HostHandle = std::intptr_t;
 
 // One directory entry as the host sees it. A symbolic link is an ordinary entry: neither a
-// directory nor special. Entries from ListTypes hold only the name and the type (isDirectory,
-// isSpecial); the status fields after them are then false and 0.
+// directory nor special. Entries from ListTypes hold only the name, the type (isDirectory,
+// isSpecial, isSymbolicLink) and the marks isHidden and isSystem; isReadOnly, size and the
+// times are then false and 0.
 struct HostEntry {
   std::string name;  // the name on disk, without directory
   bool isDirectory = false;
   bool isSpecial = false;   // a device, pipe or socket: never a file to the DOS services
   bool isReadOnly = false;  // the owner may not write it
+  bool isHidden = false;    // the host hides it: a name beginning with ".", a hidden attribute
+  bool isSystem = false;    // the host marks it as belonging to the system (a system attribute)
+  bool isSymbolicLink = false;
   uint64_t size = 0;
   int64_t modifiedTime = 0;         // seconds since 1970-01-01 UTC
   int32_t modifiedNanoseconds = 0;  // and the part of a second, where the host keeps it
@@ -108,6 +117,14 @@ class Host {
   // is on the disk, so that it survives a crash or a power cut. The file's name is not
   // covered: that takes SyncDirectory. kDosInvalidHandle for a handle that is not open.
   [[nodiscard]] virtual DosError Commit(HostHandle handle) = 0;
+  // Takes an exclusive advisory lock on the file open under `handle` (opened for reading is
+  // enough), without waiting. The lock belongs to this handle: it lasts until the handle is
+  // closed or the process ends in any way (also when it is killed), and other handles of the
+  // same file, in this process or another, neither release it nor are stopped from reading the
+  // file. Only another LockFile on the same file is refused: kDosLockViolation while any other
+  // handle holds the lock, kDosInvalidFunction where the file system cannot lock at all.
+  // (A Win32 host locks a byte range past any real end of file with LockFileEx.)
+  [[nodiscard]] virtual DosError LockFile(HostHandle handle) = 0;
   // Closes the handle. It is released whatever the result, and must not be used again; an
   // error (kDosInvalidHandle for a handle that is not open, or what a deferred write found)
   // is reported but leaves nothing to undo. Closing does not bring the data onto the disk.
@@ -124,20 +141,21 @@ class Host {
   // not exist or is not a directory.
   [[nodiscard]] virtual DosError List(const std::string& directory,
                                       std::vector<HostEntry>& entries) = 0;
-  // Like List, but each entry holds only its name and its type, taken from the directory
-  // itself where the host can (d_type), so that a long directory costs no status call per
-  // entry; the status fields are false and 0. Fails as List does. This base version calls
-  // List and clears the status fields.
+  // Like List, but each entry holds only its name, its type and its hidden and system marks
+  // (see HostEntry), taken from the directory itself where the host can (d_type), so that a
+  // long directory costs no status call per entry. Fails as List does. This base version
+  // calls List and clears the other fields.
   [[nodiscard]] virtual DosError ListTypes(const std::string& directory,
                                            std::vector<HostEntry>& entries);
   // Like unlink(2): removes the name `path` of a file (a symbolic link itself, never what it
   // leads to), whether the owner may write the file or not. kDosAccessDenied for a directory
   // or a name the process may not remove.
   [[nodiscard]] virtual DosError Unlink(const std::string& path) = 0;
-  // Like rename(2), but never replaces: kDosAccessDenied when any entry named `to` exists,
-  // which then stays as it was. Renames files and directories. kDosFileNotFound when `from`
-  // does not exist, kDosNotSameDevice when the two lie on different file systems. On any
-  // failure both names stand as they stood.
+  // Like rename(2), but never replaces: kDosFileExists when any entry named `to` exists,
+  // which then stays as it was. Renames files and directories, in one step where the file
+  // system can (so that `from` and `to` never name one file, even after a crash).
+  // kDosFileNotFound when `from` does not exist, kDosNotSameDevice when the two lie on
+  // different file systems. On any failure both names stand as they stood.
   [[nodiscard]] virtual DosError Rename(const std::string& from, const std::string& to) = 0;
   // Like rename(2) for a file: puts `from` in the place of `to` in one atomic step, replacing
   // the file that stood there. At no moment is `to` missing or partly written: after a crash
@@ -154,7 +172,7 @@ class Host {
   // use. (DosMachine has made sure that it is a directory and not the current one.)
   [[nodiscard]] virtual DosError RemoveDirectory(const std::string& path) = 0;
   // Like mkdir(2): makes an empty directory with the process's default permissions.
-  // kDosAccessDenied when any entry named `path` exists.
+  // kDosFileExists when any entry named `path` exists.
   [[nodiscard]] virtual DosError MakeDirectory(const std::string& path) = 0;
   // Gives the file `to` the permission bits of the file `from` (both after following symbolic
   // links), so that a rewritten file keeps who may read and write it. A host without such
@@ -185,6 +203,9 @@ class Host {
 
   // Whether the host tells names apart by letter case ("a.msg" and "A.MSG" are two files).
   virtual bool NamesAreCaseSensitive() const = 0;
+  // Whether a drive prefix ("C:") of a DOS name names a drive of this host. When it does, host
+  // paths keep the prefix; otherwise the prefix is dropped and names stay on the one file tree.
+  virtual bool NamesHaveDrives() const { return false; }
 };
 
 // The host of the machine the program runs on, made once per process. It may set up what the

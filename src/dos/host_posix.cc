@@ -1,6 +1,7 @@
 // The POSIX host: the system calls under the DOS services, and errno read as DOS error codes.
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,7 +15,8 @@
 namespace vantrim {
 namespace {
 
-// The one table from the host's errors to DOS error codes.
+// The one table from the host's errors to DOS error codes. ENOENT says "file not found" here;
+// PathError tells a missing directory from a missing file, which errno does not.
 DosError DosErrorFor(int error) {
   switch (error) {
     case 0:
@@ -22,9 +24,7 @@ DosError DosErrorFor(int error) {
     case ENOENT:
       return kDosFileNotFound;
     case ENOTDIR:
-      return kDosPathNotFound;
     case ENAMETOOLONG:
-      return kDosPathNotFound;
     case ELOOP:
       return kDosPathNotFound;
     case EMFILE:
@@ -35,8 +35,9 @@ DosError DosErrorFor(int error) {
     case EISDIR:
     case ENOTEMPTY:
     case EBUSY:
-    case EEXIST:
       return kDosAccessDenied;
+    case EEXIST:
+      return kDosFileExists;
     case EBADF:
       return kDosInvalidHandle;
     case ENOMEM:
@@ -54,6 +55,9 @@ DosError DosErrorFor(int error) {
       return kDosLockViolation;
     case ETXTBSY:
       return kDosSharingViolation;
+    case ENOLCK:
+    case EOPNOTSUPP:
+      return kDosInvalidFunction;
     case ENOSPC:
     case EDQUOT:
     case EFBIG:
@@ -67,16 +71,51 @@ DosError DosErrorFor(int error) {
 
 DosError LastError() { return DosErrorFor(errno); }
 
-// A link counts as an ordinary entry, what it leads to does not matter.
-void SetTypeFromMode(HostEntry& entry, mode_t mode) {
-  entry.isDirectory = S_ISDIR(mode);
-  entry.isSpecial = !S_ISDIR(mode) && !S_ISREG(mode) && !S_ISLNK(mode);
+// The directory that holds a host path ("." for the current one).
+std::string ParentOf(const std::string& path) {
+  const std::string::size_type slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+// LastError for a call on `path`: a name that is missing because its directory is missing is
+// kDosPathNotFound, as DOS reports it.
+DosError PathError(const std::string& path) {
+  const int error = errno;
+  struct stat parent {};
+  // "/." follows a directory that is a symbolic link.
+  if (error == ENOENT &&
+      (::stat((ParentOf(path) + "/.").c_str(), &parent) != 0 || !S_ISDIR(parent.st_mode))) {
+    return kDosPathNotFound;
+  }
+  return DosErrorFor(error);
+}
+
+// LastError for a call that gives `from` the name `to`: a missing name is looked for on both
+// sides, the file first.
+DosError RenameError(const std::string& from, const std::string& to) {
+  const int error = errno;
+  struct stat info {};
+  if (error == ENOENT && ::lstat(from.c_str(), &info) != 0) return PathError(from);
+  errno = error;
+  return PathError(to);
+}
+
+// What the type of an entry and its name tell, with no status: a link counts as an ordinary
+// entry, whatever it leads to.
+void SetType(HostEntry& entry, bool isDirectory, bool isRegular, bool isLink) {
+  entry.isDirectory = isDirectory;
+  entry.isSpecial = !isDirectory && !isRegular && !isLink;
+  entry.isSymbolicLink = isLink;
+  const std::string& name = entry.name;
+  entry.isHidden = name.size() > 1 && name[0] == '.' && name != "..";
 }
 
 HostEntry EntryFromStat(const std::string& name, const struct stat& info) {
   HostEntry entry;
   entry.name = name;
-  SetTypeFromMode(entry, info.st_mode);
+  SetType(entry, S_ISDIR(info.st_mode), S_ISREG(info.st_mode), S_ISLNK(info.st_mode));
   entry.isReadOnly = (info.st_mode & S_IWUSR) == 0;
   entry.size = static_cast<uint64_t>(info.st_size);
   entry.modifiedTime = static_cast<int64_t>(info.st_mtim.tv_sec);
@@ -99,8 +138,10 @@ bool ForEachDirectoryEntry(const std::string& base, EachEntry each) {
   return true;
 }
 
-DosError ListFailure() {
-  return errno == ENOENT || errno == ENOTDIR ? kDosPathNotFound : LastError();
+// Why a directory could not be listed: a missing one is a missing path.
+DosError ListError() {
+  const DosError error = LastError();
+  return error == kDosFileNotFound ? kDosPathNotFound : error;  // the directory is the path
 }
 
 class PosixHost final : public Host {
@@ -129,8 +170,7 @@ class PosixHost final : public Host {
     int fd = ::open(path.c_str(), flags, 0666);
     if (fd < 0) {
       handle = 0;
-      if (errno == EEXIST && mode == HostOpenMode::kCreateNew) return kDosFileExists;
-      return LastError();
+      return PathError(path);
     }
     // A directory opens for reading on POSIX; to DOS it is no file.
     struct stat info {};
@@ -166,7 +206,8 @@ class PosixHost final : public Host {
       if (put < 0) {
         if (errno == EINTR) continue;
         // A full disk is a short write, as DOS reports it: success with fewer bytes moved.
-        return errno == ENOSPC || errno == EDQUOT ? kDosOk : LastError();
+        const DosError error = LastError();
+        return error == kDosDiskFull ? kDosOk : error;
       }
       if (put == 0) break;
       done += static_cast<std::size_t>(put);
@@ -189,13 +230,19 @@ class PosixHost final : public Host {
     return ::fsync(static_cast<int>(handle)) == 0 ? kDosOk : LastError();
   }
 
+  DosError LockFile(HostHandle handle) override {
+    if (::flock(static_cast<int>(handle), LOCK_EX | LOCK_NB) == 0) return kDosOk;
+    // flock reports a file system that cannot lock as EINVAL or ENOLCK as well.
+    return errno == EINVAL ? kDosInvalidFunction : LastError();
+  }
+
   DosError Close(HostHandle handle) override {
     return ::close(static_cast<int>(handle)) == 0 ? kDosOk : LastError();
   }
 
   DosError Stat(const std::string& path, HostEntry& entry) override {
     struct stat info {};
-    if (::lstat(path.c_str(), &info) != 0) return LastError();
+    if (::lstat(path.c_str(), &info) != 0) return PathError(path);
     std::string::size_type slash = path.find_last_of('/');
     entry = EntryFromStat(slash == std::string::npos ? path : path.substr(slash + 1), info);
     return kDosOk;
@@ -210,7 +257,7 @@ class PosixHost final : public Host {
       if (::lstat((prefix + item.d_name).c_str(), &info) != 0) return;  // gone meanwhile
       entries.push_back(EntryFromStat(item.d_name, info));
     });
-    return listed ? kDosOk : ListFailure();
+    return listed ? kDosOk : ListError();
   }
 
   DosError ListTypes(const std::string& directory, std::vector<HostEntry>& entries) override {
@@ -224,37 +271,40 @@ class PosixHost final : public Host {
         // A file system that keeps no type in its directories: the status tells it.
         struct stat info {};
         if (::lstat((prefix + item.d_name).c_str(), &info) != 0) return;  // gone meanwhile
-        SetTypeFromMode(entry, info.st_mode);
+        SetType(entry, S_ISDIR(info.st_mode), S_ISREG(info.st_mode), S_ISLNK(info.st_mode));
       } else {
-        entry.isDirectory = item.d_type == DT_DIR;
-        entry.isSpecial = item.d_type != DT_DIR && item.d_type != DT_REG && item.d_type != DT_LNK;
+        SetType(entry, item.d_type == DT_DIR, item.d_type == DT_REG, item.d_type == DT_LNK);
       }
       entries.push_back(std::move(entry));
     });
-    return listed ? kDosOk : ListFailure();
+    return listed ? kDosOk : ListError();
   }
 
   DosError Unlink(const std::string& path) override {
-    return ::unlink(path.c_str()) == 0 ? kDosOk : LastError();
+    return ::unlink(path.c_str()) == 0 ? kDosOk : PathError(path);
   }
 
   DosError Rename(const std::string& from, const std::string& to) override {
-    // A second name first, then the old one goes: the new name is never taken over.
+    // In one step where the file system can refuse to replace; the new name is never taken over.
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+      return kDosOk;
+    }
+    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return RenameError(from, to);
+    // Elsewhere a second name first, then the old one goes.
     struct stat info {};
-    if (::lstat(from.c_str(), &info) != 0) return LastError();
+    if (::lstat(from.c_str(), &info) != 0) return PathError(from);
     if (S_ISDIR(info.st_mode)) {
-      if (::lstat(to.c_str(), &info) == 0) return kDosAccessDenied;
-      return ::rename(from.c_str(), to.c_str()) == 0 ? kDosOk : LastError();
+      if (::lstat(to.c_str(), &info) == 0) return kDosFileExists;
+      return ::rename(from.c_str(), to.c_str()) == 0 ? kDosOk : RenameError(from, to);
     }
     if (::link(from.c_str(), to.c_str()) != 0) {
-      if (errno == EEXIST) return kDosAccessDenied;
-      if (errno != EPERM && errno != EOPNOTSUPP && errno != EMLINK) return LastError();
+      if (errno != EPERM && errno != EOPNOTSUPP && errno != EMLINK) return RenameError(from, to);
       // A file system without hard links: test, then rename.
-      if (::lstat(to.c_str(), &info) == 0) return kDosAccessDenied;
-      return ::rename(from.c_str(), to.c_str()) == 0 ? kDosOk : LastError();
+      if (::lstat(to.c_str(), &info) == 0) return kDosFileExists;
+      return ::rename(from.c_str(), to.c_str()) == 0 ? kDosOk : RenameError(from, to);
     }
     if (::unlink(from.c_str()) != 0) {
-      DosError error = LastError();
+      const DosError error = LastError();
       ::unlink(to.c_str());
       return error;
     }
@@ -262,25 +312,26 @@ class PosixHost final : public Host {
   }
 
   DosError Replace(const std::string& from, const std::string& to) override {
-    return ::rename(from.c_str(), to.c_str()) == 0 ? kDosOk : LastError();
+    return ::rename(from.c_str(), to.c_str()) == 0 ? kDosOk : RenameError(from, to);
   }
 
   DosError Link(const std::string& from, const std::string& to) override {
-    if (::link(from.c_str(), to.c_str()) == 0) return kDosOk;
-    return errno == EEXIST ? kDosFileExists : LastError();
+    return ::link(from.c_str(), to.c_str()) == 0 ? kDosOk : RenameError(from, to);
   }
 
   DosError RemoveDirectory(const std::string& path) override {
-    return ::rmdir(path.c_str()) == 0 ? kDosOk : LastError();
+    if (::rmdir(path.c_str()) == 0) return kDosOk;
+    const DosError error = LastError();
+    return error == kDosFileNotFound ? kDosPathNotFound : error;  // the directory is the path
   }
 
   DosError MakeDirectory(const std::string& path) override {
-    return ::mkdir(path.c_str(), 0777) == 0 ? kDosOk : LastError();
+    return ::mkdir(path.c_str(), 0777) == 0 ? kDosOk : PathError(path);
   }
 
   DosError CopyPermissions(const std::string& from, const std::string& to) override {
     struct stat info {};
-    if (::stat(from.c_str(), &info) != 0) return LastError();
+    if (::stat(from.c_str(), &info) != 0) return PathError(from);
     return ::chmod(to.c_str(), info.st_mode & 07777) == 0 ? kDosOk : LastError();
   }
 

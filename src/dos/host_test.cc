@@ -122,9 +122,37 @@ TEST_F(HostTest, OpenOutcomes) {
   EXPECT_EQ(scratch_.ReadFile("file"), "");
 }
 
+TEST_F(HostTest, LockFileHoldsAgainstOtherHandlesUntilClosed) {
+  HostHandle first = 0;
+  HostHandle second = 0;
+  ASSERT_EQ(host_->Open(At("file"), HostOpenMode::kRead, first), kDosOk);
+  ASSERT_EQ(host_->Open(At("file"), HostOpenMode::kRead, second), kDosOk);
+  EXPECT_EQ(host_->LockFile(first), kDosOk);
+  EXPECT_EQ(host_->LockFile(second), kDosLockViolation);
+  // The locked file can still be read through another handle.
+  uint8_t buffer[8];
+  std::size_t done = 0;
+  EXPECT_EQ(host_->Read(second, buffer, sizeof buffer, done), kDosOk);
+  EXPECT_EQ(done, 3u);
+  EXPECT_EQ(host_->Close(first), kDosOk);
+  EXPECT_EQ(host_->LockFile(second), kDosOk);
+  EXPECT_EQ(host_->Close(second), kDosOk);
+}
+
+TEST_F(HostTest, AMissingNameTellsAMissingFileFromAMissingDirectory) {
+  HostHandle handle = 0;
+  EXPECT_EQ(host_->Open(At("missing"), HostOpenMode::kRead, handle), kDosFileNotFound);
+  EXPECT_EQ(host_->Open(At("nodir/missing"), HostOpenMode::kRead, handle), kDosPathNotFound);
+  EXPECT_EQ(host_->Open(At("file/missing"), HostOpenMode::kRead, handle), kDosPathNotFound);
+  HostEntry entry;
+  EXPECT_EQ(host_->Stat(At("nodir/missing"), entry), kDosPathNotFound);
+  EXPECT_EQ(host_->Rename(At("file"), At("nodir/new")), kDosPathNotFound);
+  EXPECT_EQ(host_->Rename(At("nodir/file"), At("new")), kDosPathNotFound);
+}
+
 TEST_F(HostTest, RenameNeverReplacesAndReplaceDoes) {
-  EXPECT_EQ(host_->Rename(At("file"), At("other")), kDosAccessDenied);
-  EXPECT_EQ(host_->Rename(At("file"), At("empty")), kDosAccessDenied);
+  EXPECT_EQ(host_->Rename(At("file"), At("other")), kDosFileExists);
+  EXPECT_EQ(host_->Rename(At("file"), At("empty")), kDosFileExists);
   EXPECT_EQ(host_->Rename(At("missing"), At("new")), kDosFileNotFound);
   EXPECT_EQ(scratch_.ReadFile("file"), "old");
   EXPECT_EQ(scratch_.ReadFile("other"), "other");
@@ -152,8 +180,8 @@ TEST_F(HostTest, DirectoryOutcomes) {
   EXPECT_EQ(host_->Unlink(At("empty")), kDosAccessDenied);
   EXPECT_EQ(host_->Unlink(At("missing")), kDosFileNotFound);
   EXPECT_EQ(host_->RemoveDirectory(At("full")), kDosAccessDenied);
-  EXPECT_EQ(host_->MakeDirectory(At("file")), kDosAccessDenied);
-  EXPECT_EQ(host_->MakeDirectory(At("empty")), kDosAccessDenied);
+  EXPECT_EQ(host_->MakeDirectory(At("file")), kDosFileExists);
+  EXPECT_EQ(host_->MakeDirectory(At("empty")), kDosFileExists);
   EXPECT_EQ(host_->MakeDirectory(At("made")), kDosOk);
   EXPECT_EQ(host_->RemoveDirectory(At("empty")), kDosOk);
   EXPECT_EQ(host_->SyncDirectory(scratch_.path()), kDosOk);
@@ -184,6 +212,7 @@ TEST_F(HostTest, DirectoryOutcomes) {
 TEST_F(HostTest, ListTypesGivesNamesAndTypesOnly) {
   ASSERT_EQ(::mkfifo(At("pipe").c_str(), 0666), 0);
   ASSERT_EQ(::symlink("full", At("link").c_str()), 0);
+  scratch_.WriteFile(".hidden", "");
   struct PlainHost : HostWrapper {
     using HostWrapper::HostWrapper;
     DosError ListTypes(const std::string& directory, std::vector<HostEntry>& entries) override {
@@ -204,6 +233,9 @@ TEST_F(HostTest, ListTypesGivesNamesAndTypesOnly) {
       EXPECT_EQ(typed[i].name, full[i].name);
       EXPECT_EQ(typed[i].isDirectory, full[i].isDirectory);
       EXPECT_EQ(typed[i].isSpecial, full[i].isSpecial);
+      EXPECT_EQ(typed[i].isSymbolicLink, full[i].isSymbolicLink);
+      EXPECT_EQ(typed[i].isHidden, full[i].isHidden);
+      EXPECT_EQ(typed[i].isSystem, full[i].isSystem);
       EXPECT_FALSE(typed[i].isReadOnly);
       EXPECT_EQ(typed[i].size, 0u);
       EXPECT_EQ(typed[i].modifiedTime, 0);

@@ -40,6 +40,7 @@ class HostWrapper : public Host {
     return target_->Seek(handle, offset, origin, position);
   }
   DosError Commit(HostHandle handle) override { return target_->Commit(handle); }
+  DosError LockFile(HostHandle handle) override { return target_->LockFile(handle); }
   DosError Close(HostHandle handle) override { return target_->Close(handle); }
 
   DosError Stat(const std::string& path, HostEntry& entry) override {
@@ -82,6 +83,7 @@ class HostWrapper : public Host {
   }
 
   bool NamesAreCaseSensitive() const override { return target_->NamesAreCaseSensitive(); }
+  bool NamesHaveDrives() const override { return target_->NamesHaveDrives(); }
 
  private:
   std::unique_ptr<Host> owned_;  // empty when the target belongs to someone else

@@ -11,6 +11,7 @@
 #include "netmail/deletion_report.h"
 #include "netmail/message_writer.h"
 #include "run/run_context.h"
+#include "testing/host_fixtures.h"
 #include "testing/scratch_directory.h"
 #include "testing/stored_message.h"
 #include "testing/test_host.h"
@@ -20,6 +21,7 @@ namespace {
 
 using testing::ExpectedMessage;
 using testing::HostCall;
+using testing::MessageName;
 using testing::ScratchDirectory;
 using testing::TestHost;
 
@@ -133,6 +135,7 @@ TEST(AreaFixRequestsTest, OneRequestPerRunOfEqualNodeTexts) {
 
     WriteDeletionReport(node.ctx);  // 5.msg
     WriteAreaFixRequests(node.ctx);
+    PutMessagesInPlace(node.ctx);
 
     int number = 6;
     for (const Request& request : c.requests) {
@@ -154,7 +157,8 @@ TEST(AreaFixRequestsTest, TellsOfTheMissingPasswordBeforeTheFileIsCreated) {
   ScanMessageNumbers(node.ctx);
   WriteAreaFixRequests(node.ctx);
   EXPECT_EQ(node.host.console(), "No Password for 250/5\r\nCould not write message " +
-                                     node.scratch.At("netmail") + "/1.msg (access denied)\r\n");
+                                     node.scratch.At("netmail") + "/" + MessageName(1) +
+                                     " (access denied)\r\n");
   EXPECT_TRUE(node.ctx.runFailed);
 }
 
@@ -169,10 +173,11 @@ TEST(AreaFixRequestsTest, NodeTextWithoutSlashEndsTheRunAfterTheEarlierRequests)
   } catch (const RunFault& fault) {
     EXPECT_EQ(fault.number, kFaultBadArgument);
   }
+  PutMessagesInPlace(node.ctx);  // what was written before the fault is whole
   ExpectedMessage first = Expected({250, 5, "FIVE", {"A"}});
   first.origNet = first.origNode = 0;  // no report ran
   EXPECT_EQ(node.scratch.ReadFile("netmail/1.msg"), first.Bytes());
-  EXPECT_EQ(node.NetmailNames(), std::vector<std::string>{"1.msg"});
+  EXPECT_EQ(node.NetmailNames(), std::vector<std::string>{MessageName(1)});
 }
 
 TEST(AreaFixRequestsTest, LastGroupOfAFullTableEndsAtItsLastEntry) {
@@ -187,9 +192,11 @@ TEST(AreaFixRequestsTest, LastGroupOfAFullTableEndsAtItsLastEntry) {
   node.ctx.passwordTable.Append({"SEVEN", 250, 7});
   WriteDeletionReport(node.ctx);
   WriteAreaFixRequests(node.ctx);
+  PutMessagesInPlace(node.ctx);
   EXPECT_EQ(node.scratch.ReadFile("netmail/2.msg"), Expected({250, 5, "FIVE", {"FIRST"}}).Bytes());
   EXPECT_EQ(node.scratch.ReadFile("netmail/3.msg"), Expected({250, 7, "SEVEN", tags}).Bytes());
-  EXPECT_EQ(node.NetmailNames(), (std::vector<std::string>{"1.msg", "2.msg", "3.msg"}));
+  EXPECT_EQ(node.NetmailNames(),
+            (std::vector<std::string>{MessageName(1), MessageName(2), MessageName(3)}));
 }
 
 }  // namespace

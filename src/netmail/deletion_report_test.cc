@@ -45,6 +45,7 @@ TEST(DeletionReportTest, ListsEveryDroppedAreaToTheSysopAtTheNodesOwnAddress) {
     ctx.droppedAreaTable.Append({"", "RETRO", "2:250/7.0"});
 
     WriteDeletionReport(ctx);
+    PutMessagesInPlace(ctx);
 
     ExpectedMessage report;
     report.to = sysop;

@@ -147,34 +147,49 @@ void WriteToMessage(NetmailContext& ctx, std::string_view bytes) {
   WriteToMessage(ctx, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
 }
 
-// Gives the complete, closed temporary file its number: a second name made exclusively (or,
-// where the host has no such names, a rename that never replaces), so an existing message is
-// never written over. A number taken meanwhile passes to the next.
-void PutMessageInPlace(NetmailContext& ctx) {
-  OpenMessage& message = ctx.openMessage;
+// Gives a complete, closed temporary file the first free number from `next` on, with a
+// rename that never replaces, so an existing message is never written over; a number taken
+// meanwhile passes to the next. Gives the error that stopped it, kDosOk once the message has
+// its number; `next` is then the number after it.
+DosError PutMessageInPlace(NetmailContext& ctx, WrittenMessage& message, int64_t& next) {
   for (int attempt = 0; attempt < kNumberAttempts; ++attempt) {
+    message.number = next++;
     const Text finalName = OwnFileName(ctx, message.number);
-    DosError error = ctx.dos.LinkFile(message.temporaryName, finalName);
-    if (error == kDosOk) {
-      if (ctx.dos.DeleteFile(message.temporaryName) != kDosOk) {
-        ConsoleWrite(ctx.dos, "Could not remove temporary file " + message.temporaryName + "\r\n");
-      }
-    } else if (error != kDosFileExists) {
-      error = ctx.dos.RenameFile(message.temporaryName, finalName);
-      uint8_t attribute = 0;
-      if (error != kDosOk && ctx.dos.GetAttributes(finalName, attribute) == kDosOk) {
-        error = kDosFileExists;
-      }
-    }
+    const DosError error = ctx.dos.RenameFile(message.temporaryName, finalName);
     if (error == kDosOk) {
       (void)ctx.dos.SyncDirectoryOf(finalName);
-      message.temporaryName.clear();
-      return;
+      return kDosOk;
     }
-    if (error != kDosFileExists) return FailMessage(ctx, error);
-    message.number = ctx.nextMessageNumber++;
+    --next;  // still free for the next message when this one fails for another reason
+    if (error != kDosFileExists) return error;
+    ++next;
   }
-  FailMessage(ctx, kDosFileExists);
+  return kDosFileExists;
+}
+
+// Whether a temporary message file holds a whole message: a header, text, and the final NUL.
+bool IsCompleteMessage(DosMachine& dos, std::string_view name) {
+  int16_t handle = 0;
+  if (dos.OpenFile(name, 0, handle) != kDosOk) return false;
+  int64_t size = 0;
+  uint8_t last = 0xFF;
+  std::size_t done = 0;
+  const bool complete = dos.SeekFile(handle, kSeekFromEnd, 0, size) == kDosOk &&
+                        size > static_cast<int64_t>(kMessageHeaderSize) &&
+                        dos.SeekFile(handle, kSeekFromEnd, -1, size) == kDosOk &&
+                        dos.ReadFile(handle, &last, 1, done) == kDosOk && done == 1 && last == 0;
+  dos.CloseFile(handle);
+  return complete;
+}
+
+bool IsTemporaryMessageName(std::string_view name) {
+  if (name.size() != 12) return false;
+  Text upper(name);
+  UpperCaseInPlace(upper);
+  for (int index = 0; index < 3; ++index) {
+    if (upper[5 + index] < '0' || upper[5 + index] > '9') return false;
+  }
+  return upper.starts_with("VTMSG") && upper.ends_with(".TMP");
 }
 
 }  // namespace
@@ -216,6 +231,13 @@ void ScanMessageNumbers(NetmailContext& ctx) {
   pattern.push_back('\0');
   int16_t result = 0;
   ctx.files.FindFirst(pattern, 0, result);
+  if (result != 0 && result != kDosNoMoreFiles) {
+    // Numbering from 1 still never writes over a message (a taken number is skipped), but the
+    // new ones may stand below the old, so the sysop hears of it.
+    ConsoleWrite(ctx.dos, "Could not list netmail directory " + ctx.settings.netmailDir + " (" +
+                              ReasonFor(result) + "): numbering from 1\r\n");
+    ctx.runFailed = true;
+  }
   while (result == 0) {
     // The whole name, not the 12 bytes of a DOS name: numbering goes on past eight digits, and
     // a cut number would send new messages below the ones already there.
@@ -269,10 +291,65 @@ void EndMessage(NetmailContext& ctx) {
     if (closed != kDosOk) {
       FailMessage(ctx, closed);
     } else {
-      PutMessageInPlace(ctx);
+      // Its name too must be on the disk before the areas file changes: the next run finds
+      // an owed message by it.
+      (void)ctx.dos.SyncDirectoryOf(message.temporaryName);
+      ctx.writtenMessages.push_back(WrittenMessage{message.temporaryName, message.number});
+      message.temporaryName.clear();
     }
   }
   message.open = false;
+}
+
+}  // namespace vantrim
+
+namespace vantrim {
+
+void PutMessagesInPlace(NetmailContext& ctx) {
+  if (ctx.writtenMessages.empty()) return;
+  // In the order they were written, on from the number the first one was meant to get.
+  int64_t next = ctx.writtenMessages.front().number;
+  for (WrittenMessage& message : ctx.writtenMessages) {
+    const DosError error = PutMessageInPlace(ctx, message, next);
+    if (error == kDosOk) continue;
+    ConsoleWrite(ctx.dos, "Could not number message " + message.temporaryName + " (" +
+                              ReasonFor(error) + "); the next run numbers it\r\n");
+    ctx.runFailed = true;
+  }
+  if (next > ctx.nextMessageNumber) ctx.nextMessageNumber = next;
+  ctx.writtenMessages.clear();
+}
+
+void DiscardWrittenMessages(NetmailContext& ctx) {
+  for (const WrittenMessage& message : ctx.writtenMessages) {
+    (void)ctx.dos.DeleteOwnFile(message.temporaryName);
+  }
+  ctx.writtenMessages.clear();
+}
+
+void ReclaimTemporaryMessages(NetmailContext& ctx, bool owed) {
+  if (ctx.settings.netmailDir.empty()) return;
+  std::vector<Text> names;
+  FindBlock block;
+  const Text pattern = InNetmailDirectory(ctx.settings.netmailDir, "VTMSG???.TMP");
+  for (DosError found = ctx.dos.FindFirst(pattern, kAttrHidden | kAttrSystem, block);
+       found == kDosOk; found = ctx.dos.FindNext(block)) {
+    Text name;
+    if (ctx.dos.FoundHostName(block, name) == kDosOk && IsTemporaryMessageName(name)) {
+      names.push_back(InNetmailDirectory(ctx.settings.netmailDir, name));
+    }
+  }
+  if (names.empty()) return;
+  if (owed) ScanMessageNumbers(ctx);
+  // In the order they were written, which is the order of their names.
+  for (const Text& name : names) {
+    if (owed && IsCompleteMessage(ctx.dos, name)) {
+      ctx.writtenMessages.push_back(WrittenMessage{name, ctx.nextMessageNumber++});
+    } else {
+      (void)ctx.dos.DeleteOwnFile(name);
+    }
+  }
+  PutMessagesInPlace(ctx);
 }
 
 }  // namespace vantrim

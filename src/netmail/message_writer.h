@@ -1,6 +1,9 @@
 // Numbering, creating, stamping and filling the stored-message files of the netmail
 // directory. A message is written under a temporary name and gets its number only once it is
 // complete and on disk, so a tosser that scans the directory meanwhile never sees part of one.
+// The run numbers its messages only after its new areas file is in place: until then they can
+// still go (a run that cannot finish takes its netmail back, and the next one writes it anew),
+// and from then on they are owed, so a run stopped in between has them numbered by the next.
 #pragma once
 
 #include <array>
@@ -13,6 +16,12 @@
 namespace vantrim {
 
 struct NetmailContext;
+
+// A complete message under its temporary name, waiting for PutMessagesInPlace.
+struct WrittenMessage {
+  Text temporaryName;
+  int64_t number = 0;  // the number it is meant to get
+};
 
 // The message between BeginMessage and EndMessage.
 struct OpenMessage {
@@ -32,10 +41,19 @@ void ScanMessageNumbers(NetmailContext& ctx);
 void BeginMessage(NetmailContext& ctx, std::string_view recipientName);
 // Appends the line and one CR to the open message.
 void WriteBodyText(NetmailContext& ctx, std::string_view line);
-// Ends the text (an empty line, the tear line, one NUL), brings it onto the disk and gives it
-// its number, the next free one if that is taken by now. A message that cannot be created or
-// written whole is removed and named on the console, and the run is marked failed.
+// Ends the text (an empty line, the tear line, one NUL), brings it onto the disk and adds it to
+// the run's written messages. A message that cannot be created or written whole is removed and
+// named on the console, and the run is marked failed and its netmail incomplete.
 void EndMessage(NetmailContext& ctx);
+// Gives each written message its number, the next free one if that is taken by now. One that
+// cannot be numbered stays under its temporary name for the next run, and the run is failed.
+void PutMessagesInPlace(NetmailContext& ctx);
+// Removes every written message that has no number yet.
+void DiscardWrittenMessages(NetmailContext& ctx);
+// The temporary message files that a stopped run left in the netmail directory. With
+// `owed`, each complete one gets its number (its run had put its areas file in place);
+// every other one goes. Runs under the run lock, so none of them is being written.
+void ReclaimTemporaryMessages(NetmailContext& ctx, bool owed);
 
 // "DD Mon YY  HH:MM:SS" for the moment, its seconds rounded to the nearest (with the carry
 // into minutes, hours and the date).

@@ -11,6 +11,7 @@
 
 #include "dos/dos_machine.h"
 #include "run/run_context.h"
+#include "testing/host_fixtures.h"
 #include "testing/scratch_directory.h"
 #include "testing/stored_message.h"
 #include "testing/test_host.h"
@@ -20,6 +21,9 @@ namespace {
 
 using testing::ExpectedMessage;
 using testing::HostCall;
+using testing::MakeSystemEntry;
+using testing::MessageName;
+using testing::TemporaryMessageName;
 using testing::ScratchDirectory;
 using testing::TestHost;
 
@@ -47,6 +51,7 @@ void WriteSampleMessage(RunContext& ctx) {
   WriteBodyText(ctx, "A");
   WriteBodyText(ctx, "B");
   EndMessage(ctx);
+  PutMessagesInPlace(ctx);
 }
 
 ExpectedMessage SampleMessage() {
@@ -115,10 +120,12 @@ TEST_F(MessageWriterTest, ScanCountsOrdinaryFilesOnly) {
   scratch_.WriteFile("netmail/8.msg", "x");
   ASSERT_EQ(::chmod(scratch_.At("netmail/8.msg").c_str(), 0444), 0);
   scratch_.MakeDirectory("netmail/40.MSG");
-  ASSERT_EQ(::mkfifo(scratch_.At("netmail/30.msg").c_str(), 0644), 0);
+  MakeSystemEntry(scratch_.At("netmail/30.msg"));
   ScanMessageNumbers(ctx_);
   EXPECT_EQ(ctx_.nextMessageNumber, 9);
 
+  std::filesystem::permissions(scratch_.At("netmail/8.msg"), std::filesystem::perms::owner_write,
+                               std::filesystem::perm_options::add);
   std::filesystem::remove_all(scratch_.At("netmail"));
   ScanMessageNumbers(ctx_);
   EXPECT_EQ(ctx_.nextMessageNumber, 1) << "a missing directory";
@@ -179,6 +186,9 @@ TEST_F(MessageWriterTest, WritesHeaderLinesEmptyLineTearLineAndNul) {
   host_.SetNow(Moment(1999, 12, 31, 23, 59, 59, 50));
   BeginMessage(ctx_, "AreaFix");
   EndMessage(ctx_);
+  EXPECT_EQ(NetmailNames(), (std::vector<std::string>{MessageName(1), TemporaryMessageName(0)}))
+      << "a message waits under its temporary name until the run numbers it";
+  PutMessagesInPlace(ctx_);
 
   EXPECT_EQ(scratch_.ReadFile("netmail/1.msg"), SampleMessage().Bytes());
   ExpectedMessage second = SampleMessage();
@@ -186,7 +196,7 @@ TEST_F(MessageWriterTest, WritesHeaderLinesEmptyLineTearLineAndNul) {
   second.dateTime = "01 Jan 00  00:00:00";
   second.lines.clear();
   EXPECT_EQ(scratch_.ReadFile("netmail/2.msg"), second.Bytes());
-  EXPECT_EQ(NetmailNames(), (std::vector<std::string>{"1.msg", "2.msg"}))
+  EXPECT_EQ(NetmailNames(), (std::vector<std::string>{MessageName(1), MessageName(2)}))
       << "no temporary file stays behind";
   EXPECT_EQ(host_.console(), "");
   EXPECT_FALSE(ctx_.runFailed);
@@ -204,11 +214,12 @@ TEST_F(MessageWriterTest, NeverWritesOverAMessageThatAppearedMeanwhile) {
   WriteBodyText(ctx_, "A");
   WriteBodyText(ctx_, "B");
   EndMessage(ctx_);
+  PutMessagesInPlace(ctx_);
 
   EXPECT_EQ(scratch_.ReadFile("netmail/1.MSG"), "theirs");
   EXPECT_EQ(scratch_.ReadFile("netmail/2.msg"), "theirs too");
   EXPECT_EQ(scratch_.ReadFile("netmail/3.msg"), SampleMessage().Bytes());
-  EXPECT_EQ(NetmailNames(), (std::vector<std::string>{"1.MSG", "2.msg", "3.msg"}));
+  EXPECT_EQ(NetmailNames(), (std::vector<std::string>{"1.MSG", "2.msg", MessageName(3)}));
   EXPECT_EQ(ctx_.nextMessageNumber, 4);
   EXPECT_FALSE(ctx_.runFailed);
 }
@@ -231,7 +242,6 @@ TEST_F(MessageWriterTest, AMessageThatCannotBeWrittenWholeLeavesNothing) {
       {"create refused", 0, HostCall::kOpen, "netmail", kDosAccessDenied, "access denied"},
       {"commit fails", 0, HostCall::kCommit, "netmail", kDosDiskFull, "disk full"},
       {"close fails", 0, HostCall::kClose, "netmail", kDosDiskFull, "disk full"},
-      {"no second name", 0, HostCall::kLink, ".msg", kDosAccessDenied, "access denied"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -240,34 +250,69 @@ TEST_F(MessageWriterTest, AMessageThatCannotBeWrittenWholeLeavesNothing) {
     host.SetNow(Moment(2000, 1, 1, 9, 5, 7));
     if (c.diskSpace != 0) host.FillDiskAfter(c.diskSpace);
     if (c.pathPart != nullptr) host.FailCall(c.call, c.pathPart, c.error);
-    // Where no link can be made, the rename that stands in for it must fail as well.
-    if (c.call == HostCall::kLink) host.FailCall(HostCall::kRename, c.pathPart, c.error);
     Writer writer(host, scratch_.At("netmail"));
     ScanMessageNumbers(writer.ctx);
     WriteSampleMessage(writer.ctx);
 
     EXPECT_EQ(NetmailNames(), std::vector<std::string>{});
-    EXPECT_EQ(host.console(), "Could not write message " + scratch_.At("netmail") + "/1.msg (" +
-                                  c.reason + ")\r\n");
+    EXPECT_EQ(host.console(), "Could not write message " + scratch_.At("netmail") + "/" +
+                                  MessageName(1) + " (" + c.reason + ")\r\n");
     EXPECT_TRUE(writer.ctx.runFailed);
 
     // The run goes on with the next message, which has nothing of the lost one in it.
     host.ClearFailures();
     WriteSampleMessage(writer.ctx);
-    EXPECT_EQ(NetmailNames(), std::vector<std::string>{"2.msg"});
+    EXPECT_EQ(NetmailNames(), std::vector<std::string>{MessageName(2)});
     EXPECT_EQ(scratch_.ReadFile("netmail/2.msg"), SampleMessage().Bytes());
     EXPECT_TRUE(writer.ctx.runFailed);
   }
 }
 
-TEST_F(MessageWriterTest, RenamesWhereTheHostMakesNoSecondName) {
-  host_.FailCall(HostCall::kLink, ".msg", kDosAccessDenied);
+TEST_F(MessageWriterTest, MessagesWaitForTheirNumbersAndCanBeTakenBack) {
   scratch_.MakeDirectory("netmail");
   ScanMessageNumbers(ctx_);
+  // A message that cannot take its number stays whole under its temporary name.
+  host_.FailCall(HostCall::kRename, ".msg", kDosGeneralFailure);
   WriteSampleMessage(ctx_);
-  EXPECT_EQ(NetmailNames(), std::vector<std::string>{"1.msg"});
+  EXPECT_EQ(NetmailNames(), std::vector<std::string>{TemporaryMessageName(0)});
+  EXPECT_EQ(scratch_.ReadFile("netmail/" + TemporaryMessageName(0)), SampleMessage().Bytes());
+  EXPECT_TRUE(ctx_.runFailed);
+  EXPECT_NE(host_.console().find("Could not number message"), std::string::npos);
+
+  // The next run, finding it owed, numbers it; an unfinished one goes.
+  host_.ClearFailures();
+  scratch_.WriteFile("netmail/VTMSG001.TMP", std::string(200, 'x'));
+  scratch_.WriteFile("netmail/vtmsg01.tmp", "not ours");
+  ReclaimTemporaryMessages(ctx_, true);
+  EXPECT_EQ(NetmailNames(), (std::vector<std::string>{MessageName(1), "vtmsg01.tmp"}));
   EXPECT_EQ(scratch_.ReadFile("netmail/1.msg"), SampleMessage().Bytes());
-  EXPECT_FALSE(ctx_.runFailed);
+
+  // Written messages that are not owed are taken back, and so are the leftovers of a run that
+  // never put its areas file in place.
+  BeginMessage(ctx_, "Sysop");
+  EndMessage(ctx_);
+  BeginMessage(ctx_, "Sysop");
+  EndMessage(ctx_);
+  DiscardWrittenMessages(ctx_);
+  EXPECT_EQ(NetmailNames(), (std::vector<std::string>{MessageName(1), "vtmsg01.tmp"}));
+  BeginMessage(ctx_, "Sysop");
+  EndMessage(ctx_);
+  ctx_.writtenMessages.clear();
+  ReclaimTemporaryMessages(ctx_, false);
+  EXPECT_EQ(NetmailNames(), (std::vector<std::string>{MessageName(1), "vtmsg01.tmp"}));
+}
+
+TEST_F(MessageWriterTest, AnUnlistableDirectoryIsAWarningAndNumbersNeverOverwrite) {
+  scratch_.MakeDirectory("netmail");
+  scratch_.WriteFile("netmail/1.msg", "theirs");
+  host_.FailCall(HostCall::kList, "netmail", kDosAccessDenied);  // written, not listed
+  ScanMessageNumbers(ctx_);
+  WriteSampleMessage(ctx_);
+  EXPECT_EQ(host_.console(), "Could not list netmail directory " + scratch_.At("netmail") +
+                                 " (access denied): numbering from 1\r\n");
+  EXPECT_TRUE(ctx_.runFailed);
+  EXPECT_EQ(scratch_.ReadFile("netmail/1.msg"), "theirs");
+  EXPECT_EQ(scratch_.ReadFile("netmail/2.msg"), SampleMessage().Bytes());
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "areas/areas_context.h"
 #include "netmail/message_header.h"
@@ -20,8 +21,10 @@ struct NetmailContext : AreasContext {
   std::array<Text, 13> monthNames;  // 1..12; slot 0 unused
   int64_t nextMessageNumber = 0;    // goes on past 32767
 
-  // The message being written, from BeginMessage to EndMessage.
+  // The message being written, from BeginMessage to EndMessage, and the complete ones that
+  // wait for their numbers.
   OpenMessage openMessage;
+  std::vector<WrittenMessage> writtenMessages;
 
   // Set when a message could not be written: the areas file then stays as it was, so that the
   // next run drops the same areas and writes their netmail again.

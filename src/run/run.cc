@@ -7,6 +7,8 @@
 #include "netmail/areafix_requests.h"
 #include "netmail/deletion_report.h"
 #include "netmail/message_writer.h"
+#include "run/leftovers.h"
+#include "run/run_lock.h"
 #include "settings/control_file.h"
 #include "settings/forward_queue.h"
 #include "util/console.h"
@@ -28,8 +30,10 @@ void StartRun(RunContext& ctx) {
 
 // The phases in their fixed order. False when the run ended early with a notice.
 bool RunPhases(RunContext& ctx) {
+  if (!TakeRunLock(ctx)) return false;
   if (!ReadControlFile(ctx)) return false;
   if (!ctx.settings.forwardQueueFile.empty()) ReadForwardQueue(ctx);
+  RepairLeftovers(ctx);
   if (!PruneAreasFile(ctx)) return false;
   if (ctx.droppedAreaTable.count() > 0) {
     SortDroppedAreas(ctx.droppedAreaTable);
@@ -43,7 +47,11 @@ bool RunPhases(RunContext& ctx) {
                               ": its netmail is incomplete\r\n");
     return false;
   }
-  return CommitAreasFile(ctx);
+  if (!CommitAreasFile(ctx)) return false;
+  // From here on the messages are owed: one that cannot take its number now waits for the
+  // next run under its temporary name.
+  PutMessagesInPlace(ctx);
+  return true;
 }
 
 }  // namespace
@@ -63,12 +71,12 @@ int Run(DosMachine& dos, RunOptions options) {
   StartRun(ctx);
   try {
     if (!RunPhases(ctx)) {
-      DiscardAreasFile(ctx);
+      AbandonRun(ctx);
       return EndRun(ctx, kExitFailure);
     }
   } catch (const RunFault& fault) {
     ReportRunError(ctx, fault.number);
-    DiscardAreasFile(ctx);
+    AbandonRun(ctx);
     return EndRun(ctx, kExitFailure);
   }
   return EndRun(ctx, ctx.runFailed ? kExitFailure : kExitSuccess);

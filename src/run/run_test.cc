@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "dos/dos_machine.h"
+#include "testing/host_fixtures.h"
 #include "testing/scratch_directory.h"
 #include "testing/test_host.h"
 
@@ -17,6 +18,7 @@ namespace vantrim {
 namespace {
 
 using testing::HostCall;
+using testing::MessageName;
 using testing::ScratchDirectory;
 using testing::TestHost;
 
@@ -55,19 +57,23 @@ TEST_F(WholeRunInProcessTest, AreasFileStaysWhenAMessageCannotBeWritten) {
   EXPECT_EQ(host_.console(),
             kBanner +
                 "Deleting A from 250/5\r\nDeleting B from 250/7\r\n"
-                "Could not write message MAIL\\3.msg (disk full)\r\n"
+                "Could not write message MAIL\\" +
+                MessageName(3) + " (disk full)\r\n" +
                 "Not changing areas file AREAS.BBS: its netmail is incomplete\r\n");
   EXPECT_EQ(node_.ReadFile("AREAS.BBS"), kAreas);
-  // The directories are gone and the messages that were written stay; nothing half-written.
-  EXPECT_EQ(node_.Tree(), (std::vector<std::string>{"AREAFIX.CTL", "AREAS.BBS", "MAIL/",
-                                                    "MAIL/1.msg", "MAIL/2.msg", "PASS/"}));
+  // The directories are gone; the messages that were written are taken back, so that the next
+  // run's netmail is not sent twice.
+  EXPECT_EQ(node_.Tree(), (std::vector<std::string>{"AREAFIX.CTL", "AREAS.BBS", "MAIL/", "PASS/"}));
 
   // The next run, with room on the disk, drops the same areas and writes their netmail again.
   host_.ClearFailures();
   EXPECT_EQ(RunNode(), kExitSuccess);
   EXPECT_EQ(node_.ReadFile("AREAS.BBS"), "LOCAL\r\n");
   EXPECT_EQ(node_.ReadFile("AREAS.BAK"), kAreas);
-  EXPECT_TRUE(node_.Exists("MAIL/5.msg"));
+  EXPECT_EQ(node_.Tree(),
+            (std::vector<std::string>{"AREAFIX.CTL", "AREAS.BAK", "AREAS.BBS", "MAIL/",
+                                      "MAIL/" + MessageName(1), "MAIL/" + MessageName(2),
+                                      "MAIL/" + MessageName(3), "PASS/"}));
 }
 
 TEST_F(WholeRunInProcessTest, EverythingIsOnTheDiskBeforeTheAreasFileIsReplaced) {
@@ -81,7 +87,52 @@ TEST_F(WholeRunInProcessTest, EverythingIsOnTheDiskBeforeTheAreasFileIsReplaced)
   EXPECT_EQ(replace.unsyncedDirectories, (std::set<std::string>{"PASS", "PASS/A", "PASS/B"}));
   EXPECT_EQ(node_.Tree(),
             (std::vector<std::string>{"AREAFIX.CTL", "AREAS.BAK", "AREAS.BBS", "MAIL/",
-                                      "MAIL/1.msg", "MAIL/2.msg", "MAIL/3.msg", "PASS/"}));
+                                      "MAIL/" + MessageName(1), "MAIL/" + MessageName(2),
+                                      "MAIL/" + MessageName(3), "PASS/"}));
+}
+
+TEST_F(WholeRunInProcessTest, AFailedCommitSaysWhatHappenedAndLeavesANodeTheNextRunCompletes) {
+  struct Case {
+    DosError error;
+    const char* report;
+  };
+  for (const Case& c :
+       {Case{kDosDiskFull, "Error  61"}, Case{kDosGeneralFailure, "Error  57"},
+        Case{kDosAccessDenied, "Error  75"}, Case{kDosWriteProtected, "Error  75"}}) {
+    SCOPED_TRACE(c.report);
+    node_.WriteFile("AREAS.BBS", kAreas);
+    std::filesystem::remove(node_.At("AREAS.BAK"));
+    for (const auto& entry : std::filesystem::directory_iterator(node_.At("MAIL"))) {
+      std::filesystem::remove(entry.path());
+    }
+    TestHost host;
+    host.FailCall(HostCall::kReplace, "AREAS.BBS", c.error);
+    DosMachine dos(host);
+    EXPECT_EQ(vantrim::Run(dos), kExitFailure);
+    EXPECT_TRUE(host.console().ends_with(std::string(c.report) + " Encountered.\r\nPlease Report"))
+        << host.console();
+    // The old file stands, with no second name as its backup, and the run's netmail is gone.
+    EXPECT_EQ(node_.ReadFile("AREAS.BBS"), kAreas);
+    EXPECT_FALSE(node_.Exists("AREAS.BAK"));
+    EXPECT_FALSE(node_.Exists("VANTRIM.$$$"));
+    EXPECT_TRUE(std::filesystem::is_empty(node_.At("MAIL")));
+
+    EXPECT_EQ(RunNode(), kExitSuccess);
+    EXPECT_EQ(node_.ReadFile("AREAS.BBS"), "LOCAL\r\n");
+    EXPECT_EQ(node_.ReadFile("AREAS.BAK"), kAreas);
+    EXPECT_TRUE(node_.Exists("MAIL/" + MessageName(3)) && !node_.Exists("MAIL/" + MessageName(4)));
+  }
+}
+
+TEST_F(WholeRunInProcessTest, AFileSystemThatCannotLockIsAWarningAndTheRunGoesOn) {
+  host_.FailCall(HostCall::kLock, "AREAFIX.CTL", kDosInvalidFunction);
+  EXPECT_EQ(RunNode(), kExitSuccess);
+  EXPECT_TRUE(host_.console().starts_with(
+      kBanner +
+      "Could not lock AREAFIX.CTL (error 1): nothing stops a second run in this "
+      "directory\r\nDeleting A from 250/5\r\n"))
+      << host_.console();
+  EXPECT_EQ(node_.ReadFile("AREAS.BBS"), "LOCAL\r\n");
 }
 
 }  // namespace

@@ -189,7 +189,9 @@ TEST_F(ReadForwardQueueTest, FaultsForRefusedAccess) {
       {kDosSharingViolation, kFaultPermissionDenied},
       {kDosLockViolation, kFaultPermissionDenied},
       {kDosAccessDenied, kFaultAccessError},
-      {kDosTooManyOpenFiles, kFaultFileNotFound},  // any other reason
+      {kDosTooManyOpenFiles, kFaultTooManyFiles},  // never "not found" for a file that is there
+      {kDosGeneralFailure, kFaultDeviceIo},
+      {kDosDiskFull, kFaultDiskFull},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.error);

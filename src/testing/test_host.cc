@@ -97,12 +97,28 @@ DosError TestHost::Commit(HostHandle handle) {
   return error;
 }
 
+DosError TestHost::LockFile(HostHandle handle) {
+  if (DosError error = InjectedFor(HostCall::kLock, handle); error != kDosOk) return error;
+  return target().LockFile(handle);
+}
+
 DosError TestHost::Close(HostHandle handle) {
   const DosError injected = InjectedFor(HostCall::kClose, handle);
   // The handle goes in any case, as a close that reports an error still releases it.
   openPaths_.erase(handle);
   const DosError error = target().Close(handle);
   return injected != kDosOk ? injected : error;
+}
+
+DosError TestHost::List(const std::string& directory, std::vector<HostEntry>& entries) {
+  if (DosError error = InjectedFor(HostCall::kList, directory); error != kDosOk) return error;
+  return target().List(directory, entries);
+}
+
+// A listing of names fails where a whole listing does.
+DosError TestHost::ListTypes(const std::string& directory, std::vector<HostEntry>& entries) {
+  if (DosError error = InjectedFor(HostCall::kList, directory); error != kDosOk) return error;
+  return target().ListTypes(directory, entries);
 }
 
 DosError TestHost::Unlink(const std::string& path) {

@@ -22,7 +22,9 @@ enum class HostCall {
   kOpen,
   kWrite,
   kCommit,
+  kLock,
   kClose,
+  kList,
   kUnlink,
   kRename,
   kReplace,
@@ -71,7 +73,10 @@ class TestHost final : public HostWrapper {
   DosError Write(HostHandle handle, const uint8_t* buffer, std::size_t count,
                  std::size_t& done) override;
   DosError Commit(HostHandle handle) override;
+  DosError LockFile(HostHandle handle) override;
   DosError Close(HostHandle handle) override;
+  DosError List(const std::string& directory, std::vector<HostEntry>& entries) override;
+  DosError ListTypes(const std::string& directory, std::vector<HostEntry>& entries) override;
   DosError Unlink(const std::string& path) override;
   DosError Rename(const std::string& from, const std::string& to) override;
   DosError Replace(const std::string& from, const std::string& to) override;

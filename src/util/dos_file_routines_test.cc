@@ -2,24 +2,27 @@
 // scratch directories.
 #include "util/dos_file_routines.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
+#include <chrono>
 #include <ctime>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "dos/host_wrapper.h"
+#include "testing/host_fixtures.h"
 #include "testing/scratch_directory.h"
 
 namespace vantrim {
 namespace {
 
 using std::string_literals::operator""s;
+using vantrim::testing::MakeSystemEntry;
+using vantrim::testing::MarkHidden;
 using vantrim::testing::ScratchDirectory;
 
 // The machine's own host, noting how files are opened and how many stay open.
@@ -60,8 +63,9 @@ class DosFileRoutinesTest : public ::testing::Test {
     local.tm_min = minute;
     local.tm_sec = second;
     local.tm_isdst = -1;
-    const struct timespec times[2] = {{std::mktime(&local), 0}, {std::mktime(&local), 0}};
-    ASSERT_EQ(::utimensat(AT_FDCWD, scratch_.At(relative).c_str(), times, 0), 0);
+    const auto moment = std::chrono::system_clock::from_time_t(std::mktime(&local));
+    std::filesystem::last_write_time(scratch_.At(relative),
+                                     std::chrono::file_clock::from_sys(moment));
   }
 
   // Every name a search with `attribute` reports, as FoundName gives it into 12 blanks.
@@ -88,7 +92,7 @@ TEST_F(DosFileRoutinesTest, FileExistsMeansOpenableForReading) {
   scratch_.WriteFile("locked.txt", "x");
   ASSERT_EQ(::chmod(scratch_.At("locked.txt").c_str(), 0444), 0);
   scratch_.MakeDirectory("sub");
-  ASSERT_EQ(::mkfifo(scratch_.At("pipe").c_str(), 0666), 0);
+  MakeSystemEntry(scratch_.At("pipe"));
   struct Case {
     const char* name;
     int16_t found;
@@ -270,6 +274,7 @@ TEST_F(DosFileRoutinesTest, SearchFindsOrdinaryAndReadOnlyFiles) {
   scratch_.WriteFile("net/locked.msg", "");
   ASSERT_EQ(::chmod(scratch_.At("net/locked.msg").c_str(), 0444), 0);
   scratch_.WriteFile("net/.hidden.msg", "");
+  MarkHidden(scratch_.At("net/.hidden.msg"));
   scratch_.MakeDirectory("net/sub.msg");
   scratch_.MakeDirectory("dirs/a");
   scratch_.MakeDirectory("dirs/b.c");
@@ -353,10 +358,10 @@ TEST_F(DosFileRoutinesTest, FoundNameNeverCopiesPastTheTarget) {
 
 TEST_F(DosFileRoutinesTest, FoundTimeDateAndSize) {
   scratch_.WriteFile("a.dat", "");
-  ASSERT_EQ(::truncate(scratch_.At("a.dat").c_str(), 70000), 0);
+  std::filesystem::resize_file(scratch_.At("a.dat"), 70000);
   SetModified("a.dat", 1989, 12, 31, 13, 45, 31);  // DOS keeps seconds in steps of two
   scratch_.WriteFile("b.dat", "");
-  ASSERT_EQ(::truncate(scratch_.At("b.dat").c_str(), 40000), 0);
+  std::filesystem::resize_file(scratch_.At("b.dat"), 40000);
   SetModified("b.dat", 2026, 1, 2, 0, 0, 0);
 
   int16_t result = 0;

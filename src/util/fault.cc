@@ -1,9 +1,11 @@
 #include "util/fault.h"
 
+#include <span>
+
 namespace vantrim {
 namespace {
 
-// The general reading of a DOS error code as a fault.
+// The general reading of a DOS error code as a fault: what happened, whatever was asked.
 int GeneralFault(DosError error) {
   switch (error) {
     case kDosFileNotFound:
@@ -19,7 +21,7 @@ int GeneralFault(DosError error) {
     case kDosNotSameDevice:
       return kFaultRenameAcrossDisks;
     case kDosWriteProtected:
-      return kFaultPermissionDenied;
+      return kFaultAccessError;
     case kDosDriveNotReady:
       return kFaultDiskNotReady;
     case kDosDataError:
@@ -40,46 +42,40 @@ int GeneralFault(DosError error) {
   }
 }
 
+// Where an operation reads a DOS error code its own way. Everything else takes the general
+// reading, so that a full disk, an I/O error or a refusal says so whatever the operation was.
+struct FaultOverride {
+  DosError error;
+  int fault;
+};
+
+constexpr FaultOverride kDeleteFaults[] = {
+    {kDosPathNotFound, kFaultFileNotFound},  // a pattern in a missing directory finds nothing
+};
+constexpr FaultOverride kRemoveDirectoryFaults[] = {
+    {kDosFileNotFound, kFaultPathNotFound},  // the directory is the path
+};
+
+std::span<const FaultOverride> OverridesFor(FileOperation operation) {
+  switch (operation) {
+    case FileOperation::kDelete:
+      return kDeleteFaults;
+    case FileOperation::kRemoveDirectory:
+      return kRemoveDirectoryFaults;
+    case FileOperation::kOpenRead:
+    case FileOperation::kCreate:
+    case FileOperation::kReadWrite:
+    case FileOperation::kRename:
+      break;
+  }
+  return {};
+}
+
 }  // namespace
 
 int FaultForDosError(FileOperation operation, DosError error) {
-  switch (operation) {
-    case FileOperation::kOpenRead:
-      // A file that cannot be opened for any reason of its own is not found.
-      switch (error) {
-        case kDosPathNotFound:
-          return kFaultPathNotFound;
-        case kDosAccessDenied:
-          return kFaultAccessError;
-        case kDosSharingViolation:
-        case kDosLockViolation:
-          return kFaultPermissionDenied;
-        default:
-          return kFaultFileNotFound;
-      }
-    case FileOperation::kDelete:
-      if (error == kDosAccessDenied) return kFaultAccessError;
-      return kFaultFileNotFound;
-    case FileOperation::kRename:
-      switch (error) {
-        case kDosFileNotFound:
-          return kFaultFileNotFound;
-        case kDosPathNotFound:
-          return kFaultPathNotFound;
-        case kDosAccessDenied:
-        case kDosFileExists:
-          return kFaultFileExists;
-        case kDosNotSameDevice:
-          return kFaultRenameAcrossDisks;
-        default:
-          return kFaultBadArgument;
-      }
-    case FileOperation::kRemoveDirectory:
-      if (error == kDosAccessDenied || error == kDosCurrentDirectory) return kFaultAccessError;
-      return kFaultPathNotFound;
-    case FileOperation::kCreate:
-    case FileOperation::kReadWrite:
-      return GeneralFault(error);
+  for (const FaultOverride& entry : OverridesFor(operation)) {
+    if (entry.error == error) return entry.fault;
   }
   return GeneralFault(error);
 }

@@ -35,8 +35,10 @@ struct RunFault : std::exception {
 
 [[noreturn]] inline void RaiseFault(int number) { throw RunFault(number); }
 
-// The file operations whose failures become faults. Each reads a DOS error code its own way
-// where the general rule does not fit (a rename refused for access means the name is taken).
+// The file operations whose failures become faults. A fault says what happened: 53 only for a
+// file that does not exist, 58 only for a name that is taken, 61 a full disk, 57 an I/O error,
+// 75 a refusal (also a read-only file system), 67 too many files, 70 a lock or sharing
+// violation. An operation reads a code its own way only where the general rule does not fit.
 enum class FileOperation {
   kOpenRead,         // open an existing file for reading
   kCreate,           // create or rewrite a file

@@ -8,7 +8,8 @@ int TryDeleteByPattern(DosMachine& dos, std::string_view pattern) {
   // A block of its own, so that this search never disturbs another one in progress.
   FindBlock block;
   DosError error = dos.FindFirst(pattern, 0, block);
-  if (error != kDosOk) return kFaultFileNotFound;
+  if (error == kDosNoMoreFiles) return kFaultFileNotFound;
+  if (error != kDosOk) return FaultForDosError(FileOperation::kDelete, error);
   while (error == kDosOk) {
     const DosError deleted = dos.DeleteFoundFile(block);
     if (deleted != kDosOk) return FaultForDosError(FileOperation::kDelete, deleted);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "testing/host_fixtures.h"
 #include "testing/scratch_directory.h"
 #include "util/dos_file_routines.h"
 #include "util/fault.h"
@@ -16,6 +17,7 @@
 namespace vantrim {
 namespace {
 
+using vantrim::testing::MarkHidden;
 using vantrim::testing::ScratchDirectory;
 
 class FileOperationsTest : public ::testing::Test {
@@ -37,6 +39,7 @@ TEST_F(FileOperationsTest, DeleteByPatternTakesWhatAttributeZeroFinds) {
                            "area/sub/x.msg", "other/3.msg"}) {
     scratch_.WriteFile(name, "");
   }
+  MarkHidden(scratch_.At("area/.hidden"));
   EXPECT_EQ(TryDeleteByPattern(dos_, Dos("AREA\\*.MSG")), 0);
   EXPECT_EQ(scratch_.Tree(),
             (std::vector<std::string>{"area/", "area/.hidden", "area/notes", "area/sub/",
@@ -95,6 +98,7 @@ TEST_F(FileOperationsTest, RenameFaults) {
   scratch_.WriteFile("areas.bbs", "areas");
   scratch_.WriteFile("taken.bak", "taken");
   scratch_.WriteFile(".hidden.bak", "hidden");
+  MarkHidden(scratch_.At(".hidden.bak"));
   scratch_.MakeDirectory("dir.bak");
   struct Case {
     const char* from;
@@ -126,6 +130,7 @@ TEST_F(FileOperationsTest, RenameFaults) {
 TEST_F(FileOperationsTest, RemoveDirectoryFaults) {
   scratch_.MakeDirectory("Empty");
   scratch_.WriteFile("full/.hidden", "");
+  MarkHidden(scratch_.At("full/.hidden"));
   EXPECT_EQ(TryRemoveDirectory(dos_, Dos("FULL")), 75);
   EXPECT_EQ(TryRemoveDirectory(dos_, Dos("MISSING")), 76);
   EXPECT_EQ(TryRemoveDirectory(dos_, Dos("NODIR\\SUB")), 76);
@@ -147,38 +152,46 @@ TEST(FaultMappingTest, DosErrorsByOperation) {
   };
   using enum FileOperation;
   const Case cases[] = {
-      // Opening for reading: anything but a missing path or refused access is "not found".
+      // Every operation: a fault says what happened, not what was being done.
       {kOpenRead, kDosFileNotFound, 53},
       {kOpenRead, kDosPathNotFound, 76},
       {kOpenRead, kDosAccessDenied, 75},
       {kOpenRead, kDosSharingViolation, 70},
       {kOpenRead, kDosLockViolation, 70},
-      {kOpenRead, kDosTooManyOpenFiles, 53},
-      {kOpenRead, kDosInvalidAccessCode, 53},
-      // Delete: refused access is 75, every other refusal 53.
+      {kOpenRead, kDosTooManyOpenFiles, 67},
+      {kOpenRead, kDosGeneralFailure, 57},
+      {kOpenRead, kDosDiskFull, 61},
+      {kOpenRead, kDosWriteProtected, 75},
       {kDelete, kDosAccessDenied, 75},
       {kDelete, kDosFileNotFound, 53},
-      {kDelete, kDosPathNotFound, 53},
-      {kDelete, kDosSharingViolation, 53},
-      // Rename: a refusal for access means the new name is taken.
+      {kDelete, kDosPathNotFound, 53},  // a pattern in a missing directory finds nothing
+      {kDelete, kDosSharingViolation, 70},
+      {kDelete, kDosGeneralFailure, 57},
+      {kDelete, kDosWriteProtected, 75},
+      // Rename: 58 only when the new name is taken.
       {kRename, kDosFileNotFound, 53},
       {kRename, kDosPathNotFound, 76},
-      {kRename, kDosAccessDenied, 58},
+      {kRename, kDosAccessDenied, 75},
       {kRename, kDosFileExists, 58},
       {kRename, kDosNotSameDevice, 74},
-      {kRename, kDosGeneralFailure, 5},
-      {kRename, kDosWriteProtected, 5},
-      // Remove directory: not empty or the current directory is 75, all else 76.
+      {kRename, kDosGeneralFailure, 57},
+      {kRename, kDosWriteProtected, 75},
+      {kRename, kDosDiskFull, 61},
+      {kRename, kDosTooManyOpenFiles, 67},
+      // Remove directory: a missing one is a missing path.
       {kRemoveDirectory, kDosAccessDenied, 75},
       {kRemoveDirectory, kDosCurrentDirectory, 75},
       {kRemoveDirectory, kDosPathNotFound, 76},
-      {kRemoveDirectory, kDosGeneralFailure, 76},
-      // Creating and transferring: the general reading.
+      {kRemoveDirectory, kDosFileNotFound, 76},
+      {kRemoveDirectory, kDosGeneralFailure, 57},
+      {kRemoveDirectory, kDosWriteProtected, 75},
       {kCreate, kDosPathNotFound, 76},
       {kCreate, kDosAccessDenied, 75},
       {kCreate, kDosTooManyOpenFiles, 67},
-      {kCreate, kDosWriteProtected, 70},
+      {kCreate, kDosWriteProtected, 75},
       {kCreate, kDosDriveNotReady, 71},
+      {kCreate, kDosDiskFull, 61},
+      {kCreate, kDosFileExists, 58},
       {kReadWrite, kDosDiskFull, 61},
       {kReadWrite, kDosDataError, 72},
       {kReadWrite, kDosSectorNotFound, 72},

@@ -1,0 +1,219 @@
+// A whole run on a scratch node built from the input: extra control-file lines, the areas
+// file and the forward queue, separated by form feeds. Paths the input could turn outside the
+// node are tamed first (area directories stay relative and below the node; the netmail, areas
+// and queue paths are fixed). Checked: the exit status is 0 or 1; a reported fault is one of
+// the program's numbered faults; the areas file is the old one or the old one without some
+// single-link, unqueued passthrough lines, every other line kept in order; every message is a
+// 190-byte header and NUL-terminated text.
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dos/dos_machine.h"
+#include "fuzz_checks.h"
+#include "run/run.h"
+#include "settings/forward_queue.h"
+#include "testing/test_host.h"
+#include "util/fault.h"
+#include "util/text.h"
+#include "util/text_file.h"
+
+using namespace vantrim;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<std::string> SplitAt(std::string_view text, std::string_view separators) {
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t end = text.find_first_of(separators, start);
+    parts.emplace_back(text.substr(start, end - start));
+    if (end == std::string_view::npos) return parts;
+    start = end + 1;
+  }
+}
+
+std::string WithoutBytes(std::string_view text, std::string_view bytes) {
+  std::string kept;
+  for (char c : text) {
+    if (bytes.find(c) == std::string_view::npos) kept += c;
+  }
+  return kept;
+}
+
+// The words of a line as the areas pass sees them: split at spaces, each field trimmed of the
+// other blanks (bytes up to 32) as well.
+std::vector<std::string> WordsOf(std::string_view line) {
+  std::vector<std::string> words;
+  for (const std::string& word : SplitAt(line, " ")) {
+    std::string trimmed = Trimmed(word);
+    if (!trimmed.empty()) words.push_back(std::move(trimmed));
+  }
+  return words;
+}
+
+// The control file: fixed paths first, then the input's lines, without any that would set a
+// path again.
+std::string ControlFile(std::string_view extra) {
+  std::string file = "NETMAIL netmail\r\nAREASFILE areas.bbs\r\nFORWARD_QUE fwd.txt\r\n";
+  for (const std::string& line : SplitAt(WithoutBytes(extra, std::string("\0\x1a", 2)), "\r\n")) {
+    const std::string trimmed = Trimmed(line);
+    std::string keyword = trimmed.substr(0, trimmed.find(' '));
+    UpperCaseInPlace(keyword);
+    if (keyword == "NETMAIL" || keyword == "AREASFILE" || keyword == "FORWARD_QUE") continue;
+    file += line + "\r\n";
+  }
+  return file;
+}
+
+// A directory name that stays below the node: relative, without a drive or "..".
+std::string TamedDirectory(std::string directory) {
+  std::replace(directory.begin(), directory.end(), ':', '_');
+  for (std::size_t dots; (dots = directory.find("..")) != std::string::npos;) {
+    directory.replace(dots, 2, "__");
+  }
+  if (!directory.empty() && (directory[0] == '\\' || directory[0] == '/')) directory[0] = 'd';
+  return directory;
+}
+
+// The areas file with every passthrough line's directory tamed; also makes the first few of
+// those directories, with a file in each.
+std::string AreasFile(std::string_view input) {
+  std::string file;
+  int made = 0;
+  for (const std::string& line : SplitAt(WithoutBytes(input, std::string("\0", 1)), "\r\n")) {
+    std::string trimmed = Trimmed(line);
+    if (!trimmed.empty() && trimmed[0] == '#') {
+      const std::size_t space = std::min(trimmed.find(' '), trimmed.size());
+      const std::string directory = TamedDirectory(trimmed.substr(1, space - 1));
+      trimmed = "#" + directory + trimmed.substr(space);
+      std::string hostPath = directory;
+      std::replace(hostPath.begin(), hostPath.end(), '\\', '/');
+      std::error_code ignored;
+      if (made < 4 && !hostPath.empty() && hostPath.find('\x1a') == std::string::npos &&
+          fs::create_directories("echo/" + hostPath, ignored)) {
+        std::ofstream("echo/" + hostPath + "/1.pkt") << "x";
+        ++made;
+      }
+      trimmed = "#echo\\" + trimmed.substr(1);
+    }
+    file += trimmed + "\r\n";
+  }
+  return file;
+}
+
+void WriteBytes(const std::string& name, const std::string& bytes) {
+  std::ofstream(name, std::ios::binary) << bytes;
+}
+
+std::string ReadBytes(const std::string& name) {
+  std::ifstream in(name, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::vector<Text> LinesOf(std::string_view bytes) {
+  const std::string_view content = bytes.substr(0, bytes.find('\x1a'));
+  std::vector<Text> lines;
+  LineReader reader(content);
+  while (!reader.AtEnd()) lines.push_back(Trimmed(reader.NextLine()));
+  return lines;
+}
+
+std::vector<Text> QueuedTags(std::string_view queue) {
+  ForwardQueueList list;
+  try {
+    CollectForwardQueueTags(queue, list);
+  } catch (const RunFault&) {
+  }
+  std::vector<Text> tags;
+  for (int i = 1; i <= list.count(); ++i) tags.push_back(list.at(i));
+  return tags;
+}
+
+void CheckAreasFile(const std::string& oldBytes, const std::string& newBytes,
+                    const std::vector<Text>& queued) {
+  if (newBytes == oldBytes) return;
+  const std::vector<Text> oldLines = LinesOf(oldBytes);
+  const std::vector<Text> newLines = LinesOf(newBytes);
+  std::size_t next = 0;
+  for (const Text& line : oldLines) {
+    if (next < newLines.size() && newLines[next] == line) {
+      ++next;
+      continue;
+    }
+    const std::vector<std::string> words = WordsOf(line);
+    fuzzing::Check(!line.empty() && line[0] == '#' && words.size() == 3,
+                   "only single-link passthrough lines leave the areas file");
+    fuzzing::Check(std::find(queued.begin(), queued.end(), words[1]) == queued.end(),
+                   "a queued area stays");
+  }
+  fuzzing::Check(next == newLines.size(), "every other line stays, in order");
+}
+
+void CheckMessages() {
+  std::error_code ignored;
+  for (const auto& entry : fs::directory_iterator("netmail", ignored)) {
+    const std::string name = entry.path().filename().string();
+    if (!name.ends_with(".msg")) continue;
+    const std::string bytes = ReadBytes(entry.path());
+    fuzzing::Check(
+        bytes.size() > 190 && bytes.back() == '\0' && bytes.find('\0', 190) == bytes.size() - 1,
+        "a message is a 190-byte header and NUL-terminated text");
+  }
+}
+
+void CheckConsole(const std::string& console) {
+  const std::size_t error = console.find("Error  ");
+  if (error == std::string::npos) return;
+  fuzzing::Check(fuzzing::IsNumberedFault(std::atoi(console.c_str() + error + 7)),
+                 "a reported fault is a numbered fault");
+}
+
+std::string scratchNode;
+
+void RemoveScratchNode() {
+  std::error_code ignored;
+  fs::remove_all(scratchNode, ignored);
+}
+
+}  // namespace
+
+// Every input runs in one scratch node, made once and removed when the fuzzer exits.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  scratchNode = (fs::temp_directory_path() / "vantrim-fuzz-XXXXXX").string();
+  if (::mkdtemp(scratchNode.data()) == nullptr || ::chdir(scratchNode.c_str()) != 0) std::abort();
+  std::atexit(RemoveScratchNode);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+  const std::string_view input(reinterpret_cast<const char*>(data), size);
+  std::vector<std::string> sections = SplitAt(input, "\f");
+  sections.resize(std::max<std::size_t>(sections.size(), 3));
+  for (const auto& entry : fs::directory_iterator(".")) fs::remove_all(entry.path());
+
+  fs::create_directory("netmail");
+  WriteBytes("AREAFIX.CTL", ControlFile(sections[0]));
+  const std::string areas = AreasFile(sections[1]);
+  WriteBytes("areas.bbs", areas);
+  WriteBytes("fwd.txt", sections[2]);
+
+  testing::TestHost host;
+  DosMachine dos(host);
+  const int status = Run(dos);
+  fuzzing::Check(status == kExitSuccess || status == kExitFailure, "exit status 0 or 1");
+  CheckConsole(host.console());
+  CheckAreasFile(areas, ReadBytes("areas.bbs"), QueuedTags(sections[2]));
+  CheckMessages();
+  return 0;
+}

@@ -1,0 +1,452 @@
+// The Win32 host: the system calls under the DOS services, and Windows error codes read as DOS
+// error codes. Names are handed to the ANSI calls as they are, byte for byte, so they mean
+// what they meant in the DOS files they came from; the file system finds them without regard
+// to case, and a drive letter names that drive.
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+// windows.h names its calls through macros that would rename this program's own.
+#undef CreateFile
+#undef DeleteFile
+#undef RemoveDirectory
+#undef ReplaceFile
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
+#include "dos/host.h"
+
+namespace vantrim {
+namespace {
+
+// The one table from the host's errors to DOS error codes. Most Windows codes below 100 are
+// the DOS codes themselves; the rest are read as the POSIX host reads their counterparts.
+DosError DosErrorFor(DWORD error) {
+  switch (error) {
+    case ERROR_SUCCESS:
+      return kDosOk;
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_INVALID_NAME:
+      return kDosFileNotFound;
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_DRIVE:
+    case ERROR_BAD_NETPATH:
+    case ERROR_BAD_NET_NAME:
+    case ERROR_BAD_PATHNAME:
+    case ERROR_DIRECTORY:
+    case ERROR_FILENAME_EXCED_RANGE:
+    case ERROR_CANT_RESOLVE_FILENAME:
+      return kDosPathNotFound;
+    case ERROR_TOO_MANY_OPEN_FILES:
+      return kDosTooManyOpenFiles;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS:
+    case ERROR_DIR_NOT_EMPTY:
+    case ERROR_BUSY:
+    case ERROR_DELETE_PENDING:
+    case ERROR_CANT_ACCESS_FILE:
+      return kDosAccessDenied;
+    case ERROR_INVALID_HANDLE:
+      return kDosInvalidHandle;
+    case ERROR_NOT_ENOUGH_MEMORY:
+    case ERROR_OUTOFMEMORY:
+    case ERROR_NO_SYSTEM_RESOURCES:
+      return kDosOutOfMemory;
+    case ERROR_INVALID_ACCESS:
+      return kDosInvalidAccessCode;
+    case ERROR_CURRENT_DIRECTORY:
+      return kDosCurrentDirectory;
+    case ERROR_NOT_SAME_DEVICE:
+      return kDosNotSameDevice;
+    case ERROR_NO_MORE_FILES:
+      return kDosNoMoreFiles;
+    case ERROR_WRITE_PROTECT:
+      return kDosWriteProtected;
+    case ERROR_NOT_READY:
+    case ERROR_DEV_NOT_EXIST:
+      return kDosDriveNotReady;
+    case ERROR_CRC:
+    case ERROR_NOT_DOS_DISK:
+      return kDosDataError;
+    case ERROR_SEEK:
+      return kDosSeekError;
+    case ERROR_SECTOR_NOT_FOUND:
+      return kDosSectorNotFound;
+    case ERROR_WRITE_FAULT:
+      return kDosWriteFault;
+    case ERROR_READ_FAULT:
+      return kDosReadFault;
+    case ERROR_SHARING_VIOLATION:
+      return kDosSharingViolation;
+    case ERROR_LOCK_VIOLATION:
+      return kDosLockViolation;
+    case ERROR_HANDLE_DISK_FULL:
+    case ERROR_DISK_FULL:
+      return kDosDiskFull;
+    case ERROR_CANNOT_MAKE:
+      return kDosCannotMake;
+    case ERROR_INVALID_PARAMETER:
+    case ERROR_NEGATIVE_SEEK:
+      return kDosInvalidParameter;
+    default:
+      return kDosGeneralFailure;
+  }
+}
+
+DosError LastError() { return DosErrorFor(::GetLastError()); }
+
+HANDLE AsHandle(HostHandle handle) { return reinterpret_cast<HANDLE>(handle); }
+
+// The path as the system calls want it: "\" between parts, "." for the current directory.
+std::string NativePath(const std::string& path) {
+  std::string native = path.empty() ? "." : path;
+  std::replace(native.begin(), native.end(), '/', '\\');
+  return native;
+}
+
+std::string LastPart(const std::string& path) {
+  const std::string::size_type separator = path.find_last_of("/\\:");
+  return separator == std::string::npos ? path : path.substr(separator + 1);
+}
+
+// Seconds since 1970-01-01 UTC of a file time (100 ns steps since 1601-01-01 UTC).
+int64_t UnixSeconds(const FILETIME& time) {
+  constexpr int64_t kStepsPerSecond = 10'000'000;
+  constexpr int64_t kSecondsFrom1601To1970 = 11'644'473'600;
+  const uint64_t steps = (uint64_t{time.dwHighDateTime} << 32) | time.dwLowDateTime;
+  return static_cast<int64_t>(steps / kStepsPerSecond) - kSecondsFrom1601To1970;
+}
+
+// A link (a symbolic link or a junction) is an entry of its own, never the directory it leads
+// to, as lstat(2) sees one.
+HostEntry EntryFor(std::string name, DWORD attributes, DWORD sizeHigh, DWORD sizeLow,
+                   const FILETIME& written) {
+  HostEntry entry;
+  entry.name = std::move(name);
+  const bool link = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+  entry.isDirectory = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 && !link;
+  entry.isSpecial = (attributes & FILE_ATTRIBUTE_DEVICE) != 0;
+  entry.isReadOnly = (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+  entry.isHidden = (attributes & FILE_ATTRIBUTE_HIDDEN) != 0;
+  entry.isSystem = (attributes & FILE_ATTRIBUTE_SYSTEM) != 0;
+  entry.size = (uint64_t{sizeHigh} << 32) | sizeLow;
+  entry.modifiedTime = UnixSeconds(written);
+  return entry;
+}
+
+// Opens a file or directory for its identity only, following links.
+HANDLE OpenForIdentity(const std::string& path) {
+  return ::CreateFileA(NativePath(path).c_str(), 0,
+                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                       OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+}
+
+bool IdentityOf(const std::string& path, BY_HANDLE_FILE_INFORMATION& info) {
+  HANDLE handle = OpenForIdentity(path);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  const bool known = ::GetFileInformationByHandle(handle, &info) != 0;
+  ::CloseHandle(handle);
+  return known;
+}
+
+// Runs `call` on a file; when the read-only attribute refuses it, runs it once more with the
+// attribute cleared, and puts the attribute back if the call fails all the same. The DOS
+// services refuse read-only files themselves, before they ask the host; what reaches here is
+// meant to go through, as it does on a POSIX host.
+template <typename Call>
+bool ThroughReadOnly(const std::string& path, Call call) {
+  if (call()) return true;
+  if (::GetLastError() != ERROR_ACCESS_DENIED) return false;
+  const std::string native = NativePath(path);
+  const DWORD attributes = ::GetFileAttributesA(native.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_READONLY) == 0) {
+    ::SetLastError(ERROR_ACCESS_DENIED);
+    return false;
+  }
+  if (!::SetFileAttributesA(native.c_str(), attributes & ~DWORD{FILE_ATTRIBUTE_READONLY})) {
+    ::SetLastError(ERROR_ACCESS_DENIED);
+    return false;
+  }
+  if (call()) return true;
+  const DWORD error = ::GetLastError();
+  ::SetFileAttributesA(native.c_str(), attributes);
+  ::SetLastError(error);
+  return false;
+}
+
+constexpr DWORD kMostPerCall = 1u << 30;
+
+DWORD ChunkOf(std::size_t remaining) {
+  return static_cast<DWORD>(std::min<std::size_t>(remaining, kMostPerCall));
+}
+
+class Win32Host final : public Host {
+ public:
+  DosError Open(const std::string& path, HostOpenMode mode, HostHandle& handle) override {
+    handle = 0;
+    DWORD access = GENERIC_READ | GENERIC_WRITE;
+    DWORD disposition = OPEN_EXISTING;
+    switch (mode) {
+      case HostOpenMode::kRead:
+        access = GENERIC_READ;
+        break;
+      case HostOpenMode::kWrite:
+        access = GENERIC_WRITE;
+        break;
+      case HostOpenMode::kReadWrite:
+        break;
+      case HostOpenMode::kCreateTruncate:
+        // Opened and then emptied: CREATE_ALWAYS would refuse a hidden or system file.
+        disposition = OPEN_ALWAYS;
+        break;
+      case HostOpenMode::kCreateNew:
+        disposition = CREATE_NEW;
+        break;
+    }
+    // Others may read, write, rename and delete the file meanwhile, as on a POSIX host.
+    HANDLE file = ::CreateFileA(NativePath(path).c_str(), access,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+      const DWORD error = ::GetLastError();
+      if (mode == HostOpenMode::kCreateNew &&
+          (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS)) {
+        return kDosFileExists;
+      }
+      return DosErrorFor(error);
+    }
+    if (mode == HostOpenMode::kCreateTruncate && !::SetEndOfFile(file)) {
+      const DosError error = LastError();
+      ::CloseHandle(file);
+      return error;
+    }
+    handle = reinterpret_cast<HostHandle>(file);
+    return kDosOk;
+  }
+
+  DosError Read(HostHandle handle, uint8_t* buffer, std::size_t count, std::size_t& done) override {
+    done = 0;
+    while (done < count) {
+      DWORD got = 0;
+      if (!::ReadFile(AsHandle(handle), buffer + done, ChunkOf(count - done), &got, nullptr)) {
+        const DWORD error = ::GetLastError();
+        if (error == ERROR_HANDLE_EOF || error == ERROR_BROKEN_PIPE) break;
+        // A handle opened for writing only is no handle to read from.
+        return error == ERROR_ACCESS_DENIED ? kDosInvalidHandle : DosErrorFor(error);
+      }
+      if (got == 0) break;
+      done += got;
+    }
+    return kDosOk;
+  }
+
+  DosError Write(HostHandle handle, const uint8_t* buffer, std::size_t count,
+                 std::size_t& done) override {
+    done = 0;
+    while (done < count) {
+      DWORD put = 0;
+      if (!::WriteFile(AsHandle(handle), buffer + done, ChunkOf(count - done), &put, nullptr)) {
+        const DWORD error = ::GetLastError();
+        // A handle opened for reading only is no handle to write to.
+        if (error == ERROR_ACCESS_DENIED) return kDosInvalidHandle;
+        // A full disk is a short write, as DOS reports it: success with fewer bytes moved.
+        const DosError dosError = DosErrorFor(error);
+        return dosError == kDosDiskFull ? kDosOk : dosError;
+      }
+      if (put == 0) break;
+      done += put;
+    }
+    return kDosOk;
+  }
+
+  DosError Seek(HostHandle handle, int64_t offset, HostSeekOrigin origin,
+                int64_t& position) override {
+    const DWORD method = origin == HostSeekOrigin::kStart     ? FILE_BEGIN
+                         : origin == HostSeekOrigin::kCurrent ? FILE_CURRENT
+                                                              : FILE_END;
+    LARGE_INTEGER distance{};
+    distance.QuadPart = offset;
+    LARGE_INTEGER result{};
+    if (!::SetFilePointerEx(AsHandle(handle), distance, &result, method)) return LastError();
+    position = result.QuadPart;
+    return kDosOk;
+  }
+
+  DosError Commit(HostHandle handle) override {
+    return ::FlushFileBuffers(AsHandle(handle)) ? kDosOk : LastError();
+  }
+
+  DosError Close(HostHandle handle) override {
+    return ::CloseHandle(AsHandle(handle)) ? kDosOk : LastError();
+  }
+
+  DosError Stat(const std::string& path, HostEntry& entry) override {
+    const std::string last = LastPart(path);
+    if (last.empty() || last == "." || last == "..") {
+      // "x/." stands for the directory that x leads to, a link followed; a root is never a
+      // link, whatever stands behind its drive.
+      BY_HANDLE_FILE_INFORMATION info{};
+      if (!IdentityOf(path, info)) return LastError();
+      entry = EntryFor(last, info.dwFileAttributes & ~DWORD{FILE_ATTRIBUTE_REPARSE_POINT},
+                       info.nFileSizeHigh, info.nFileSizeLow, info.ftLastWriteTime);
+      return kDosOk;
+    }
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!::GetFileAttributesExA(NativePath(path).c_str(), GetFileExInfoStandard, &data)) {
+      return LastError();
+    }
+    entry = EntryFor(last, data.dwFileAttributes, data.nFileSizeHigh, data.nFileSizeLow,
+                     data.ftLastWriteTime);
+    return kDosOk;
+  }
+
+  DosError List(const std::string& directory, std::vector<HostEntry>& entries) override {
+    entries.clear();
+    std::string pattern = NativePath(directory);
+    if (pattern.back() != '\\' && pattern.back() != ':') pattern += '\\';
+    pattern += '*';
+    WIN32_FIND_DATAA found{};
+    HANDLE search = ::FindFirstFileExA(pattern.c_str(), FindExInfoBasic, &found,
+                                       FindExSearchNameMatch, nullptr, 0);
+    if (search == INVALID_HANDLE_VALUE) {
+      const DWORD error = ::GetLastError();
+      if (!IsDirectory(directory)) return kDosPathNotFound;
+      // An empty root directory has not even "." and "..".
+      return error == ERROR_FILE_NOT_FOUND ? kDosOk : DosErrorFor(error);
+    }
+    do {
+      const std::string name = found.cFileName;
+      if (name == "." || name == "..") continue;
+      entries.push_back(EntryFor(name, found.dwFileAttributes, found.nFileSizeHigh,
+                                 found.nFileSizeLow, found.ftLastWriteTime));
+    } while (::FindNextFileA(search, &found));
+    const DWORD error = ::GetLastError();
+    ::FindClose(search);
+    return error == ERROR_NO_MORE_FILES ? kDosOk : DosErrorFor(error);
+  }
+
+  DosError Unlink(const std::string& path) override {
+    const std::string native = NativePath(path);
+    const DWORD attributes = ::GetFileAttributesA(native.c_str());
+    // A link to a directory goes as a directory does; what it leads to stays.
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+      if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) return kDosAccessDenied;
+      return ::RemoveDirectoryA(native.c_str()) ? kDosOk : LastError();
+    }
+    const bool removed = ThroughReadOnly(path, [&] { return ::DeleteFileA(native.c_str()) != 0; });
+    return removed ? kDosOk : LastError();
+  }
+
+  DosError Rename(const std::string& from, const std::string& to) override {
+    // Without MOVEFILE_REPLACE_EXISTING the call never takes over an existing name.
+    if (::MoveFileExA(NativePath(from).c_str(), NativePath(to).c_str(), 0)) return kDosOk;
+    return LastError();
+  }
+
+  DosError Replace(const std::string& from, const std::string& to) override {
+    const std::string source = NativePath(from);
+    const std::string target = NativePath(to);
+    const bool moved = ThroughReadOnly(to, [&] {
+      return ::MoveFileExA(source.c_str(), target.c_str(),
+                           MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+    });
+    return moved ? kDosOk : LastError();
+  }
+
+  // A file system without second names (FAT) refuses with a code of its own; the callers then
+  // copy or rename, as they do on any such host.
+  DosError Link(const std::string& from, const std::string& to) override {
+    if (::CreateHardLinkA(NativePath(to).c_str(), NativePath(from).c_str(), nullptr)) {
+      return kDosOk;
+    }
+    const DWORD error = ::GetLastError();
+    if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) return kDosFileExists;
+    return DosErrorFor(error);
+  }
+
+  DosError RemoveDirectory(const std::string& path) override {
+    return ::RemoveDirectoryA(NativePath(path).c_str()) ? kDosOk : LastError();
+  }
+
+  DosError MakeDirectory(const std::string& path) override {
+    return ::CreateDirectoryA(NativePath(path).c_str(), nullptr) ? kDosOk : LastError();
+  }
+
+  // The read-only, hidden and system attributes stand for the permissions of a POSIX file.
+  DosError CopyPermissions(const std::string& from, const std::string& to) override {
+    constexpr DWORD kCopied =
+        FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+    const DWORD source = ::GetFileAttributesA(NativePath(from).c_str());
+    if (source == INVALID_FILE_ATTRIBUTES) return LastError();
+    const std::string target = NativePath(to);
+    const DWORD attributes = ::GetFileAttributesA(target.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return LastError();
+    DWORD wanted = (attributes & ~kCopied) | (source & kCopied);
+    if (wanted == 0) wanted = FILE_ATTRIBUTE_NORMAL;
+    return ::SetFileAttributesA(target.c_str(), wanted) ? kDosOk : LastError();
+  }
+
+  // Windows keeps no separate record of a directory's entries to flush: a rename or replace
+  // is written through by MoveFileEx, and a new file's entry goes with its FlushFileBuffers.
+  DosError SyncDirectory(const std::string& path) override {
+    return IsDirectory(path) ? kDosOk : kDosPathNotFound;
+  }
+
+  bool IsCurrentDirectory(const std::string& path) override { return SameEntry(".", path); }
+
+  bool SameEntry(const std::string& a, const std::string& b) override {
+    BY_HANDLE_FILE_INFORMATION first{}, second{};
+    if (!IdentityOf(a, first) || !IdentityOf(b, second)) return false;
+    return first.dwVolumeSerialNumber == second.dwVolumeSerialNumber &&
+           first.nFileIndexHigh == second.nFileIndexHigh &&
+           first.nFileIndexLow == second.nFileIndexLow;
+  }
+
+  LocalDateTime Now() override {
+    SYSTEMTIME now{};
+    ::GetLocalTime(&now);
+    LocalDateTime result;
+    result.year = now.wYear;
+    result.month = now.wMonth;
+    result.day = now.wDay;
+    result.hour = now.wHour;
+    result.minute = now.wMinute;
+    result.second = std::min<int>(now.wSecond, 59);
+    result.hundredths = now.wMilliseconds / 10;
+    return result;
+  }
+
+  void ConsoleOut(const uint8_t* bytes, std::size_t count) override {
+    HANDLE console = ::GetStdHandle(STD_OUTPUT_HANDLE);
+    if (console == nullptr || console == INVALID_HANDLE_VALUE) return;
+    std::size_t done = 0;
+    while (done < count) {
+      DWORD put = 0;
+      // Nowhere to show it (a closed pipe): the run goes on.
+      if (!::WriteFile(console, bytes + done, ChunkOf(count - done), &put, nullptr)) return;
+      if (put == 0) return;
+      done += put;
+    }
+  }
+
+  bool NamesAreCaseSensitive() const override { return false; }
+  bool NamesHaveDrives() const override { return true; }
+
+ private:
+  static bool IsDirectory(const std::string& path) {
+    const DWORD attributes = ::GetFileAttributesA(NativePath(path).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<Host> MakeNativeHost() {
+  // No error boxes: a drive without a disk is an error code, never a dialog that waits for a
+  // sysop who is not there.
+  ::SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+  return std::make_unique<Win32Host>();
+}
+
+}  // namespace vantrim

@@ -1,0 +1,58 @@
+#include "run/leftovers.h"
+
+#include "areas/areas_plan.h"
+#include "areas/prune_areas.h"
+#include "netmail/message_writer.h"
+#include "run/run_context.h"
+
+namespace vantrim {
+namespace {
+
+bool IsSymbolicLink(DosMachine& dos, std::string_view name) {
+  HostEntry entry;
+  return dos.host().Stat(dos.HostPath(name), entry) == kDosOk && entry.isSymbolicLink;
+}
+
+bool Exists(DosMachine& dos, std::string_view name) {
+  uint8_t attribute = 0;
+  return dos.GetAttributes(name, attribute) == kDosOk;
+}
+
+}  // namespace
+
+void RemoveSecondNameOfAreasFile(RunContext& ctx, std::string_view backupName) {
+  const Text& areasFile = ctx.settings.areasFile;
+  Text areasUpper = areasFile;
+  Text backupUpper(backupName);
+  UpperCaseInPlace(areasUpper);
+  UpperCaseInPlace(backupUpper);
+  if (backupName.empty() || areasUpper == backupUpper) return;  // one name: refused elsewhere
+  if (!ctx.dos.SameFile(areasFile, backupName)) return;
+  if (IsSymbolicLink(ctx.dos, areasFile) || IsSymbolicLink(ctx.dos, backupName)) return;
+  if (ctx.dos.DeleteOwnFile(backupName) == kDosOk) (void)ctx.dos.SyncDirectoryOf(backupName);
+}
+
+void RepairLeftovers(RunContext& ctx) {
+  const Text& areasFile = ctx.settings.areasFile;
+  if (ctx.options.dryRun || areasFile.empty()) return;
+  // The temporary areas file stands until its run has put it in place: while it is there, the
+  // run's messages are not owed yet. So they are settled first, and it goes last.
+  const Text temporaryAreas = TemporaryAreasFileName(areasFile);
+  const bool committed = !Exists(ctx.dos, temporaryAreas);
+  ReclaimTemporaryMessages(ctx, committed);
+  // Found as PruneAreasFile finds it, so a name without a backup fails there as it would here.
+  int16_t found = 0;
+  ctx.files.FileExists(areasFile + '\0', found);
+  if (found != 0) RemoveSecondNameOfAreasFile(ctx, BackupNameFor(areasFile));
+  if (!committed) (void)ctx.dos.DeleteOwnFile(temporaryAreas);
+}
+
+void AbandonRun(RunContext& ctx) {
+  DiscardWrittenMessages(ctx);
+  if (!ctx.pendingAreas.backupName.empty()) {
+    RemoveSecondNameOfAreasFile(ctx, ctx.pendingAreas.backupName);
+  }
+  DiscardAreasFile(ctx);
+}
+
+}  // namespace vantrim

@@ -1,0 +1,25 @@
+// What a stopped or failed run leaves behind, cleared by the next run under the run lock (so
+// that none of it belongs to a run still working) before it plans anything.
+#pragma once
+
+#include <string_view>
+
+namespace vantrim {
+
+struct RunContext;
+
+// Before planning: the temporary message files (numbered when their run had already put its
+// new areas file in place, else removed), a backup that is a second name of the areas file,
+// and the temporary areas file.
+void RepairLeftovers(RunContext& ctx);
+
+// Removes `backupName` when it is only a second name of the areas file, as a run stopped
+// between making the backup and putting the new file in place leaves it: the old content is
+// safe under the areas path. A symbolic link on either side is left alone.
+void RemoveSecondNameOfAreasFile(RunContext& ctx, std::string_view backupName);
+
+// Takes back what a run that will not finish has made: its numbered-to-be messages, the backup
+// that is a second name of the areas file, the new areas file.
+void AbandonRun(RunContext& ctx);
+
+}  // namespace vantrim

@@ -1,0 +1,23 @@
+// Fixtures whose making differs from host to host: an entry that the DOS layer counts as a
+// system file, a file or directory that the host hides, and the names that messages get.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace vantrim::testing {
+
+// Makes `path` an entry that is no ordinary file to the DOS services: a pipe on a POSIX host,
+// a file with the system attribute on Windows.
+void MakeSystemEntry(const std::string& path);
+// Hides an existing `path` as the host hides names. On a POSIX host the leading "." of its
+// name already does; Windows sets the hidden attribute.
+void MarkHidden(const std::string& path);
+// The name that the run gives message `number` on this machine: "12.msg" where names tell
+// letter case apart, "12.MSG" where they do not.
+std::string MessageName(int64_t number);
+// The name of temporary message `index`: "vtmsg000.tmp", or "VTMSG000.TMP" where names do not
+// tell letter case apart.
+std::string TemporaryMessageName(int index);
+
+}  // namespace vantrim::testing

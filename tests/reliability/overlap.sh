@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# Overlapping runs: pairs of runs on one node with a large areas file, the second started
+# OFFSET ms after the first, for offsets from 0 to 200 ms. After each pair: one report, one
+# request per feeding node, the backup a file of its own; one run did the job (status 0) and
+# the other either found the lock taken (status 1, nothing touched) or, started after the first
+# was over, had nothing to drop; and a third run has nothing to drop.
+# Usage: tests/reliability/overlap.sh VANTRIM [LINES] [STEP_MS]
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/node_fixture.sh"
+vantrim=$(realpath "$1")
+lines=${2:-300000}
+step=${3:-10}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+make_node "$work/template" "$lines"
+notice="Another Vantrim run is working in this directory"
+banner_lines=2
+
+pairs=0 locked=0 after=0 violations=0
+for ((offset = 0; offset <= 200; offset += step)); do
+  node="$work/node"
+  rm -rf "$node"
+  cp -a "$work/template" "$node"
+  (cd "$node" && exec "$vantrim" >"$work/first" 2>&1) &
+  first_pid=$!
+  sleep "$(printf '0.%03d' "$offset")"
+  second=0
+  (cd "$node" && exec "$vantrim" >"$work/second" 2>&1) || second=$?
+  first=0
+  wait "$first_pid" || first=$?
+  problems=()
+  if [ "$first" = 0 ] && [ "$second" = 1 ]; then
+    locked=$((locked + 1))
+    [ "$(tail -c ${#notice} "$work/second")" = "$notice" ] &&
+      [ "$(wc -l <"$work/second")" -eq "$banner_lines" ] || problems+=("status 1 but not the lock")
+  elif [ "$first" = 1 ] && [ "$second" = 0 ]; then
+    locked=$((locked + 1))  # the second took the lock first
+    [ "$(tail -c ${#notice} "$work/first")" = "$notice" ] || problems+=("status 1 but not the lock")
+  elif [ "$first" = 0 ] && [ "$second" = 0 ]; then
+    after=$((after + 1))
+    ! grep -q Deleting "$work/second" || problems+=("both runs dropped areas")
+  else
+    problems+=("statuses $first and $second")
+  fi
+  mapfile -t faults < <(partial_messages "$node"; netmail_faults "$node")
+  problems+=(${faults[@]+"${faults[@]}"})
+  [ "$(stat -c %i "$node/config/areas.BAK")" != "$(stat -c %i "$node/config/areas.bbs")" ] ||
+    problems+=("backup is a second name of the areas file")
+  third=0
+  (cd "$node" && exec "$vantrim" >"$work/third" 2>&1) || third=$?
+  [ "$third" = 0 ] && ! grep -q Deleting "$work/third" || problems+=("third run had work to do")
+  pairs=$((pairs + 1))
+  if [ ${#problems[@]} -gt 0 ]; then
+    violations=$((violations + 1))
+    echo "offset ${offset} ms: $(IFS=';'; echo "${problems[*]}")"
+  fi
+done
+echo "overlapping pairs $pairs (areas file of $((lines + 8)) lines): second run locked out" \
+  "$locked, started after the first $after, violations $violations"
+[ "$violations" -eq 0 ]
