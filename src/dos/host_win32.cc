@@ -39,9 +39,10 @@ DosError DosErrorFor(DWORD error) {
       return kDosPathNotFound;
     case ERROR_TOO_MANY_OPEN_FILES:
       return kDosTooManyOpenFiles;
-    case ERROR_ACCESS_DENIED:
     case ERROR_FILE_EXISTS:
     case ERROR_ALREADY_EXISTS:
+      return kDosFileExists;
+    case ERROR_ACCESS_DENIED:
     case ERROR_DIR_NOT_EMPTY:
     case ERROR_BUSY:
     case ERROR_DELETE_PENDING:
@@ -130,6 +131,7 @@ HostEntry EntryFor(std::string name, DWORD attributes, DWORD sizeHigh, DWORD siz
   entry.isReadOnly = (attributes & FILE_ATTRIBUTE_READONLY) != 0;
   entry.isHidden = (attributes & FILE_ATTRIBUTE_HIDDEN) != 0;
   entry.isSystem = (attributes & FILE_ATTRIBUTE_SYSTEM) != 0;
+  entry.isSymbolicLink = link;
   entry.size = (uint64_t{sizeHigh} << 32) | sizeLow;
   entry.modifiedTime = UnixSeconds(written);
   return entry;
@@ -208,14 +210,7 @@ class Win32Host final : public Host {
     HANDLE file = ::CreateFileA(NativePath(path).c_str(), access,
                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                 disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-      const DWORD error = ::GetLastError();
-      if (mode == HostOpenMode::kCreateNew &&
-          (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS)) {
-        return kDosFileExists;
-      }
-      return DosErrorFor(error);
-    }
+    if (file == INVALID_HANDLE_VALUE) return LastError();
     if (mode == HostOpenMode::kCreateTruncate && !::SetEndOfFile(file)) {
       const DosError error = LastError();
       ::CloseHandle(file);
@@ -275,6 +270,24 @@ class Win32Host final : public Host {
 
   DosError Commit(HostHandle handle) override {
     return ::FlushFileBuffers(AsHandle(handle)) ? kDosOk : LastError();
+  }
+
+  DosError LockFile(HostHandle handle) override {
+    // One byte far past any real end of file: Windows locks are mandatory for the range they
+    // cover, so a range that holds no data stops nobody from reading the file.
+    OVERLAPPED where{};
+    where.Offset = 0;
+    where.OffsetHigh = 0x7FFFFFFF;
+    if (::LockFileEx(AsHandle(handle), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1,
+                     0, &where)) {
+      return kDosOk;
+    }
+    const DWORD error = ::GetLastError();
+    if (error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING) return kDosLockViolation;
+    if (error == ERROR_INVALID_FUNCTION || error == ERROR_NOT_SUPPORTED) {
+      return kDosInvalidFunction;
+    }
+    return DosErrorFor(error);
   }
 
   DosError Close(HostHandle handle) override {
@@ -360,9 +373,7 @@ class Win32Host final : public Host {
     if (::CreateHardLinkA(NativePath(to).c_str(), NativePath(from).c_str(), nullptr)) {
       return kDosOk;
     }
-    const DWORD error = ::GetLastError();
-    if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) return kDosFileExists;
-    return DosErrorFor(error);
+    return LastError();
   }
 
   DosError RemoveDirectory(const std::string& path) override {

@@ -272,7 +272,7 @@ TEST_F(MessageWriterTest, MessagesWaitForTheirNumbersAndCanBeTakenBack) {
   scratch_.MakeDirectory("netmail");
   ScanMessageNumbers(ctx_);
   // A message that cannot take its number stays whole under its temporary name.
-  host_.FailCall(HostCall::kRename, ".msg", kDosGeneralFailure);
+  host_.FailCall(HostCall::kRename, "netmail", kDosGeneralFailure);
   WriteSampleMessage(ctx_);
   EXPECT_EQ(NetmailNames(), std::vector<std::string>{TemporaryMessageName(0)});
   EXPECT_EQ(scratch_.ReadFile("netmail/" + TemporaryMessageName(0)), SampleMessage().Bytes());
