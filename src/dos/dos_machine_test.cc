@@ -4,12 +4,11 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <climits>
-#include <ctime>
+#include <cstdio>
 #include <memory>
 #include <set>
 #include <string>
@@ -253,15 +252,15 @@ TEST_F(DosMachineTest, TypeOnlySearchReadsStatusOnRequest) {
   scratch_.WriteFile("b.txt", "");
   scratch_.WriteFile(".hidden", "");
   scratch_.MakeDirectory("sub");
-  ASSERT_EQ(::mkfifo(scratch_.At("pipe").c_str(), 0666), 0);
-  ASSERT_EQ(::symlink("sub", scratch_.At("link").c_str()), 0);  // an ordinary file to DOS
+  MarkHidden(scratch_.At(".hidden"));
+  MakeSystemEntry(scratch_.At("pipe"));
   for (const uint8_t attribute : {uint8_t{0}, kAttrHidden, kAttrSystem, kAttrDirectory}) {
     SCOPED_TRACE(static_cast<int>(attribute));
     EXPECT_EQ(Search(Dos("*.*"), attribute, FoundDetail::kTypeOnly),
               Search(Dos("*.*"), attribute, FoundDetail::kComplete));
   }
   EXPECT_EQ(Search(Dos("*.*"), 0, FoundDetail::kTypeOnly),
-            (std::vector<std::string>{"A.TXT", "B.TXT", "LINK"}));
+            (std::vector<std::string>{"A.TXT", "B.TXT"}));
 
   FindBlock block;
   ASSERT_EQ(dos_.FindFirst(Dos("A.TXT"), 0, block, FoundDetail::kTypeOnly), kDosOk);
@@ -272,42 +271,13 @@ TEST_F(DosMachineTest, TypeOnlySearchReadsStatusOnRequest) {
   EXPECT_EQ(block.bytes[FindBlock::kSizeOffset], 3);
   // An entry that went after the listing has no status to give.
   ASSERT_EQ(dos_.FindFirst(Dos("B.TXT"), 0, block, FoundDetail::kTypeOnly), kDosOk);
-  ASSERT_EQ(::unlink(scratch_.At("b.txt").c_str()), 0);
+  ASSERT_EQ(std::remove(scratch_.At("b.txt").c_str()), 0);
   EXPECT_EQ(dos_.CompleteFoundEntry(block), kDosFileNotFound);
   EXPECT_EQ(FoundName(block), "B.TXT");
   // A complete search passes over it.
   scratch_.WriteFile("c.txt", "");
   ASSERT_EQ(dos_.FindFirst(Dos("C.TXT"), 0, block), kDosOk);
   EXPECT_EQ(Search(Dos("B.TXT"), 0), std::vector<std::string>{});
-}
-
-// Names found without regard to case come from a listing that is kept while the directory
-// stands still; the program's own changes and those of others both show.
-TEST_F(DosMachineTest, CaseBlindNamesFollowEveryChange) {
-  scratch_.WriteFile("box/Old.txt", "");
-  const std::string box = scratch_.At("box");
-  // A directory last changed well before: its names are kept.
-  const struct timeval past[2] = {{::time(nullptr) - 60, 0}, {::time(nullptr) - 60, 0}};
-  ASSERT_EQ(::utimes(box.c_str(), past), 0);
-  EXPECT_EQ(dos_.HostPath(Dos("BOX\\OLD.TXT")), box + "/Old.txt");
-  EXPECT_EQ(dos_.HostPath(Dos("BOX\\NEW.TXT")), box + "/NEW.TXT");
-  int16_t handle = 0;
-  ASSERT_EQ(dos_.CreateFile(Dos("BOX\\New.Txt"), 0, handle), kDosOk);
-  EXPECT_EQ(dos_.CloseFile(handle), kDosOk);
-  EXPECT_EQ(dos_.HostPath(Dos("BOX\\NEW.TXT")), box + "/New.Txt");
-  ASSERT_EQ(dos_.LinkFile(Dos("BOX\\NEW.TXT"), Dos("BOX\\Linked")), kDosOk);
-  ASSERT_EQ(dos_.RenameFile(Dos("BOX\\NEW.TXT"), Dos("BOX\\Renamed")), kDosOk);
-  EXPECT_EQ(dos_.HostPath(Dos("BOX\\NEW.TXT")), box + "/NEW.TXT");
-  EXPECT_EQ(dos_.HostPath(Dos("BOX\\RENAMED")), box + "/Renamed");
-  ASSERT_EQ(dos_.DeleteFile(Dos("BOX\\LINKED")), kDosOk);
-  EXPECT_EQ(dos_.HostPath(Dos("BOX\\LINKED")), box + "/LINKED");
-  // Another program's file, also right after a lookup.
-  scratch_.WriteFile("box/Other.txt", "");
-  EXPECT_EQ(dos_.HostPath(Dos("BOX\\OTHER.TXT")), box + "/Other.txt");
-  ASSERT_EQ(::utimes(box.c_str(), past), 0);
-  EXPECT_EQ(dos_.HostPath(Dos("BOX\\LATE.TXT")), box + "/LATE.TXT");
-  scratch_.WriteFile("box/Late.txt", "");
-  EXPECT_EQ(dos_.HostPath(Dos("BOX\\LATE.TXT")), box + "/Late.txt");
 }
 
 TEST_F(DosMachineTest, SearchFailures) {

@@ -3,8 +3,6 @@
 #include "dos/host.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <memory>
@@ -12,6 +10,7 @@
 #include <vector>
 
 #include "dos/host_wrapper.h"
+#include "testing/host_fixtures.h"
 #include "testing/scratch_directory.h"
 
 namespace vantrim {
@@ -210,9 +209,9 @@ TEST_F(HostTest, DirectoryOutcomes) {
 // ListTypes gives List's names and types and no status, on the host itself and through the
 // plain version every host inherits.
 TEST_F(HostTest, ListTypesGivesNamesAndTypesOnly) {
-  ASSERT_EQ(::mkfifo(At("pipe").c_str(), 0666), 0);
-  ASSERT_EQ(::symlink("full", At("link").c_str()), 0);
+  vantrim::testing::MakeSystemEntry(At("pipe"));
   scratch_.WriteFile(".hidden", "");
+  vantrim::testing::MarkHidden(At(".hidden"));
   struct PlainHost : HostWrapper {
     using HostWrapper::HostWrapper;
     DosError ListTypes(const std::string& directory, std::vector<HostEntry>& entries) override {
