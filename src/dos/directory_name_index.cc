@@ -52,14 +52,26 @@ void SplitHostPath(const std::string& path, std::string& directory, std::string&
 }
 
 // Of the names equal to `name` without regard to case, the first in byte order; "" for none.
-std::string FirstLike(const std::vector<std::string>& names, std::string_view name) {
+std::string FirstLike(const std::vector<HostEntry>& entries, std::string_view name) {
   const std::string* first = nullptr;
-  for (const std::string& candidate : names) {
-    if (EqualIgnoringCase(candidate, name) && (first == nullptr || candidate < *first)) {
-      first = &candidate;
+  for (const HostEntry& entry : entries) {
+    if (EqualIgnoringCase(entry.name, name) && (first == nullptr || entry.name < *first)) {
+      first = &entry.name;
     }
   }
   return first == nullptr ? "" : *first;
+}
+
+// An entry as ListTypes gives it: its name, type and marks, no status.
+HostEntry TypeOnly(const HostEntry& entry) {
+  HostEntry typeOnly;
+  typeOnly.name = entry.name;
+  typeOnly.isDirectory = entry.isDirectory;
+  typeOnly.isSpecial = entry.isSpecial;
+  typeOnly.isSymbolicLink = entry.isSymbolicLink;
+  typeOnly.isHidden = entry.isHidden;
+  typeOnly.isSystem = entry.isSystem;
+  return typeOnly;
 }
 
 }  // namespace
@@ -87,23 +99,27 @@ void DirectoryNameIndex::Remember(const std::string& directory, const HostEntry&
   Index& index = indexes_[directory];
   index.modifiedTime = before.modifiedTime;
   index.modifiedNanoseconds = before.modifiedNanoseconds;
-  index.names.clear();
-  index.names.reserve(listing.size());
-  for (const HostEntry& entry : listing) index.names.push_back(entry.name);
+  index.entries = listing;
 }
 
 std::string DirectoryNameIndex::Find(Host& host, const std::string& directory,
                                      std::string_view name) {
-  if (Index* index = Current(host, directory)) return FirstLike(index->names, name);
+  if (Index* index = Current(host, directory)) return FirstLike(index->entries, name);
   HostEntry before;
   std::vector<HostEntry> listing;
   if (!DirectoryStatus(host, directory, before) || host.ListTypes(directory, listing) != kDosOk) {
     return "";
   }
   Remember(directory, before, listing);
-  std::vector<std::string> names;
-  for (HostEntry& entry : listing) names.push_back(std::move(entry.name));
-  return FirstLike(names, name);
+  return FirstLike(listing, name);
+}
+
+bool DirectoryNameIndex::KeptListing(Host& host, const std::string& directory,
+                                     std::vector<HostEntry>& listing) {
+  const Index* index = Current(host, directory);
+  if (index == nullptr) return false;
+  listing = index->entries;
+  return true;
 }
 
 bool DirectoryNameIndex::FollowsChangeOf(Host& host, const std::string& path) {
@@ -126,10 +142,12 @@ void DirectoryNameIndex::NoteChanged(Host& host, const std::string& path, bool f
   Index& index = it->second;
   index.modifiedTime = status.modifiedTime;
   index.modifiedNanoseconds = status.modifiedNanoseconds;
-  std::vector<std::string>& names = index.names;
-  names.erase(std::remove(names.begin(), names.end(), name), names.end());
+  std::vector<HostEntry>& entries = index.entries;
+  entries.erase(std::remove_if(entries.begin(), entries.end(),
+                               [&name](const HostEntry& entry) { return entry.name == name; }),
+                entries.end());
   HostEntry entry;
-  if (host.Stat(path, entry) == kDosOk) names.push_back(name);
+  if (host.Stat(path, entry) == kDosOk) entries.push_back(TypeOnly(entry));
 }
 
 }  // namespace vantrim

@@ -1,10 +1,10 @@
 // The names of directories, found without regard to case. A directory is listed once and its
 // names kept, so that resolving many names in one directory that does not change does not
-// list it again for each. Kept names are trusted only while the directory's time of last
-// change is the one they were listed at, and only when that time lay well before the listing:
-// a change within the same tick of the file system's clock would not show in that time. A
-// change that the program makes itself is followed in the kept names when they were current
-// just before it; the one change that can then go unseen is one that another program makes
+// list it again for each, nor a second search of it. Kept names are trusted only while the
+// directory's time of last change is the one they were listed at, and only when that time lay well
+// before the listing: a change within the same tick of the file system's clock would not show in
+// that time. A change that the program makes itself is followed in the kept names when they were
+// current just before it; the one change that can then go unseen is one that another program makes
 // in the same directory within the same tick of the clock as ours.
 #pragma once
 
@@ -25,10 +25,13 @@ class DirectoryNameIndex {
   // `name` without regard to case; of several, the first in byte order. Empty when there is
   // none or the directory cannot be listed.
   std::string Find(Host& host, const std::string& directory, std::string_view name);
-  // Keeps the names of a listing that the caller made anyway; `before` is the directory's
-  // status taken before it was listed.
+  // Keeps the entries of a listing (Host::ListTypes) that the caller made anyway; `before` is
+  // the directory's status taken before it was listed.
   void Remember(const std::string& directory, const HostEntry& before,
                 const std::vector<HostEntry>& listing);
+  // The kept entries of `directory`, as ListTypes gives them, when they are current; false
+  // when the caller has to list it.
+  bool KeptListing(Host& host, const std::string& directory, std::vector<HostEntry>& listing);
   // Whether the names of the directory that holds `path` are kept and current: asked just
   // before the program changes `path`, for NoteChanged.
   bool FollowsChangeOf(Host& host, const std::string& path);
@@ -41,9 +44,9 @@ class DirectoryNameIndex {
   struct Index {
     int64_t modifiedTime = 0;
     int32_t modifiedNanoseconds = 0;
-    // Every name on disk. A lookup goes through them all, which costs less than a table for a
-    // few lookups in a directory of many thousand names.
-    std::vector<std::string> names;
+    // Every entry, with its name and type. A lookup goes through them all, which costs less
+    // than a table for a few lookups in a directory of many thousand names.
+    std::vector<HostEntry> entries;
   };
   // The kept index of `directory` while it is current, else null.
   Index* Current(Host& host, const std::string& directory);

@@ -6,6 +6,7 @@
 #include <ctime>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "dos/directory_name_index.h"
 #include "dos/dos_machine.h"
@@ -19,6 +20,19 @@ class DirectoryNameIndexTest : public ::testing::Test {
   DirectoryNameIndexTest() : host_(MakeNativeHost()), dos_(*host_) {}
 
   std::string Dos(const std::string& relative) const { return scratch_.path() + "\\" + relative; }
+
+  // The whole names that a search reports, in its order.
+  std::vector<std::string> Found(const std::string& pattern) {
+    std::vector<std::string> names;
+    FindBlock block;
+    for (DosError error = dos_.FindFirst(pattern, 0, block); error == kDosOk;
+         error = dos_.FindNext(block)) {
+      std::string name;
+      EXPECT_EQ(dos_.FoundHostName(block, name), kDosOk);
+      names.push_back(name);
+    }
+    return names;
+  }
 
   vantrim::testing::ScratchDirectory scratch_;
   std::unique_ptr<Host> host_;
@@ -52,6 +66,14 @@ TEST_F(DirectoryNameIndexTest, CaseBlindNamesFollowEveryChange) {
   EXPECT_EQ(dos_.HostPath(Dos("BOX\\LATE.TXT")), box + "/LATE.TXT");
   scratch_.WriteFile("box/Late.txt", "");
   EXPECT_EQ(dos_.HostPath(Dos("BOX\\LATE.TXT")), box + "/Late.txt");
+  // A search takes the kept names too, and sees what changed since.
+  ASSERT_EQ(::utimes(box.c_str(), past), 0);
+  EXPECT_EQ(Found(Dos("BOX\\*.*")),
+            (std::vector<std::string>{"Late.txt", "Old.txt", "Other.txt", "Renamed"}));
+  scratch_.WriteFile("box/More.txt", "");
+  ASSERT_EQ(dos_.DeleteFile(Dos("BOX\\OLD.TXT")), kDosOk);
+  EXPECT_EQ(Found(Dos("BOX\\*.*")),
+            (std::vector<std::string>{"Late.txt", "More.txt", "Other.txt", "Renamed"}));
 }
 
 }  // namespace

@@ -429,14 +429,9 @@ DosError DosMachine::FindFirst(std::string_view pattern, uint8_t attribute, Find
   // Names and types come from the directory itself; a status is read only for an entry that
   // the search reports, and with kTypeOnly only when the caller asks for it. The listing also
   // serves later lookups of names without regard to case.
-  HostEntry before;
-  const bool keepNames =
-      host_.NamesAreCaseSensitive() &&
-      host_.Stat(Append(host_, OrCurrent(search.directory), "."), before) == kDosOk;
   std::vector<HostEntry> listing;
-  DosError error = host_.ListTypes(search.directory, listing);
+  DosError error = ListDirectory(search.directory, listing);
   if (error != kDosOk) return error;
-  if (keepNames) names_.Remember(search.directory, before, listing);
   // No volume labels on this host; an empty last part names no entry.
   if (last.empty() || attribute == kAttrVolumeLabel) return kDosNoMoreFiles;
 
@@ -464,6 +459,16 @@ DosError DosMachine::FindFirst(std::string_view pattern, uint8_t attribute, Find
   searches_[number] = std::move(search);
   while (searches_.size() > kMaxSearches) searches_.erase(searches_.begin());
   return kDosOk;
+}
+
+DosError DosMachine::ListDirectory(const std::string& directory, std::vector<HostEntry>& listing) {
+  if (names_.KeptListing(host_, directory, listing)) return kDosOk;
+  HostEntry before;
+  const bool keep = host_.NamesAreCaseSensitive() &&
+                    host_.Stat(Append(host_, OrCurrent(directory), "."), before) == kDosOk;
+  const DosError error = host_.ListTypes(directory, listing);
+  if (error == kDosOk && keep) names_.Remember(directory, before, listing);
+  return error;
 }
 
 bool DosMachine::ReadStatus(const Search& search, Candidate& candidate) {

@@ -150,6 +150,9 @@ class DosMachine {
   // Reports the first candidate from `position` on that still matches, as entry `number`'s
   // search; kDosNoMoreFiles past the last one.
   DosError ReportFrom(FindBlock& block, uint32_t number, Search& search, std::size_t position);
+  // The entries of a directory as ListTypes gives them, from the kept names when they are
+  // current (see DirectoryNameIndex), else listed and kept.
+  DosError ListDirectory(const std::string& directory, std::vector<HostEntry>& listing);
   // Reads a candidate's status; false when it is gone or no longer matches the search.
   bool ReadStatus(const Search& search, Candidate& candidate);
 
