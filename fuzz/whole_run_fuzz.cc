@@ -51,15 +51,19 @@ std::string WithoutBytes(std::string_view text, std::string_view bytes) {
   return kept;
 }
 
-// The words of a line as the areas pass sees them: split at spaces, each field trimmed of the
-// other blanks (bytes up to 32) as well.
-std::vector<std::string> WordsOf(std::string_view line) {
-  std::vector<std::string> words;
-  for (const std::string& word : SplitAt(line, " ")) {
-    std::string trimmed = Trimmed(word);
-    if (!trimmed.empty()) words.push_back(std::move(trimmed));
-  }
-  return words;
+// The tag and node list of a passthrough line, by the rule of the areas file: the directory
+// runs from the "#" to the first space; the rest, trimmed of blanks, holds the tag up to its
+// first space and then the node list, trimmed again. Blanks other than the space stay inside
+// a field: "B<0x0F>" is a tag of its own. False when a field is missing.
+bool PassthroughFieldsOf(std::string_view line, std::string& tag, std::string& nodes) {
+  const std::size_t afterDirectory = line.find(' ');
+  if (line.empty() || line[0] != '#' || afterDirectory == std::string_view::npos) return false;
+  const std::string rest = Trimmed(line.substr(afterDirectory));
+  const std::size_t afterTag = rest.find(' ');
+  if (afterTag == std::string::npos) return false;
+  tag = rest.substr(0, afterTag);
+  nodes = Trimmed(std::string_view(rest).substr(afterTag));
+  return true;
 }
 
 // The control file: fixed paths first, then the input's lines, without any that would set a
@@ -151,10 +155,12 @@ void CheckAreasFile(const std::string& oldBytes, const std::string& newBytes,
       ++next;
       continue;
     }
-    const std::vector<std::string> words = WordsOf(line);
-    fuzzing::Check(!line.empty() && line[0] == '#' && words.size() == 3,
+    std::string tag;
+    std::string nodes;
+    fuzzing::Check(PassthroughFieldsOf(line, tag, nodes) && !nodes.empty() &&
+                       nodes.find(' ') == std::string::npos,
                    "only single-link passthrough lines leave the areas file");
-    fuzzing::Check(std::find(queued.begin(), queued.end(), words[1]) == queued.end(),
+    fuzzing::Check(std::find(queued.begin(), queued.end(), tag) == queued.end(),
                    "a queued area stays");
   }
   fuzzing::Check(next == newLines.size(), "every other line stays, in order");

@@ -1,6 +1,7 @@
 #include "dos/dos_machine.h"
 
 #include <algorithm>
+#include <array>
 #include <ctime>
 #include <utility>
 
@@ -64,21 +65,9 @@ struct ResolvedPath {
   }
 };
 
-// The entry of `directory` whose name equals `component` without regard to case; of several,
-// the first in byte order. Empty when there is none.
-std::string FindIgnoringCase(Host& host, const std::string& directory, std::string_view component) {
-  std::vector<HostEntry> entries;
-  if (host.List(directory, entries) != kDosOk) return "";
-  std::string best;
-  for (const HostEntry& entry : entries) {
-    if (EqualIgnoringCase(entry.name, component) && (best.empty() || entry.name < best)) {
-      best = entry.name;
-    }
-  }
-  return best;
-}
-
-ResolvedPath Resolve(Host& host, std::string_view name) {
+// A name that does not exist as written is looked for without regard to case among the kept
+// names of its directory (see DirectoryNameIndex).
+ResolvedPath Resolve(Host& host, DirectoryNameIndex& names, std::string_view name) {
   const DosPath path = SplitDosPath(name);
   ResolvedPath result;
   if (host.NamesHaveDrives()) result.resolved = DrivePrefix(name);
@@ -97,7 +86,7 @@ ResolvedPath Resolve(Host& host, std::string_view name) {
       result.resolved = std::move(candidate);
       continue;
     }
-    std::string found = FindIgnoringCase(host, result.resolved, component);
+    std::string found = names.Find(host, result.resolved, component);
     if (found.empty()) {
       missing = true;
       result.rest = component;
@@ -123,6 +112,64 @@ uint8_t AttributeOf(const HostEntry& entry) {
 bool AttributeAllows(uint8_t entryAttribute, uint8_t searchAttribute) {
   constexpr uint8_t kOnlyOnRequest = kAttrHidden | kAttrSystem | kAttrDirectory;
   return (entryAttribute & kOnlyOnRequest & ~searchAttribute) == 0;
+}
+
+// The first eight bytes of a name as one number that orders as the bytes do (a shorter name
+// before a longer one that it begins).
+uint64_t SortKeyOf(std::string_view name) {
+  uint64_t key = 0;
+  for (std::size_t i = 0; i < 8; ++i) {
+    key = (key << 8) | (i < name.size() ? static_cast<uint8_t>(name[i]) : 0);
+  }
+  return key;
+}
+
+// A name's place in byte order, by its first eight bytes.
+struct SortKey {
+  uint64_t key;
+  uint32_t index;
+};
+
+// Sorts by key in a few passes over the keys, one per byte that tells them apart, instead of
+// n log n comparisons: a directory of many thousand names sorts in a fraction of the time.
+void RadixSort(std::vector<SortKey>& keys) {
+  std::vector<SortKey> spare(keys.size());
+  for (int shift = 0; shift < 64; shift += 8) {
+    std::array<std::size_t, 257> start{};
+    for (const SortKey& k : keys) ++start[((k.key >> shift) & 0xFF) + 1];
+    if (std::find(start.begin(), start.end(), keys.size()) != start.end()) continue;  // one value
+    for (std::size_t b = 1; b < start.size(); ++b) start[b] += start[b - 1];
+    for (const SortKey& k : keys) spare[start[(k.key >> shift) & 0xFF]++] = k;
+    keys.swap(spare);
+  }
+}
+
+// The positions in `listing` of the entries that match the pattern and the attribute, in byte
+// order of their names: by their first eight bytes, then names that share those by the rest.
+std::vector<uint32_t> MatchesInByteOrder(const std::vector<HostEntry>& listing,
+                                         std::string_view pattern, uint8_t attribute) {
+  std::vector<SortKey> keys;
+  for (uint32_t i = 0; i < listing.size(); ++i) {
+    const HostEntry& entry = listing[i];
+    if (MatchesDosPattern(pattern, entry.name) && AttributeAllows(AttributeOf(entry), attribute)) {
+      keys.push_back(SortKey{SortKeyOf(entry.name), i});
+    }
+  }
+  RadixSort(keys);
+  for (std::size_t first = 0; first < keys.size();) {
+    std::size_t end = first + 1;
+    while (end < keys.size() && keys[end].key == keys[first].key) ++end;
+    std::sort(keys.begin() + static_cast<std::ptrdiff_t>(first),
+              keys.begin() + static_cast<std::ptrdiff_t>(end),
+              [&listing](const SortKey& a, const SortKey& b) {
+                return listing[a.index].name < listing[b.index].name;
+              });
+    first = end;
+  }
+  std::vector<uint32_t> order;
+  order.reserve(keys.size());
+  for (const SortKey& k : keys) order.push_back(k.index);
+  return order;
 }
 
 void PutWord(FindBlock& block, std::size_t offset, uint16_t value) {
@@ -173,11 +220,12 @@ void PackDosTime(int64_t seconds, uint16_t& packedTime, uint16_t& packedDate) {
                                      local->tm_mday);
 }
 
-void FillFoundEntry(FindBlock& block, const HostEntry& entry) {
+// Without its status an entry shows 0 for time, date and size.
+void FillFoundEntry(FindBlock& block, const HostEntry& entry, bool hasStatus) {
   block.bytes[FindBlock::kAttributeOffset] = AttributeOf(entry);
   uint16_t packedTime = 0;
   uint16_t packedDate = 0;
-  PackDosTime(entry.modifiedTime, packedTime, packedDate);
+  if (hasStatus) PackDosTime(entry.modifiedTime, packedTime, packedDate);
   PutWord(block, FindBlock::kTimeOffset, packedTime);
   PutWord(block, FindBlock::kDateOffset, packedDate);
   const uint32_t size = entry.size > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(entry.size);
@@ -212,15 +260,15 @@ DosMachine::~DosMachine() { CloseAllFiles(); }
 // --- Names -------------------------------------------------------------------------------
 
 std::string DosMachine::HostPath(std::string_view name) {
-  std::string path = Resolve(host_, name).Joined(host_);
+  std::string path = Resolve(host_, names_, name).Joined(host_);
   // A bare drive ("C:") names the working directory of that drive.
   if (path.empty() && !name.substr(0, name.find('\0')).empty()) path = ".";
   return path;
 }
 
 bool DosMachine::SameFile(std::string_view a, std::string_view b) {
-  const ResolvedPath first = Resolve(host_, a);
-  const ResolvedPath second = Resolve(host_, b);
+  const ResolvedPath first = Resolve(host_, names_, a);
+  const ResolvedPath second = Resolve(host_, names_, b);
   // A host that finds names itself leaves whole paths unresolved: ask it about the entries, or
   // about the directories of two names that are not there yet.
   if (!host_.NamesAreCaseSensitive()) {
@@ -271,7 +319,10 @@ DosError DosMachine::CreateHostFile(std::string_view name, uint8_t attribute, Ho
   if ((attribute & (kAttrDirectory | kAttrVolumeLabel)) != 0) return kDosAccessDenied;
   const std::string path = HostPath(name);
   if (IsReadOnlyFile(host_, path)) return kDosAccessDenied;
-  return OpenHostFile(path, mode, 2, handle);
+  const bool followed = names_.FollowsChangeOf(host_, path);
+  const DosError error = OpenHostFile(path, mode, 2, handle);
+  names_.NoteChanged(host_, path, followed);
+  return error;
 }
 
 DosError DosMachine::CreateFile(std::string_view name, uint8_t attribute, int16_t& handle) {
@@ -365,7 +416,8 @@ void DosMachine::CloseAllFiles() {
 
 // --- Directory search --------------------------------------------------------------------
 
-DosError DosMachine::FindFirst(std::string_view pattern, uint8_t attribute, FindBlock& block) {
+DosError DosMachine::FindFirst(std::string_view pattern, uint8_t attribute, FindBlock& block,
+                               FoundDetail detail) {
   // A block starts a new search: the one it held before is over.
   searches_.erase(GetLong(block, kSearchNumberOffset));
   PutSearchState(block, 0, 0);
@@ -374,40 +426,77 @@ DosError DosMachine::FindFirst(std::string_view pattern, uint8_t attribute, Find
   SplitLastComponent(pattern, directoryName, last);
   Search search;
   search.directory = HostPath(directoryName);
+  search.attribute = attribute;
+  search.detail = detail;
+  // Names and types come from the directory itself; a status is read only for an entry that
+  // the search reports, and with kTypeOnly only when the caller asks for it. The listing also
+  // serves later lookups of names without regard to case.
   std::vector<HostEntry> listing;
-  const DosError error = host_.List(search.directory, listing);
+  DosError error = ListDirectory(search.directory, listing);
   if (error != kDosOk) return error;
   // No volume labels on this host; an empty last part names no entry.
   if (last.empty() || attribute == kAttrVolumeLabel) return kDosNoMoreFiles;
 
-  std::sort(listing.begin(), listing.end(),
-            [](const HostEntry& a, const HostEntry& b) { return a.name < b.name; });
   // A subdirectory lists itself and its parent first, as on DOS.
-  std::vector<HostEntry> specials;
   if ((attribute & kAttrDirectory) != 0 && !IsRoot(host_, search.directory)) {
-    const std::string here = search.directory.empty() ? "." : search.directory;
+    const std::string here = OrCurrent(search.directory);
     for (const char* special : {".", ".."}) {
-      HostEntry entry;
-      if (host_.Stat(Append(host_, here, special), entry) != kDosOk) continue;
-      entry.name = special;
-      specials.push_back(std::move(entry));
+      Candidate candidate;
+      if (host_.Stat(Append(host_, here, special), candidate.entry) != kDosOk) continue;
+      candidate.entry.name = special;
+      candidate.hasStatus = true;
+      if (MatchesDosPattern(last, special)) search.candidates.push_back(std::move(candidate));
     }
   }
-  listing.insert(listing.begin(), specials.begin(), specials.end());
-  for (HostEntry& entry : listing) {
-    if (MatchesDosPattern(last, entry.name) && AttributeAllows(AttributeOf(entry), attribute)) {
-      search.entries.push_back(std::move(entry));
-    }
+  const std::vector<uint32_t> matches = MatchesInByteOrder(listing, last, attribute);
+  search.candidates.reserve(search.candidates.size() + matches.size());
+  for (const uint32_t index : matches) {
+    search.candidates.push_back(Candidate{std::move(listing[index]), false});
   }
-  if (search.entries.empty()) return kDosNoMoreFiles;
 
   if (nextSearchNumber_ == 0) nextSearchNumber_ = 1;
   const uint32_t number = nextSearchNumber_++;
-  FillFoundEntry(block, search.entries.front());
-  PutSearchState(block, number, 1);
+  error = ReportFrom(block, number, search, 0);
+  if (error != kDosOk) return error;
   searches_[number] = std::move(search);
   while (searches_.size() > kMaxSearches) searches_.erase(searches_.begin());
   return kDosOk;
+}
+
+DosError DosMachine::ListDirectory(const std::string& directory, std::vector<HostEntry>& listing) {
+  if (names_.KeptListing(host_, directory, listing)) return kDosOk;
+  HostEntry before;
+  const bool keep = host_.NamesAreCaseSensitive() &&
+                    host_.Stat(Append(host_, OrCurrent(directory), "."), before) == kDosOk;
+  const DosError error = host_.ListTypes(directory, listing);
+  if (error == kDosOk && keep) names_.Remember(directory, before, listing);
+  return error;
+}
+
+bool DosMachine::ReadStatus(const Search& search, Candidate& candidate) {
+  HostEntry status;
+  const std::string path = Append(host_, search.directory, candidate.entry.name);
+  if (host_.Stat(path, status) != kDosOk) return false;
+  status.name = std::move(candidate.entry.name);
+  candidate.entry = std::move(status);
+  candidate.hasStatus = true;
+  return AttributeAllows(AttributeOf(candidate.entry), search.attribute);
+}
+
+DosError DosMachine::ReportFrom(FindBlock& block, uint32_t number, Search& search,
+                                std::size_t position) {
+  for (; position < search.candidates.size(); ++position) {
+    Candidate& candidate = search.candidates[position];
+    // An entry that went, or changed its type, since the directory was listed is passed over.
+    if (!candidate.hasStatus && search.detail == FoundDetail::kComplete &&
+        !ReadStatus(search, candidate)) {
+      continue;
+    }
+    FillFoundEntry(block, candidate.entry, candidate.hasStatus);
+    PutSearchState(block, number, static_cast<uint32_t>(position + 1));
+    return kDosOk;
+  }
+  return kDosNoMoreFiles;
 }
 
 DosError DosMachine::FindNext(FindBlock& block) {
@@ -415,30 +504,45 @@ DosError DosMachine::FindNext(FindBlock& block) {
   const uint32_t position = GetLong(block, kSearchPositionOffset);
   auto it = searches_.find(number);
   if (it == searches_.end()) return kDosNoMoreFiles;
-  if (position >= it->second.entries.size()) {
-    searches_.erase(it);
-    return kDosNoMoreFiles;
+  const DosError error = ReportFrom(block, number, it->second, position);
+  if (error != kDosOk) searches_.erase(it);
+  return error;
+}
+
+DosError DosMachine::CompleteFoundEntry(FindBlock& block) {
+  const uint32_t position = GetLong(block, kSearchPositionOffset);
+  auto it = searches_.find(GetLong(block, kSearchNumberOffset));
+  if (it == searches_.end() || position == 0 || position > it->second.candidates.size()) {
+    return kDosFileNotFound;
   }
-  FillFoundEntry(block, it->second.entries[position]);
-  PutSearchState(block, number, position + 1);
+  Candidate& candidate = it->second.candidates[position - 1];
+  if (!candidate.hasStatus) {
+    (void)ReadStatus(it->second, candidate);  // a changed type is shown, not passed over
+    if (!candidate.hasStatus) return kDosFileNotFound;
+  }
+  FillFoundEntry(block, candidate.entry, true);
   return kDosOk;
 }
 
 const HostEntry* DosMachine::FoundEntry(const FindBlock& block, const Search*& search) const {
   const uint32_t position = GetLong(block, kSearchPositionOffset);
   auto it = searches_.find(GetLong(block, kSearchNumberOffset));
-  if (it == searches_.end() || position == 0 || position > it->second.entries.size()) {
+  if (it == searches_.end() || position == 0 || position > it->second.candidates.size()) {
     return nullptr;
   }
   search = &it->second;
-  return &it->second.entries[position - 1];
+  return &it->second.candidates[position - 1].entry;
 }
 
 DosError DosMachine::DeleteFoundFile(const FindBlock& block) {
   const Search* search = nullptr;
   const HostEntry* entry = FoundEntry(block, search);
   if (entry == nullptr) return kDosFileNotFound;
-  return DeleteHostFile(host_, Append(host_, search->directory, entry->name));
+  const std::string path = Append(host_, search->directory, entry->name);
+  const DosError error = DeleteHostFile(host_, path);
+  // A cleanup deletes file after file: the names of its directory are dropped, not followed.
+  names_.NoteChanged(host_, path, false);
+  return error;
 }
 
 DosError DosMachine::FoundHostName(const FindBlock& block, std::string& name) const {
@@ -453,18 +557,33 @@ DosError DosMachine::FoundHostName(const FindBlock& block, std::string& name) co
 
 DosError DosMachine::DeleteFile(std::string_view name) {
   if (HasWildcards(StripDrive(name))) return kDosFileNotFound;
-  return DeleteHostFile(host_, HostPath(name));
+  const std::string path = HostPath(name);
+  const bool followed = names_.FollowsChangeOf(host_, path);
+  const DosError error = DeleteHostFile(host_, path);
+  names_.NoteChanged(host_, path, followed);
+  return error;
 }
 
-DosError DosMachine::DeleteOwnFile(std::string_view name) { return host_.Unlink(HostPath(name)); }
+DosError DosMachine::DeleteOwnFile(std::string_view name) {
+  const std::string path = HostPath(name);
+  const bool followed = names_.FollowsChangeOf(host_, path);
+  const DosError error = host_.Unlink(path);
+  names_.NoteChanged(host_, path, followed);
+  return error;
+}
 
 DosError DosMachine::RenameFile(std::string_view from, std::string_view to) {
   const std::string fromPath = HostPath(from);
   const std::string toPath = HostPath(to);
   HostEntry entry;
-  const DosError error = host_.Stat(fromPath, entry);
+  DosError error = host_.Stat(fromPath, entry);
   if (error != kDosOk) return error;
-  return host_.Rename(fromPath, toPath);
+  const bool fromFollowed = names_.FollowsChangeOf(host_, fromPath);
+  const bool toFollowed = names_.FollowsChangeOf(host_, toPath);
+  error = host_.Rename(fromPath, toPath);
+  names_.NoteChanged(host_, fromPath, fromFollowed);
+  names_.NoteChanged(host_, toPath, toFollowed);
+  return error;
 }
 
 DosError DosMachine::RemoveDirectory(std::string_view name) {
@@ -475,12 +594,17 @@ DosError DosMachine::RemoveDirectory(std::string_view name) {
     return kDosPathNotFound;
   }
   if (host_.IsCurrentDirectory(path)) return kDosCurrentDirectory;
-  return host_.RemoveDirectory(path);
+  const bool followed = names_.FollowsChangeOf(host_, path);
+  const DosError error = host_.RemoveDirectory(path);
+  names_.NoteChanged(host_, path, followed);
+  return error;
 }
 
 DosError DosMachine::MakeDirectory(std::string_view name) {
   const std::string path = HostPath(name);
+  const bool followed = names_.FollowsChangeOf(host_, path);
   const DosError error = host_.MakeDirectory(path);
+  names_.NoteChanged(host_, path, followed);
   return error == kDosFileExists ? kDosAccessDenied : error;  // as DOS refuses a taken name
 }
 
@@ -497,7 +621,12 @@ DosError DosMachine::GetAttributes(std::string_view name, uint8_t& attribute) {
 DosError DosMachine::ReplaceFile(std::string_view from, std::string_view to) {
   const std::string fromPath = HostPath(from);
   const std::string toPath = HostPath(to);
-  return host_.Replace(fromPath, toPath);
+  const bool fromFollowed = names_.FollowsChangeOf(host_, fromPath);
+  const bool toFollowed = names_.FollowsChangeOf(host_, toPath);
+  const DosError error = host_.Replace(fromPath, toPath);
+  names_.NoteChanged(host_, fromPath, fromFollowed);
+  names_.NoteChanged(host_, toPath, toFollowed);
+  return error;
 }
 
 DosError DosMachine::LinkFile(std::string_view from, std::string_view to) {
@@ -506,7 +635,10 @@ DosError DosMachine::LinkFile(std::string_view from, std::string_view to) {
   HostEntry entry;
   const DosError error = host_.Stat(fromPath, entry);
   if (error != kDosOk) return error;
-  return host_.Link(fromPath, toPath);
+  const bool followed = names_.FollowsChangeOf(host_, toPath);
+  const DosError linked = host_.Link(fromPath, toPath);
+  names_.NoteChanged(host_, toPath, followed);
+  return linked;
 }
 
 DosError DosMachine::CopyPermissions(std::string_view from, std::string_view to) {
@@ -560,7 +692,10 @@ DosError DosMachine::CleanWholeDirectory(std::string_view name, Refusal& refusal
     }
   }
   for (std::size_t i = 0; remove && error == kDosOk && i < entries.size(); ++i) {
+    const std::string entryPath = Append(host_, path, entries[i].name);
+    const bool followed = names_.FollowsChangeOf(host_, entryPath);
     error = host_.UnlinkInDirectory(directory, entries[i].name);
+    names_.NoteChanged(host_, entryPath, followed);
     if (error == kDosFileNotFound) error = kDosOk;  // gone meanwhile
   }
   (void)host_.CloseDirectory(directory);

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "dos/directory_name_index.h"
 #include "dos/dos_error.h"
 #include "dos/host.h"
 
@@ -32,6 +33,12 @@ struct FindBlock {
   static constexpr std::size_t kNameBytes = 13;
   std::array<uint8_t, kSize> bytes{};
 };
+
+// How much of the found entry FindFirst and FindNext put into the block. kComplete fills every
+// field. kTypeOnly reads no status of the file: the attribute holds the hidden, system and
+// directory bits (never read-only), time, date and size are 0, until CompleteFoundEntry fills
+// them; a search for names costs no status call per file then.
+enum class FoundDetail { kComplete, kTypeOnly };
 
 // Origins of Seek, as DOS numbers them.
 inline constexpr uint8_t kSeekFromStart = 0;
@@ -70,8 +77,13 @@ class DosMachine {
   // Directory search into the caller's block; each block is a search of its own, so
   // searches never disturb each other. kDosNoMoreFiles when nothing (more) matches,
   // kDosPathNotFound when the directory does not exist.
-  [[nodiscard]] DosError FindFirst(std::string_view pattern, uint8_t attribute, FindBlock& block);
+  [[nodiscard]] DosError FindFirst(std::string_view pattern, uint8_t attribute, FindBlock& block,
+                                   FoundDetail detail = FoundDetail::kComplete);
   [[nodiscard]] DosError FindNext(FindBlock& block);
+  // Fills the status fields of the entry that `block` found last, when its search left them
+  // out (FoundDetail::kTypeOnly). kDosFileNotFound when the search is over or the entry has
+  // gone meanwhile; the block is then left as it was.
+  [[nodiscard]] DosError CompleteFoundEntry(FindBlock& block);
   // Deletes the file that `block` found last, under its name on disk (which FoundName may
   // show only in part), with the rules of DeleteFile.
   [[nodiscard]] DosError DeleteFoundFile(const FindBlock& block);
@@ -132,9 +144,15 @@ class DosMachine {
   bool SameFile(std::string_view a, std::string_view b);
 
  private:
+  struct Candidate {
+    HostEntry entry;
+    bool hasStatus = false;  // false: only its name and type are known
+  };
   struct Search {
-    std::string directory;           // host path of the directory searched
-    std::vector<HostEntry> entries;  // what matched, in the order the search reports them
+    std::string directory;              // host path of the directory searched
+    std::vector<Candidate> candidates;  // what matched, in the order the search reports them
+    uint8_t attribute = 0;
+    FoundDetail detail = FoundDetail::kComplete;
   };
   struct OpenFileEntry {
     HostHandle hostHandle = 0;
@@ -151,8 +169,17 @@ class DosMachine {
   [[nodiscard]] DosError CleanWholeDirectory(std::string_view name, Refusal& refusal, bool remove);
   // The entry that `block` found last, and its search; null when the search is over.
   const HostEntry* FoundEntry(const FindBlock& block, const Search*& search) const;
+  // Reports the first candidate from `position` on that still matches, as entry `number`'s
+  // search; kDosNoMoreFiles past the last one.
+  DosError ReportFrom(FindBlock& block, uint32_t number, Search& search, std::size_t position);
+  // The entries of a directory as ListTypes gives them, from the kept names when they are
+  // current (see DirectoryNameIndex), else listed and kept.
+  DosError ListDirectory(const std::string& directory, std::vector<HostEntry>& listing);
+  // Reads a candidate's status; false when it is gone or no longer matches the search.
+  bool ReadStatus(const Search& search, Candidate& candidate);
 
   Host& host_;
+  DirectoryNameIndex names_;
   std::map<int16_t, OpenFileEntry> openFiles_;
   std::map<uint32_t, Search> searches_;  // by search number, the oldest dropped
   uint32_t nextSearchNumber_ = 1;

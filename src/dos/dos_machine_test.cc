@@ -6,7 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <memory>
 #include <set>
 #include <string>
@@ -54,10 +56,11 @@ class DosMachineTest : public ::testing::Test {
   }
 
   // Every name a search reports, in its order.
-  std::vector<std::string> Search(const std::string& pattern, uint8_t attribute) {
+  std::vector<std::string> Search(const std::string& pattern, uint8_t attribute,
+                                  FoundDetail detail = FoundDetail::kComplete) {
     std::vector<std::string> names;
     FindBlock block;
-    for (DosError error = dos_.FindFirst(pattern, attribute, block); error == kDosOk;
+    for (DosError error = dos_.FindFirst(pattern, attribute, block, detail); error == kDosOk;
          error = dos_.FindNext(block)) {
       names.push_back(FoundName(block));
     }
@@ -220,6 +223,61 @@ TEST_F(DosMachineTest, SearchAttributeDecidesWhatIsFound) {
   EXPECT_EQ(block.bytes[FindBlock::kAttributeOffset], kAttrReadOnly);
   ASSERT_EQ(dos_.FindFirst(Dos("SUB.DIR"), kAttrDirectory, block), kDosOk);
   EXPECT_EQ(block.bytes[FindBlock::kAttributeOffset], kAttrDirectory);
+}
+
+// Whole names on disk come in byte order, also when they share their first eight bytes or
+// hold bytes of 128 and more.
+TEST_F(DosMachineTest, SearchReportsNamesInByteOrder) {
+  std::vector<std::string> names = {
+      "longname_b.txt", "longname_a.txt", "longname.txt", "longnam", "LONGNAME", "b",
+      "\xE9t\xE9.txt",  "longname_a.tx",  "10.msg",       "9.msg",   "100.msg",  "longname_a.txt2"};
+  for (const std::string& name : names) scratch_.WriteFile(name, "");
+  std::vector<std::string> found;
+  FindBlock block;
+  for (DosError error = dos_.FindFirst(Dos("*.*"), 0, block, FoundDetail::kTypeOnly);
+       error == kDosOk; error = dos_.FindNext(block)) {
+    std::string name;
+    ASSERT_EQ(dos_.FoundHostName(block, name), kDosOk);
+    found.push_back(name);
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(found, names);
+}
+
+// A search for names takes the type from the directory entry and finds what a complete one
+// finds; the status of an entry is read when it is asked for.
+TEST_F(DosMachineTest, TypeOnlySearchReadsStatusOnRequest) {
+  scratch_.WriteFile("a.txt", "abc");
+  MakeReadOnly("a.txt");
+  scratch_.WriteFile("b.txt", "");
+  scratch_.WriteFile(".hidden", "");
+  scratch_.MakeDirectory("sub");
+  MarkHidden(scratch_.At(".hidden"));
+  MakeSystemEntry(scratch_.At("pipe"));
+  for (const uint8_t attribute : {uint8_t{0}, kAttrHidden, kAttrSystem, kAttrDirectory}) {
+    SCOPED_TRACE(static_cast<int>(attribute));
+    EXPECT_EQ(Search(Dos("*.*"), attribute, FoundDetail::kTypeOnly),
+              Search(Dos("*.*"), attribute, FoundDetail::kComplete));
+  }
+  EXPECT_EQ(Search(Dos("*.*"), 0, FoundDetail::kTypeOnly),
+            (std::vector<std::string>{"A.TXT", "B.TXT"}));
+
+  FindBlock block;
+  ASSERT_EQ(dos_.FindFirst(Dos("A.TXT"), 0, block, FoundDetail::kTypeOnly), kDosOk);
+  EXPECT_EQ(block.bytes[FindBlock::kAttributeOffset], 0);
+  EXPECT_EQ(block.bytes[FindBlock::kSizeOffset], 0);
+  ASSERT_EQ(dos_.CompleteFoundEntry(block), kDosOk);
+  EXPECT_EQ(block.bytes[FindBlock::kAttributeOffset], kAttrReadOnly);
+  EXPECT_EQ(block.bytes[FindBlock::kSizeOffset], 3);
+  // An entry that went after the listing has no status to give.
+  ASSERT_EQ(dos_.FindFirst(Dos("B.TXT"), 0, block, FoundDetail::kTypeOnly), kDosOk);
+  ASSERT_EQ(std::remove(scratch_.At("b.txt").c_str()), 0);
+  EXPECT_EQ(dos_.CompleteFoundEntry(block), kDosFileNotFound);
+  EXPECT_EQ(FoundName(block), "B.TXT");
+  // A complete search passes over it.
+  scratch_.WriteFile("c.txt", "");
+  ASSERT_EQ(dos_.FindFirst(Dos("C.TXT"), 0, block), kDosOk);
+  EXPECT_EQ(Search(Dos("B.TXT"), 0), std::vector<std::string>{});
 }
 
 TEST_F(DosMachineTest, SearchFailures) {

@@ -40,7 +40,10 @@ namespace vantrim {
 // Open until it hands it to Close, and uses it on no other host.
 using HostHandle = std::intptr_t;
 
-// One directory entry as the host sees it.
+// One directory entry as the host sees it. A symbolic link is an ordinary entry: neither a
+// directory nor special. Entries from ListTypes hold only the name, the type (isDirectory,
+// isSpecial, isSymbolicLink) and the marks isHidden and isSystem; isReadOnly, size and the
+// times are then false and 0.
 struct HostEntry {
   std::string name;  // the name on disk, without directory
   bool isDirectory = false;
@@ -50,7 +53,8 @@ struct HostEntry {
   bool isSystem = false;    // the host marks it as belonging to the system (a system attribute)
   bool isSymbolicLink = false;
   uint64_t size = 0;
-  int64_t modifiedTime = 0;  // seconds since 1970-01-01 UTC
+  int64_t modifiedTime = 0;         // seconds since 1970-01-01 UTC
+  int32_t modifiedNanoseconds = 0;  // and the part of a second, where the host keeps it
 };
 
 // What tells one file or directory from every other while both exist: on POSIX the device and
@@ -145,6 +149,12 @@ class Host {
   // not exist or is not a directory.
   [[nodiscard]] virtual DosError List(const std::string& directory,
                                       std::vector<HostEntry>& entries) = 0;
+  // Like List, but each entry holds only its name, its type and its hidden and system marks
+  // (see HostEntry), taken from the directory itself where the host can (d_type), so that a
+  // long directory costs no status call per entry. Fails as List does. This base version
+  // calls List and clears the other fields.
+  [[nodiscard]] virtual DosError ListTypes(const std::string& directory,
+                                           std::vector<HostEntry>& entries);
   // Like unlink(2): removes the name `path` of a file (a symbolic link itself, never what it
   // leads to), whether the owner may write the file or not. kDosAccessDenied for a directory
   // or a name the process may not remove.

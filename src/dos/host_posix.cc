@@ -102,17 +102,46 @@ DosError RenameError(const std::string& from, const std::string& to) {
   return PathError(to);
 }
 
+// What the type of an entry and its name tell, with no status: a link counts as an ordinary
+// entry, whatever it leads to.
+void SetType(HostEntry& entry, bool isDirectory, bool isRegular, bool isLink) {
+  entry.isDirectory = isDirectory;
+  entry.isSpecial = !isDirectory && !isRegular && !isLink;
+  entry.isSymbolicLink = isLink;
+  const std::string& name = entry.name;
+  entry.isHidden = name.size() > 1 && name[0] == '.' && name != "..";
+}
+
 HostEntry EntryFromStat(const std::string& name, const struct stat& info) {
   HostEntry entry;
   entry.name = name;
-  entry.isDirectory = S_ISDIR(info.st_mode);
-  entry.isSpecial = !S_ISDIR(info.st_mode) && !S_ISREG(info.st_mode) && !S_ISLNK(info.st_mode);
-  entry.isSymbolicLink = S_ISLNK(info.st_mode);
+  SetType(entry, S_ISDIR(info.st_mode), S_ISREG(info.st_mode), S_ISLNK(info.st_mode));
   entry.isReadOnly = (info.st_mode & S_IWUSR) == 0;
-  entry.isHidden = name.size() > 1 && name[0] == '.' && name != "..";
   entry.size = static_cast<uint64_t>(info.st_size);
-  entry.modifiedTime = static_cast<int64_t>(info.st_mtime);
+  entry.modifiedTime = static_cast<int64_t>(info.st_mtim.tv_sec);
+  entry.modifiedNanoseconds = static_cast<int32_t>(info.st_mtim.tv_nsec);
   return entry;
+}
+
+// Calls `each` with every entry of a directory but "." and "..". False, with errno set, when
+// the directory cannot be opened.
+template <typename EachEntry>
+bool ForEachDirectoryEntry(const std::string& base, EachEntry each) {
+  DIR* dir = ::opendir(base.c_str());
+  if (dir == nullptr) return false;
+  while (struct dirent* item = ::readdir(dir)) {
+    const char* name = item->d_name;
+    if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
+    each(*item);
+  }
+  ::closedir(dir);
+  return true;
+}
+
+// Why a directory could not be listed: a missing one is a missing path.
+DosError ListError() {
+  const DosError error = LastError();
+  return error == kDosFileNotFound ? kDosPathNotFound : error;  // the directory is the path
 }
 
 class PosixHost final : public Host {
@@ -222,21 +251,33 @@ class PosixHost final : public Host {
   DosError List(const std::string& directory, std::vector<HostEntry>& entries) override {
     entries.clear();
     const std::string base = directory.empty() ? "." : directory;
-    DIR* dir = ::opendir(base.c_str());
-    if (dir == nullptr) {
-      const DosError error = LastError();
-      return error == kDosFileNotFound ? kDosPathNotFound : error;  // the directory is the path
-    }
-    while (struct dirent* item = ::readdir(dir)) {
-      std::string name = item->d_name;
-      if (name == "." || name == "..") continue;
+    const std::string prefix = base.back() == '/' ? base : base + "/";
+    const bool listed = ForEachDirectoryEntry(base, [&](const struct dirent& item) {
       struct stat info {};
-      std::string full = base.back() == '/' ? base + name : base + "/" + name;
-      if (::lstat(full.c_str(), &info) != 0) continue;  // gone meanwhile
-      entries.push_back(EntryFromStat(name, info));
-    }
-    ::closedir(dir);
-    return kDosOk;
+      if (::lstat((prefix + item.d_name).c_str(), &info) != 0) return;  // gone meanwhile
+      entries.push_back(EntryFromStat(item.d_name, info));
+    });
+    return listed ? kDosOk : ListError();
+  }
+
+  DosError ListTypes(const std::string& directory, std::vector<HostEntry>& entries) override {
+    entries.clear();
+    const std::string base = directory.empty() ? "." : directory;
+    const std::string prefix = base.back() == '/' ? base : base + "/";
+    const bool listed = ForEachDirectoryEntry(base, [&](const struct dirent& item) {
+      HostEntry entry;
+      entry.name = item.d_name;
+      if (item.d_type == DT_UNKNOWN) {
+        // A file system that keeps no type in its directories: the status tells it.
+        struct stat info {};
+        if (::lstat((prefix + item.d_name).c_str(), &info) != 0) return;  // gone meanwhile
+        SetType(entry, S_ISDIR(info.st_mode), S_ISREG(info.st_mode), S_ISLNK(info.st_mode));
+      } else {
+        SetType(entry, item.d_type == DT_DIR, item.d_type == DT_REG, item.d_type == DT_LNK);
+      }
+      entries.push_back(std::move(entry));
+    });
+    return listed ? kDosOk : ListError();
   }
 
   DosError Unlink(const std::string& path) override {

@@ -1,4 +1,6 @@
-// The POSIX host's calls that symbolic links and owners take part in, held to host.h.
+// What the POSIX host takes from the directory entries themselves: a symbolic link is an
+// ordinary entry, marked as a link, whatever it leads to; a pipe is special. And its calls that
+// symbolic links and owners take part in, held to host.h.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,11 +15,30 @@
 namespace vantrim {
 namespace {
 
+TEST(PosixHostTest, ListTypesTakesLinksAndPipesFromTheDirectory) {
+  vantrim::testing::ScratchDirectory scratch;
+  scratch.MakeDirectory("sub");
+  ASSERT_EQ(::symlink("sub", scratch.At("link").c_str()), 0);
+  ASSERT_EQ(::symlink("missing", scratch.At("dangling").c_str()), 0);
+  ASSERT_EQ(::mkfifo(scratch.At("pipe").c_str(), 0666), 0);
+  std::unique_ptr<Host> host = MakeNativeHost();
+  std::vector<HostEntry> entries;
+  ASSERT_EQ(host->ListTypes(scratch.path(), entries), kDosOk);
+  ASSERT_EQ(entries.size(), 4u);
+  for (const HostEntry& entry : entries) {
+    SCOPED_TRACE(entry.name);
+    const bool isLink = entry.name == "link" || entry.name == "dangling";
+    EXPECT_EQ(entry.isSymbolicLink, isLink);
+    EXPECT_EQ(entry.isDirectory, entry.name == "sub");
+    EXPECT_EQ(entry.isSpecial, entry.name == "pipe");
+  }
+}
+
 using vantrim::testing::ScratchDirectory;
 
-class PosixHostTest : public ::testing::Test {
+class PosixHostCallsTest : public ::testing::Test {
  protected:
-  PosixHostTest() : host_(MakeNativeHost()) {
+  PosixHostCallsTest() : host_(MakeNativeHost()) {
     scratch_.WriteFile("file", "old");
     scratch_.WriteFile("other", "other");
     scratch_.WriteFile("full/inner", "x");
@@ -30,7 +51,7 @@ class PosixHostTest : public ::testing::Test {
   std::unique_ptr<Host> host_;
 };
 
-TEST_F(PosixHostTest, AnOpenDirectoryIsListedAndEmptiedThroughItsHandle) {
+TEST_F(PosixHostCallsTest, AnOpenDirectoryIsListedAndEmptiedThroughItsHandle) {
   ASSERT_EQ(::symlink("full", At("link").c_str()), 0);
   HostHandle handle = 0;
   EXPECT_EQ(host_->OpenDirectory(At("link"), handle), kDosPathNotFound);  // a link: not followed
@@ -60,7 +81,7 @@ TEST_F(PosixHostTest, AnOpenDirectoryIsListedAndEmptiedThroughItsHandle) {
   EXPECT_EQ(host_->CloseDirectory(handle), kDosOk);
 }
 
-TEST_F(PosixHostTest, IdentifyTellsFilesApartAsSameEntryDoes) {
+TEST_F(PosixHostCallsTest, IdentifyTellsFilesApartAsSameEntryDoes) {
   ASSERT_EQ(::symlink("full", At("link").c_str()), 0);
   HostFileId full, viaLink, viaDots, file;
   ASSERT_EQ(host_->Identify(At("full"), full), kDosOk);
@@ -73,7 +94,7 @@ TEST_F(PosixHostTest, IdentifyTellsFilesApartAsSameEntryDoes) {
   EXPECT_EQ(host_->Identify(At("missing"), file), kDosFileNotFound);
 }
 
-TEST_F(PosixHostTest, ReadLinkGivesTheTextOfALinkOnly) {
+TEST_F(PosixHostCallsTest, ReadLinkGivesTheTextOfALinkOnly) {
   const std::string longTarget(1000, 'x');
   ASSERT_EQ(::symlink("full/inner", At("link").c_str()), 0);
   ASSERT_EQ(::symlink(longTarget.c_str(), At("long").c_str()), 0);
@@ -87,7 +108,7 @@ TEST_F(PosixHostTest, ReadLinkGivesTheTextOfALinkOnly) {
   EXPECT_EQ(host_->ReadLink(At("missing"), target), kDosFileNotFound);
 }
 
-TEST_F(PosixHostTest, CopyOwnerGivesTheOwnerAndGroupWhereAllowed) {
+TEST_F(PosixHostCallsTest, CopyOwnerGivesTheOwnerAndGroupWhereAllowed) {
   if (::geteuid() != 0) {
     // Without root the owner cannot be given away; the group alone is tried.
     EXPECT_EQ(host_->CopyOwner(At("other"), At("file")), kDosOk);

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "dos/host_wrapper.h"
+#include "testing/host_fixtures.h"
 #include "testing/scratch_directory.h"
 
 namespace vantrim {
@@ -202,6 +204,44 @@ TEST_F(HostTest, DirectoryOutcomes) {
   EXPECT_EQ(entry.name, "file");
   EXPECT_EQ(entry.size, 3u);
   EXPECT_FALSE(entry.isDirectory || entry.isSpecial || entry.isReadOnly);
+}
+
+// ListTypes gives List's names and types and no status, on the host itself and through the
+// plain version every host inherits.
+TEST_F(HostTest, ListTypesGivesNamesAndTypesOnly) {
+  vantrim::testing::MakeSystemEntry(At("pipe"));
+  scratch_.WriteFile(".hidden", "");
+  vantrim::testing::MarkHidden(At(".hidden"));
+  struct PlainHost : HostWrapper {
+    using HostWrapper::HostWrapper;
+    DosError ListTypes(const std::string& directory, std::vector<HostEntry>& entries) override {
+      return Host::ListTypes(directory, entries);
+    }
+  };
+  PlainHost plain(*host_);
+  for (Host* host : {static_cast<Host*>(host_.get()), static_cast<Host*>(&plain)}) {
+    std::vector<HostEntry> full, typed(1);
+    ASSERT_EQ(host->List(scratch_.path(), full), kDosOk);
+    ASSERT_EQ(host->ListTypes(scratch_.path(), typed), kDosOk);
+    const auto byName = [](const HostEntry& a, const HostEntry& b) { return a.name < b.name; };
+    std::sort(full.begin(), full.end(), byName);
+    std::sort(typed.begin(), typed.end(), byName);
+    ASSERT_EQ(typed.size(), full.size());
+    for (std::size_t i = 0; i < typed.size(); ++i) {
+      SCOPED_TRACE(full[i].name);
+      EXPECT_EQ(typed[i].name, full[i].name);
+      EXPECT_EQ(typed[i].isDirectory, full[i].isDirectory);
+      EXPECT_EQ(typed[i].isSpecial, full[i].isSpecial);
+      EXPECT_EQ(typed[i].isSymbolicLink, full[i].isSymbolicLink);
+      EXPECT_EQ(typed[i].isHidden, full[i].isHidden);
+      EXPECT_EQ(typed[i].isSystem, full[i].isSystem);
+      EXPECT_FALSE(typed[i].isReadOnly);
+      EXPECT_EQ(typed[i].size, 0u);
+      EXPECT_EQ(typed[i].modifiedTime, 0);
+    }
+    EXPECT_EQ(host->ListTypes(At("missing"), typed), kDosPathNotFound);
+    EXPECT_EQ(host->ListTypes(At("file"), typed), kDosPathNotFound);
+  }
 }
 
 }  // namespace

@@ -49,6 +49,9 @@ class HostWrapper : public Host {
   DosError List(const std::string& directory, std::vector<HostEntry>& entries) override {
     return target_->List(directory, entries);
   }
+  DosError ListTypes(const std::string& directory, std::vector<HostEntry>& entries) override {
+    return target_->ListTypes(directory, entries);
+  }
   DosError Unlink(const std::string& path) override { return target_->Unlink(path); }
   DosError Rename(const std::string& from, const std::string& to) override {
     return target_->Rename(from, to);

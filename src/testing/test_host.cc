@@ -115,6 +115,12 @@ DosError TestHost::List(const std::string& directory, std::vector<HostEntry>& en
   return target().List(directory, entries);
 }
 
+// A listing of names fails where a whole listing does.
+DosError TestHost::ListTypes(const std::string& directory, std::vector<HostEntry>& entries) {
+  if (DosError error = InjectedFor(HostCall::kList, directory); error != kDosOk) return error;
+  return target().ListTypes(directory, entries);
+}
+
 DosError TestHost::Unlink(const std::string& path) {
   if (DosError error = InjectedFor(HostCall::kUnlink, path); error != kDosOk) return error;
   const DosError error = target().Unlink(path);

@@ -76,6 +76,7 @@ class TestHost final : public HostWrapper {
   DosError LockFile(HostHandle handle) override;
   DosError Close(HostHandle handle) override;
   DosError List(const std::string& directory, std::vector<HostEntry>& entries) override;
+  DosError ListTypes(const std::string& directory, std::vector<HostEntry>& entries) override;
   DosError Unlink(const std::string& path) override;
   DosError Rename(const std::string& from, const std::string& to) override;
   DosError Replace(const std::string& from, const std::string& to) override;

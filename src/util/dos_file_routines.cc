@@ -94,12 +94,16 @@ void DosFileRoutines::FindFirst(const Text& pattern, const int16_t& attribute, i
     result = -1;
     return;
   }
-  result = dos_.FindFirst(UpToNul(pattern), static_cast<uint8_t>(attribute), findState_);
+  // The status of a found file is read only when an accessor asks for it: a scan for names
+  // costs no status call per file.
+  result = dos_.FindFirst(UpToNul(pattern), static_cast<uint8_t>(attribute), findState_,
+                          FoundDetail::kTypeOnly);
 }
 
 void DosFileRoutines::FindNext(int16_t& result) { result = dos_.FindNext(findState_); }
 
 void DosFileRoutines::FoundAttribute(int16_t& attribute) {
+  (void)dos_.CompleteFoundEntry(findState_);
   attribute = findState_.bytes[FindBlock::kAttributeOffset];
 }
 
@@ -115,11 +119,13 @@ void DosFileRoutines::FoundName(Text& target, int16_t& count) {
 }
 
 void DosFileRoutines::FoundSize(int16_t& low, int16_t& high) {
+  (void)dos_.CompleteFoundEntry(findState_);
   low = static_cast<int16_t>(WordAt(findState_, FindBlock::kSizeOffset));
   high = static_cast<int16_t>(WordAt(findState_, FindBlock::kSizeOffset + 2));
 }
 
 void DosFileRoutines::FoundTime(int16_t& hour, int16_t& minute, int16_t& second) {
+  (void)dos_.CompleteFoundEntry(findState_);
   const uint16_t packed = WordAt(findState_, FindBlock::kTimeOffset);
   hour = static_cast<int16_t>(packed >> 11);
   minute = static_cast<int16_t>((packed >> 5) & 0x3F);
@@ -127,6 +133,7 @@ void DosFileRoutines::FoundTime(int16_t& hour, int16_t& minute, int16_t& second)
 }
 
 void DosFileRoutines::FoundDate(int16_t& month, int16_t& day, int16_t& year) {
+  (void)dos_.CompleteFoundEntry(findState_);
   const uint16_t packed = WordAt(findState_, FindBlock::kDateOffset);
   month = static_cast<int16_t>((packed >> 5) & 0x0F);
   day = static_cast<int16_t>(packed & 0x1F);

@@ -1,5 +1,6 @@
 #include "util/text_file.h"
 
+#include <algorithm>
 #include <array>
 
 #include "util/fault.h"
@@ -34,36 +35,149 @@ Text ReadTextFileBytes(DosMachine& dos, std::string_view name) {
   return content;
 }
 
+void LineSplitter::Append(std::string_view bytes, std::size_t position, std::size_t end,
+                          Text& line) {
+  const std::string_view span = bytes.substr(position, end - position);
+  if (span.find('\0') == std::string_view::npos) {
+    line.append(span);
+    return;
+  }
+  for (const char c : span) {
+    if (c != '\0') line += c;
+  }
+}
+
+void LineSplitter::SkipPendingLf(std::string_view bytes, std::size_t& position) {
+  if (!lfPending_ || position >= bytes.size()) return;
+  if (bytes[position] == '\n') ++position;
+  lfPending_ = false;
+}
+
+bool LineSplitter::TakeLine(std::string_view bytes, std::size_t& position, Text& line) {
+  const char ending = lineEnd_ == LineEnd::kLf ? '\n' : '\r';
+  while (position < bytes.size()) {
+    const std::size_t stop = std::min(bytes.find(ending, position), bytes.size());
+    // Whether the byte before the stop, in this piece or the one before, is an LF of the line.
+    const bool lfBefore = stop > position ? bytes[stop - 1] == '\n' : afterLf_;
+    Append(bytes, position, stop, line);
+    if (stop == bytes.size()) {
+      afterLf_ = lfBefore;
+      position = stop;
+      return false;
+    }
+    position = stop + 1;
+    if (lineEnd_ == LineEnd::kLf) return true;
+    // A CR right after an LF of the line is a byte of it.
+    if (lfBefore) {
+      line += '\r';
+      afterLf_ = false;
+      continue;
+    }
+    lfPending_ = true;
+    SkipPendingLf(bytes, position);
+    return true;
+  }
+  return false;
+}
+
+LineEnd LineEndOf(std::string_view content) {
+  return content.find('\r') == std::string_view::npos &&
+                 content.find('\n') != std::string_view::npos
+             ? LineEnd::kLf
+             : LineEnd::kCrLf;
+}
+
 LineReader::LineReader(std::string_view content) : content_(content) {
   const std::size_t end = content_.find(kEndOfFile);
   if (end != std::string_view::npos) content_ = content_.substr(0, end);
-  if (content_.find('\r') == std::string_view::npos &&
-      content_.find('\n') != std::string_view::npos) {
-    lineEnd_ = LineEnd::kLf;
-  }
+  lineEnd_ = LineEndOf(content_);
 }
 
 bool LineReader::AtEnd() const { return position_ >= content_.size(); }
 
 Text LineReader::NextLine() {
   Text line;
-  std::size_t i = position_;
-  if (lineEnd_ == LineEnd::kLf) {
-    for (; i < content_.size() && content_[i] != '\n'; ++i) {
-      if (content_[i] != '\0') line += content_[i];
-    }
-    position_ = i + 1;
-    return line;
-  }
-  for (; i < content_.size(); ++i) {
-    const char c = content_[i];
-    // Every LF within a line is a byte of it, and a CR right after such an LF is one too.
-    if (c == '\r' && !(i > position_ && content_[i - 1] == '\n')) break;
-    if (c != '\0') line += c;
-  }
-  position_ = i + 1;
-  if (position_ < content_.size() && content_[position_] == '\n') ++position_;
+  LineSplitter splitter(lineEnd_);
+  splitter.TakeLine(content_, position_, line);
   return line;
+}
+
+LineFileReader::LineFileReader(DosMachine& dos, std::string_view name, std::size_t blockSize)
+    : dos_(dos) {
+  RaiseIfFailed(FileOperation::kOpenRead, dos_.OpenFile(name, kOpenForReading, handle_));
+  block_.resize(std::max<std::size_t>(blockSize, 1));
+  LearnLineEnd();
+  splitter_ = LineSplitter(lineEnd_);
+}
+
+LineFileReader::~LineFileReader() {
+  if (handle_ != 0) (void)dos_.CloseFile(handle_);
+}
+
+void LineFileReader::Fail(DosError error) {
+  (void)dos_.CloseFile(handle_);
+  handle_ = 0;
+  RaiseFault(FaultForDosError(FileOperation::kReadWrite, error));
+}
+
+bool LineFileReader::ReadBlock() {
+  position_ = 0;
+  size_ = 0;
+  if (ended_) return false;
+  std::size_t done = 0;
+  const DosError error =
+      dos_.ReadFile(handle_, reinterpret_cast<uint8_t*>(block_.data()), block_.size(), done);
+  if (error != kDosOk) Fail(error);
+  // The host reads as much as it is asked for unless the file ends.
+  ended_ = done < block_.size();
+  const std::string_view bytes(block_.data(), done);
+  const std::size_t mark = bytes.find(kEndOfFile);
+  if (mark != std::string_view::npos) ended_ = true;
+  size_ = std::min(mark, done);
+  return size_ > 0;
+}
+
+bool LineFileReader::HaveByte() {
+  while (position_ >= size_) {
+    if (!ReadBlock()) return false;
+  }
+  return true;
+}
+
+void LineFileReader::LearnLineEnd() {
+  ReadBlock();
+  bool sawLf = false;
+  for (bool first = true;; first = false) {
+    const std::string_view bytes(block_.data(), size_);
+    if (bytes.find('\r') != std::string_view::npos) {
+      if (first) return;  // kCrLf, and the first block is ready to split
+      break;
+    }
+    sawLf = sawLf || bytes.find('\n') != std::string_view::npos;
+    if (ended_) {
+      lineEnd_ = sawLf ? LineEnd::kLf : LineEnd::kCrLf;
+      if (first) return;
+      break;
+    }
+    ReadBlock();
+  }
+  int64_t start = 0;
+  const DosError error = dos_.SeekFile(handle_, kSeekFromStart, 0, start);
+  if (error != kDosOk) Fail(error);
+  ended_ = false;
+  ReadBlock();
+}
+
+bool LineFileReader::NextLine(Text& line) {
+  line.clear();
+  if (!HaveByte()) return false;
+  splitter_.SkipPendingLf(std::string_view(block_.data(), size_), position_);
+  if (!HaveByte()) return false;
+  splitter_.StartLine();
+  while (!splitter_.TakeLine(std::string_view(block_.data(), size_), position_, line)) {
+    if (!HaveByte()) break;  // the file ends the line
+  }
+  return true;
 }
 
 LineWriter::LineWriter(DosMachine& dos, std::string_view name, LineEnd lineEnd,
@@ -72,28 +186,41 @@ LineWriter::LineWriter(DosMachine& dos, std::string_view name, LineEnd lineEnd,
   const DosError error = creation == FileCreation::kNew ? dos_.CreateNewFile(name, 0, handle_)
                                                         : dos_.CreateFile(name, 0, handle_);
   RaiseIfFailed(FileOperation::kCreate, error);
+  buffer_.reserve(kBlockSize);
 }
 
 LineWriter::~LineWriter() {
-  if (handle_ != 0) (void)dos_.CloseFile(handle_);
+  if (handle_ == 0) return;
+  (void)Flush();
+  (void)dos_.CloseFile(handle_);
+}
+
+int LineWriter::Flush() {
+  if (buffer_.empty()) return 0;
+  std::size_t done = 0;
+  const DosError error = dos_.WriteFile(handle_, reinterpret_cast<const uint8_t*>(buffer_.data()),
+                                        buffer_.size(), done);
+  const bool whole = done == buffer_.size();
+  buffer_.clear();
+  if (error != kDosOk) return FaultForDosError(FileOperation::kReadWrite, error);
+  return whole ? 0 : kFaultDiskFull;
 }
 
 void LineWriter::WriteLine(std::string_view line) {
-  Text bytes(line);
-  bytes += lineEnd_ == LineEnd::kLf ? "\n" : "\r\n";
-  std::size_t done = 0;
-  const DosError error =
-      dos_.WriteFile(handle_, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), done);
-  if (error != kDosOk) RaiseFault(FaultForDosError(FileOperation::kReadWrite, error));
-  if (done != bytes.size()) RaiseFault(kFaultDiskFull);
+  buffer_.append(line);
+  buffer_ += lineEnd_ == LineEnd::kLf ? "\n" : "\r\n";
+  if (buffer_.size() < kBlockSize) return;
+  if (const int fault = Flush(); fault != 0) RaiseFault(fault);
 }
 
 void LineWriter::Close() {
   if (handle_ == 0) return;
   const int16_t handle = handle_;
+  const int fault = Flush();
   handle_ = 0;
-  const DosError commit = dos_.CommitFile(handle);
+  const DosError commit = fault == 0 ? dos_.CommitFile(handle) : kDosOk;
   const DosError close = dos_.CloseFile(handle);
+  if (fault != 0) RaiseFault(fault);
   RaiseIfFailed(FileOperation::kReadWrite, commit != kDosOk ? commit : close);
 }
 

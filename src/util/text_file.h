@@ -6,8 +6,10 @@
 // written by a Unix editor: its lines end at each LF instead.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "dos/dos_machine.h"
 #include "util/text.h"
@@ -24,6 +26,30 @@ enum class LineEnd { kCrLf, kLf };
 // How LineWriter makes its file: kReplace empties a file of that name, kNew refuses one
 // (fault 58), so that nothing is ever written through a name that is taken.
 enum class FileCreation { kReplace, kNew };
+
+// The line rule over bytes that may come in pieces: each call takes bytes of one line from
+// `bytes` (from `position` on) into `line` and says whether it met the line's end; when it did
+// not, the next piece goes on with the same line.
+class LineSplitter {
+ public:
+  explicit LineSplitter(LineEnd lineEnd) : lineEnd_(lineEnd) {}
+  // Skips the LF that belongs to a CR line end at the end of the piece before.
+  void SkipPendingLf(std::string_view bytes, std::size_t& position);
+  bool TakeLine(std::string_view bytes, std::size_t& position, Text& line);
+  // Begins a new line: no byte of it is taken yet.
+  void StartLine() { afterLf_ = false; }
+
+ private:
+  // Takes the bytes from `position` to `end` into the line, without its NUL bytes.
+  void Append(std::string_view bytes, std::size_t position, std::size_t end, Text& line);
+
+  LineEnd lineEnd_;
+  bool afterLf_ = false;    // the byte before was an LF of the line
+  bool lfPending_ = false;  // a CR ended the line at the end of a piece
+};
+
+// How the lines of a file's bytes end: kLf for bytes with LF but no CR.
+LineEnd LineEndOf(std::string_view content);
 
 class LineReader {
  public:
@@ -42,9 +68,47 @@ class LineReader {
   LineEnd lineEnd_ = LineEnd::kCrLf;
 };
 
-// Writes a new file line by line; faults as creating and writing do (75 for a read-only file,
-// 76 for a missing directory, 61 for a full disk). The file is closed by Close or on
-// destruction, with what was written.
+// Reads a text file line by line through a handle, a large block at a time, with the rules
+// of LineReader; it holds one block and the line being read, never the whole file. Faults
+// as ReadTextFileBytes. A file with no CR in its first block is read once to its end (or
+// byte 26) to learn how its lines end, and then from its start again.
+class LineFileReader {
+ public:
+  static constexpr std::size_t kBlockSize = 256 * 1024;
+
+  LineFileReader(DosMachine& dos, std::string_view name, std::size_t blockSize = kBlockSize);
+  ~LineFileReader();
+  LineFileReader(const LineFileReader&) = delete;
+  LineFileReader& operator=(const LineFileReader&) = delete;
+
+  // The next line, without its line end, into `line`; false at the end of the file.
+  bool NextLine(Text& line);
+  LineEnd lineEnd() const { return lineEnd_; }
+
+ private:
+  // Reads the next block; false at the end of the file or at its byte 26.
+  bool ReadBlock();
+  // Whether a byte is left in the block, reading the next block when this one is used up.
+  bool HaveByte();
+  void LearnLineEnd();
+  void Fail(DosError error);
+
+  DosMachine& dos_;
+  int16_t handle_ = 0;
+  std::vector<char> block_;
+  std::size_t size_ = 0;      // bytes of the block that belong to the file (up to byte 26)
+  std::size_t position_ = 0;  // the next byte of the block
+  bool ended_ = false;        // byte 26 or the end of the file was met
+  LineEnd lineEnd_ = LineEnd::kCrLf;
+  LineSplitter splitter_{LineEnd::kCrLf};
+};
+
+// Writes a new file line by line, through one block buffer, so that a file of many lines
+// costs a write call per block, not per line; faults as creating and writing do (75 for a
+// read-only file, 76 for a missing directory, 61 for a full disk), a write fault when the
+// buffer goes out (at a full block or at Close). Close writes the rest, brings the file onto
+// the disk once and closes it; on destruction without Close the file is closed with what was
+// written, the buffer's rest included.
 class LineWriter {
  public:
   LineWriter(DosMachine& dos, std::string_view name, LineEnd lineEnd = LineEnd::kCrLf,
@@ -56,10 +120,16 @@ class LineWriter {
   void WriteLine(std::string_view line);
   void Close();
 
+  static constexpr std::size_t kBlockSize = 256 * 1024;
+
  private:
+  // Writes the buffer out and empties it; the fault number of a failed or short write, or 0.
+  int Flush();
+
   DosMachine& dos_;
   int16_t handle_ = 0;
   LineEnd lineEnd_;
+  Text buffer_;
 };
 
 }  // namespace vantrim

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "testing/scratch_directory.h"
+#include "testing/test_host.h"
 #include "util/fault.h"
 
 namespace vantrim {
@@ -37,15 +38,16 @@ int FaultOf(const std::function<void()>& operation) {
   return 0;
 }
 
-TEST(LineReaderTest, LineRule) {
-  struct Case {
-    const char* what;
-    std::string content;
-    std::vector<std::string> lines;
-    LineEnd lineEnd = LineEnd::kCrLf;
-  };
+struct LineRuleCase {
+  const char* what;
+  std::string content;
+  std::vector<std::string> lines;
+  LineEnd lineEnd = LineEnd::kCrLf;
+};
+
+std::vector<LineRuleCase> LineRuleCases() {
   const std::string longLine(100000, 'x');
-  const Case cases[] = {
+  return {
       {"CR LF", "a\r\nb\r\n", {"a", "b"}},
       {"CR alone", "a\rb\r", {"a", "b"}},
       {"one LF after the CR only", "a\r\n\nb\r", {"a", "\nb"}},
@@ -56,6 +58,7 @@ TEST(LineReaderTest, LineRule) {
       {"LF CR LF", "a\n\r\nb\r", {"a\n\r\nb"}},
       {"CR after the line-end LF ends a line", "a\r\n\rb", {"a", "", "b"}},
       {"NUL dropped", "a\0b\r\0\r\0"s, {"ab", "", ""}},
+      {"NUL between LF and CR", "a\n\0\rb"s, {"a\n", "b"}},
       {"byte 26 ends the file", "ab\r\ncd\x1a\r\nef\r\n", {"ab", "cd"}},
       {"byte 26 first", "\x1a\r\nab", {}},
       {"last line without CR", "a\r\nlast", {"a", "last"}},
@@ -66,8 +69,12 @@ TEST(LineReaderTest, LineRule) {
       {"Unix empty lines", "a\n\n\nb", {"a", "", "", "b"}, LineEnd::kLf},
       {"Unix NUL and byte 26", "a\0\nb\x1a\r\n"s, {"a", "b"}, LineEnd::kLf},
       {"one CR makes it a DOS file", "a\nb\nc\r", {"a\nb\nc"}},
+      {"a CR far in makes it a DOS file", "a\nb\n" + longLine + "\r", {"a\nb\n" + longLine}},
   };
-  for (const Case& c : cases) {
+}
+
+TEST(LineReaderTest, LineRule) {
+  for (const LineRuleCase& c : LineRuleCases()) {
     LineEnd lineEnd = LineEnd::kCrLf;
     EXPECT_EQ(LinesOf(c.content, lineEnd), c.lines) << c.what;
     EXPECT_EQ(lineEnd, c.lineEnd) << c.what;
@@ -96,11 +103,31 @@ TEST_F(TextFileTest, ReadsBytesUpToByte26) {
   EXPECT_EQ(ReadTextFileBytes(dos_, Dos("BIGGER.TXT")).size(), 140000u);
 }
 
+// The same rule through a file read in blocks, with every kind of line end split between
+// two blocks.
+TEST_F(TextFileTest, LineFileReaderKeepsTheLineRuleAcrossBlocks) {
+  for (const std::size_t blockSize : {std::size_t{1}, std::size_t{2}, std::size_t{3},
+                                      std::size_t{7}, LineFileReader::kBlockSize}) {
+    for (const LineRuleCase& c : LineRuleCases()) {
+      SCOPED_TRACE(std::string(c.what) + ", blocks of " + std::to_string(blockSize));
+      scratch_.WriteFile("lines.txt", c.content);
+      LineFileReader reader(dos_, Dos("LINES.TXT"), blockSize);
+      std::vector<std::string> lines;
+      for (Text line; reader.NextLine(line);) lines.push_back(line);
+      EXPECT_EQ(lines, c.lines);
+      EXPECT_EQ(reader.lineEnd(), c.lineEnd);
+    }
+  }
+}
+
 TEST_F(TextFileTest, ReadFaults) {
   scratch_.MakeDirectory("sub");
   EXPECT_EQ(FaultOf([&] { ReadTextFileBytes(dos_, Dos("MISSING.TXT")); }), 53);
   EXPECT_EQ(FaultOf([&] { ReadTextFileBytes(dos_, Dos("NODIR\\A.TXT")); }), 76);
   EXPECT_EQ(FaultOf([&] { ReadTextFileBytes(dos_, Dos("SUB")); }), 75);
+  EXPECT_EQ(FaultOf([&] { LineFileReader reader(dos_, Dos("MISSING.TXT")); }), 53);
+  EXPECT_EQ(FaultOf([&] { LineFileReader reader(dos_, Dos("NODIR\\A.TXT")); }), 76);
+  EXPECT_EQ(FaultOf([&] { LineFileReader reader(dos_, Dos("SUB")); }), 75);
 }
 
 TEST_F(TextFileTest, LineWriterWritesLineEnds) {
@@ -120,6 +147,32 @@ TEST_F(TextFileTest, LineWriterWritesLineEnds) {
   }  // closed on destruction with what was written
   EXPECT_EQ(scratch_.Tree(), (std::vector<std::string>{"DOS.TXT", "unix.txt"}));
   EXPECT_EQ(scratch_.ReadFile("unix.txt"), "a\nb\n");
+  // Many blocks' worth of lines, each whole and in order.
+  std::string expected;
+  {
+    LineWriter writer(dos_, Dos("MANY.TXT"));
+    for (int i = 0; i < 100000; ++i) {
+      const std::string line = "line " + std::to_string(i);
+      writer.WriteLine(line);
+      expected += line + "\r\n";
+    }
+    writer.Close();
+  }
+  EXPECT_GT(expected.size(), 2 * LineWriter::kBlockSize);
+  EXPECT_EQ(scratch_.ReadFile("MANY.TXT"), expected);
+}
+
+// Lines wait in the buffer, so a full disk shows when the buffer goes out: at the latest in
+// Close, which then raises 61 and keeps nothing open.
+TEST_F(TextFileTest, LineWriterReportsAFullDiskAtClose) {
+  vantrim::testing::TestHost host;
+  DosMachine dos(host);
+  host.FillDiskAfter(5);
+  LineWriter writer(dos, Dos("FULL.TXT"));
+  writer.WriteLine("more than five bytes");
+  EXPECT_EQ(FaultOf([&] { writer.Close(); }), 61);
+  EXPECT_EQ(scratch_.ReadFile("FULL.TXT"), "more ");
+  EXPECT_EQ(FaultOf([&] { writer.Close(); }), 0);  // closed already
 }
 
 TEST_F(TextFileTest, LineWriterFaults) {
