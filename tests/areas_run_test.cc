@@ -298,6 +298,22 @@ TEST(AreasRunTest, DirectoryThatTheAreasFileStillUsesStays) {
   }
 }
 
+// A kept line that reaches the directory through a symbolic link of another name uses it too.
+TEST(AreasRunTest, DirectoryUsedThroughALinkStays) {
+  if (testing::ProgramIsForWindows()) GTEST_SKIP() << "POSIX symbolic links";
+  Node node("#echo\\old OLD 2:250/5\r\necho\\chat CHAT 2:250/7\r\n");
+  node.dir.WriteFile("echo/old/1.MSG", "x");
+  ASSERT_EQ(::symlink("old", node.dir.At("echo/chat").c_str()), 0);
+  const ProcessResult result = node.Run();
+  EXPECT_EQ(
+      result.standardOutput,
+      kBanner +
+          "Deleting OLD from 2:250/5\r\n"
+          "Not removing directory echo\\old: the areas file still uses it for echo\\chat\r\n");
+  EXPECT_EQ(result.exitStatus, 1);
+  EXPECT_TRUE(node.dir.Exists("echo/old/1.MSG"));
+}
+
 // A link inside an area's directory is deleted as a file; what it leads to stays.
 TEST(AreasRunTest, CleanupDeletesLinksNeverWhatTheyLeadTo) {
   // Wine shows a Unix symbolic link as what it leads to; Windows links are no such thing.

@@ -109,6 +109,9 @@ struct Candidate {
   HostFileId id;
   HostFileId parentId;
   std::string name;  // the last component of its DOS name
+  // The symbolic links that stand beside it: under another name, only one of them can lead
+  // to it. Listed once, so that no line costs a look at the disk for this.
+  std::vector<std::string> linksBeside;
 };
 
 std::string LastComponent(std::string_view name) {
@@ -120,7 +123,7 @@ class LinePath {
  public:
   LinePath(DirectoryIds& ids, std::string_view path)
       : ids_(ids), path_(path), last_(LastComponent(path)) {
-    holderExists_ = ids_.Find(ContainingDirectory(path), holderId_, &holderPath_);
+    holderExists_ = ids_.Find(ContainingDirectory(path), holderId_);
   }
 
   // Whether the path is the candidate's directory or stands in it. The directory it stands in
@@ -130,24 +133,18 @@ class LinePath {
     if (holderId_ == candidate.id) return true;
     if (last_.empty() || last_ == "." || last_ == "..") return SelfIs(candidate.id);
     if (holderId_ != candidate.parentId) return false;
-    return EqualIgnoringCase(last_, candidate.name) || SelfIs(candidate.id);
+    if (EqualIgnoringCase(last_, candidate.name)) return true;
+    for (const std::string& link : candidate.linksBeside) {
+      if (EqualIgnoringCase(last_, link)) return SelfIs(candidate.id);
+    }
+    return false;
   }
 
  private:
-  // Under another name than the candidate's, only a symbolic link leads there: the entry is
-  // looked at as it is named, and identified only when it is no directory of its own (a link
-  // describes itself so).
   bool SelfIs(const HostFileId& id) {
     if (!selfKnown_) {
       selfKnown_ = true;
-      if (last_.empty() || last_ == "." || last_ == "..") {
-        selfExists_ = ids_.Find(path_, selfId_);
-      } else {
-        const std::string entryPath = holderPath_.empty() ? last_ : holderPath_ + "/" + last_;
-        HostEntry entry;
-        selfExists_ = ids_.host().Stat(entryPath, entry) == kDosOk && !entry.isDirectory &&
-                      ids_.host().Identify(entryPath, selfId_) == kDosOk;
-      }
+      selfExists_ = ids_.Find(path_, selfId_);
     }
     return selfExists_ && selfId_ == id;
   }
@@ -157,7 +154,6 @@ class LinePath {
   std::string last_;
   bool holderExists_ = false;
   HostFileId holderId_;
-  std::string holderPath_;
   bool selfKnown_ = false;
   bool selfExists_ = false;
   HostFileId selfId_;
@@ -192,11 +188,20 @@ std::vector<Text> FindDirectoryUsers(AreasContext& ctx, std::string_view areasCo
   std::vector<Candidate> candidates;
   for (std::size_t i = 0; i < dropped.size(); ++i) {
     const Text& directory = dropped[i].directory;
-    Candidate candidate{i, {}, {}, LastComponent(directory)};
+    Candidate candidate{i, {}, {}, LastComponent(directory), {}};
     if (directory.empty() || !IsDirectory(ctx.dos, directory) ||
         !ids.Find(directory, candidate.id) ||
         !ids.Find(ContainingDirectory(directory), candidate.parentId)) {
       continue;
+    }
+    std::string parentPath;
+    std::vector<HostEntry> entries;
+    HostFileId ignored;
+    if (ids.Find(ContainingDirectory(directory), ignored, &parentPath) &&
+        ctx.dos.host().List(parentPath, entries) == kDosOk) {
+      for (HostEntry& entry : entries) {
+        if (entry.isSymbolicLink) candidate.linksBeside.push_back(std::move(entry.name));
+      }
     }
     candidates.push_back(std::move(candidate));
   }
