@@ -179,7 +179,7 @@ void WarnNotRemoving(AreasContext& ctx, const Text& directory, const std::string
 
 }  // namespace
 
-std::vector<Text> FindDirectoryUsers(AreasContext& ctx, std::string_view areasContent,
+std::vector<Text> FindDirectoryUsers(AreasContext& ctx, std::string_view areasFile,
                                      const std::vector<DroppedArea>& dropped) {
   std::vector<Text> users(dropped.size());
   DirectoryIds ids(ctx.dos);
@@ -207,10 +207,10 @@ std::vector<Text> FindDirectoryUsers(AreasContext& ctx, std::string_view areasCo
   }
   if (candidates.empty()) return users;
   std::size_t nextDropped = 0;  // the dropped lines come in the order of the file
-  LineReader reader(areasContent);
-  while (!reader.AtEnd()) {
-    Text line = reader.NextLine();
-    TrimBoth(line);
+  LineFileReader reader(ctx.dos, areasFile);
+  Text read;
+  while (reader.NextLine(read)) {
+    const std::string_view line = TrimmedView(read);
     if (nextDropped < dropped.size() && IsDroppedLine(line, dropped[nextDropped])) {
       ++nextDropped;  // a line that goes protects nothing, not even from its own kind
       continue;

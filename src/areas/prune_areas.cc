@@ -5,6 +5,7 @@
 
 #include "areas/area_cleanup.h"
 #include "areas/area_paths.h"
+#include "areas/areas_commit.h"
 #include "areas/areas_context.h"
 #include "areas/areas_plan.h"
 #include "dos/dos_names.h"
@@ -64,16 +65,73 @@ void CheckAreasFileWritable(AreasContext& ctx, const Text& areasTarget) {
   }
 }
 
-void WriteNewAreasFile(AreasContext& ctx, const AreasPlan& plan, const Text& temporaryName) {
+// A dropped area as the pass found it, with the number of warnings that its line followed.
+struct FoundDrop {
+  DroppedArea area;
+  std::size_t warningsBefore = 0;
+};
+
+// What the pass over the areas file found: the areas to drop, in the order of the file, and
+// how many lines called for a warning.
+struct PassResult {
+  std::vector<FoundDrop> drops;
+  std::size_t warnings = 0;
+};
+
+// The warning that a line's action calls for, or "" for none. The table's being full is told
+// once, at the first area that it leaves for the next run.
+std::string WarningFor(LineAction action, std::string_view line, const DroppedArea& area,
+                       bool& toldTableFull) {
+  switch (action) {
+    case LineAction::kKeepMalformed:
+      return "Keeping malformed line " + std::string(line);
+    case LineAction::kKeepBadNode:
+      return "Keeping " + area.areaTag + ": " + area.node + " is not a node address";
+    case LineAction::kKeepTableFull:
+      if (toldTableFull) return "";
+      toldTableFull = true;
+      return "More areas to drop remain for the next run";
+    case LineAction::kCopy:
+    case LineAction::kDrop:
+      break;
+  }
+  return "";
+}
+
+// The one pass over the areas file: each line read, trimmed and decided, and every line that
+// stays written at once to the new file (when `writer` is given), which nobody sees before the
+// commit. Holds one block of each file and the at most 64 dropped areas, never the file.
+PassResult StreamAreasFile(AreasContext& ctx, LineFileReader& reader, LineWriter* writer) {
+  PassResult result;
+  result.drops.reserve(kDroppedAreaCapacity);
+  AreasPlanner planner(ctx.forwardQueueList);
+  bool toldTableFull = false;
+  Text line;
+  DroppedArea area;
+  while (reader.NextLine(line)) {
+    const std::string_view trimmed = TrimmedView(line);
+    const LineAction action = planner.Decide(trimmed, area);
+    if (action == LineAction::kDrop) {
+      result.drops.push_back({area, result.warnings});
+      continue;
+    }
+    if (writer != nullptr) writer->WriteLine(trimmed);
+    if (action != LineAction::kCopy && !WarningFor(action, trimmed, area, toldTableFull).empty()) {
+      ++result.warnings;
+    }
+  }
+  return result;
+}
+
+void WriteNewAreasFile(AreasContext& ctx, LineFileReader& reader, const Text& temporaryName,
+                       PassResult& result) {
   // A file left under the temporary name by a run that was stopped is ours and goes first,
   // whatever it is: read-only, a link to another file, a second name of the areas file. Only
   // then is the name created afresh, so nothing else is ever written through it.
   (void)ctx.dos.DeleteOwnFile(temporaryName);
-  LineWriter writer(ctx.dos, temporaryName, plan.lineEnd, FileCreation::kNew);
+  LineWriter writer(ctx.dos, temporaryName, reader.lineEnd(), FileCreation::kNew);
   ctx.pendingAreas.temporaryName = temporaryName;
-  for (const PlannedLine& line : plan.lines) {
-    if (line.action != LineAction::kDrop) writer.WriteLine(line.text);
-  }
+  result = StreamAreasFile(ctx, reader, &writer);
   writer.Close();
   // The new file is the old one's successor: it keeps its owner and group (so that a run as
   // root leaves it to the tosser's own user) and then its permissions, which a change of
@@ -84,34 +142,41 @@ void WriteNewAreasFile(AreasContext& ctx, const AreasPlan& plan, const Text& tem
   (void)ctx.dos.CopyPermissions(areasTarget, temporaryName);
 }
 
-// `users` holds, for each dropped area in turn, what still uses its directory.
-void ActOnPlan(AreasContext& ctx, const AreasPlan& plan, const std::vector<Text>& users) {
-  bool toldTableFull = false;
-  std::size_t dropped = 0;
-  for (const PlannedLine& line : plan.lines) {
-    switch (line.action) {
-      case LineAction::kCopy:
-        break;
-      case LineAction::kKeepMalformed:
-        ConsoleWarn(ctx.dos, "Keeping malformed line " + line.text);
-        break;
-      case LineAction::kKeepBadNode:
-        ConsoleWarn(ctx.dos, "Keeping " + line.area.areaTag + ": " + line.area.node +
-                                 " is not a node address");
-        break;
-      case LineAction::kKeepTableFull:
-        if (!toldTableFull) {
-          ConsoleWarn(ctx.dos, "More areas to drop remain for the next run");
-          toldTableFull = true;
-        }
-        break;
-      case LineAction::kDrop:
-        ctx.droppedAreaTable.Append(line.area);
-        ConsoleWrite(ctx.dos, "Deleting " + line.area.areaTag + " from " + line.area.node + "\r\n");
-        CleanAreaDirectory(ctx, line.area.directory, users[dropped++]);
-        break;
+void DropArea(AreasContext& ctx, const DroppedArea& area, const Text& usedBy) {
+  ctx.droppedAreaTable.Append(area);
+  ConsoleWrite(ctx.dos, "Deleting " + area.areaTag + " from " + area.node + "\r\n");
+  CleanAreaDirectory(ctx, area.directory, usedBy);
+}
+
+// Drops the areas the pass found, each with its console line and its cleanup, and tells the
+// warnings, all in the order of the areas file. The warnings are not kept from the pass (a
+// file may hold any number of odd lines): where there are any, the file is read once more to
+// tell them between the dropped areas. `users` holds, for each dropped area in turn, what
+// still uses its directory.
+void ActOnPass(AreasContext& ctx, const PassResult& pass, const std::vector<Text>& users) {
+  std::size_t next = 0;  // the next area to drop
+  if (pass.warnings > 0) {
+    LineFileReader reader(ctx.dos, ctx.settings.areasFile);
+    AreasPlanner planner(ctx.forwardQueueList);
+    bool toldTableFull = false;
+    std::size_t told = 0;
+    Text line;
+    DroppedArea area;
+    while (told < pass.warnings && reader.NextLine(line)) {
+      const std::string_view trimmed = TrimmedView(line);
+      const LineAction action = planner.Decide(trimmed, area);
+      if (action == LineAction::kCopy || action == LineAction::kDrop) continue;
+      const std::string warning = WarningFor(action, trimmed, area, toldTableFull);
+      if (warning.empty()) continue;
+      while (next < pass.drops.size() && pass.drops[next].warningsBefore <= told) {
+        DropArea(ctx, pass.drops[next].area, users[next]);
+        ++next;
+      }
+      ConsoleWarn(ctx.dos, warning);
+      ++told;
     }
   }
+  for (; next < pass.drops.size(); ++next) DropArea(ctx, pass.drops[next].area, users[next]);
 }
 
 }  // namespace
@@ -146,24 +211,27 @@ bool PruneAreasFile(AreasContext& ctx) {
   CheckAreasFileWritable(ctx, areasTarget);
   CheckBackupName(ctx, backupName);
 
-  const Text content = ReadTextFileBytes(ctx.dos, areasFile);
-  const AreasPlan plan = PlanAreasFile(content, ctx.forwardQueueList);
-  if (plan.dropCount > 0 && !NetmailDirectoryExists(ctx)) {
+  ctx.pendingAreas.backupName = backupName;
+  ctx.pendingAreas.areasTarget = areasTarget;
+  PassResult pass;
+  {
+    LineFileReader reader(ctx.dos, areasFile);
+    if (ctx.options.dryRun) {
+      pass = StreamAreasFile(ctx, reader, nullptr);
+    } else {
+      WriteNewAreasFile(ctx, reader, TemporaryAreasFileName(areasTarget), pass);
+    }
+  }
+  if (!pass.drops.empty() && !NetmailDirectoryExists(ctx)) {
+    DiscardAreasFile(ctx);
     ConsoleWrite(ctx.dos,
                  EscapeControlBytes("Could not find Netmail directory " + ctx.settings.netmailDir) +
                      "\r\nExiting...");
     return false;
   }
-  ctx.pendingAreas.backupName = backupName;
-  ctx.pendingAreas.areasTarget = areasTarget;
-  if (!ctx.options.dryRun) {
-    WriteNewAreasFile(ctx, plan, TemporaryAreasFileName(areasTarget));
-  }
   std::vector<DroppedArea> dropped;
-  for (const PlannedLine& line : plan.lines) {
-    if (line.action == LineAction::kDrop) dropped.push_back(line.area);
-  }
-  ActOnPlan(ctx, plan, FindDirectoryUsers(ctx, content, dropped));
+  for (const FoundDrop& drop : pass.drops) dropped.push_back(drop.area);
+  ActOnPass(ctx, pass, FindDirectoryUsers(ctx, areasFile, dropped));
   ctx.pendingAreas.ready = !ctx.options.dryRun;
   return true;
 }
