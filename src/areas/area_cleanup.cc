@@ -208,7 +208,7 @@ std::vector<Text> FindDirectoryUsers(AreasContext& ctx, std::string_view areasFi
   if (candidates.empty()) return users;
   std::size_t nextDropped = 0;  // the dropped lines come in the order of the file
   LineFileReader reader(ctx.dos, areasFile);
-  Text read;
+  std::string_view read;
   while (reader.NextLine(read)) {
     const std::string_view line = TrimmedView(read);
     if (nextDropped < dropped.size() && IsDroppedLine(line, dropped[nextDropped])) {

@@ -106,7 +106,7 @@ PassResult StreamAreasFile(AreasContext& ctx, LineFileReader& reader, LineWriter
   result.drops.reserve(kDroppedAreaCapacity);
   AreasPlanner planner(ctx.forwardQueueList);
   bool toldTableFull = false;
-  Text line;
+  std::string_view line;
   DroppedArea area;
   while (reader.NextLine(line)) {
     const std::string_view trimmed = TrimmedView(line);
@@ -160,7 +160,7 @@ void ActOnPass(AreasContext& ctx, const PassResult& pass, const std::vector<Text
     AreasPlanner planner(ctx.forwardQueueList);
     bool toldTableFull = false;
     std::size_t told = 0;
-    Text line;
+    std::string_view line;
     DroppedArea area;
     while (told < pass.warnings && reader.NextLine(line)) {
       const std::string_view trimmed = TrimmedView(line);
