@@ -1,10 +1,46 @@
 #include "areas/areas_commit.h"
 
+#include "areas/area_paths.h"
 #include "areas/areas_context.h"
 #include "util/fault.h"
 #include "util/file_operations.h"
 
 namespace vantrim {
+namespace {
+
+// The backup name: fault 76 when its directory is missing, 58 when a directory or a hidden or
+// system file holds it (a hidden one is ours to replace when the areas file is hidden too), 75
+// when the old backup is read-only.
+void CheckBackupName(AreasContext& ctx, const Text& backupName) {
+  Text backupDirectory = ContainingDirectory(backupName);
+  if (!IsDirectory(ctx.dos, backupDirectory)) RaiseFault(kFaultPathNotFound);
+  uint8_t areasAttribute = 0;
+  ctx.pendingAreas.hiddenBackupAllowed =
+      ctx.dos.GetAttributes(ctx.settings.areasFile, areasAttribute) == kDosOk &&
+      (areasAttribute & kAttrHidden) != 0;
+  uint8_t attribute = 0;
+  if (ctx.dos.GetAttributes(backupName, attribute) != kDosOk) return;
+  uint8_t refused = kAttrDirectory | kAttrHidden | kAttrSystem | kAttrVolumeLabel;
+  if (ctx.pendingAreas.hiddenBackupAllowed) refused &= ~kAttrHidden;
+  if ((attribute & refused) != 0) RaiseFault(kFaultFileExists);
+  if ((attribute & kAttrReadOnly) != 0) RaiseFault(kFaultAccessError);
+}
+
+// The areas file must be ours to replace, as its backup must be: a read-only one is the
+// sysop's word that it is not to change.
+void CheckAreasFileWritable(AreasContext& ctx, const Text& areasTarget) {
+  uint8_t attribute = 0;
+  if (ctx.dos.GetAttributes(areasTarget, attribute) == kDosOk && (attribute & kAttrReadOnly) != 0) {
+    RaiseFault(kFaultAccessError);
+  }
+}
+
+}  // namespace
+
+void CheckCommitPossible(AreasContext& ctx, const Text& areasTarget, const Text& backupName) {
+  CheckAreasFileWritable(ctx, areasTarget);
+  CheckBackupName(ctx, backupName);
+}
 
 bool CommitAreasFile(AreasContext& ctx) {
   PendingAreasFile& pending = ctx.pendingAreas;

@@ -7,6 +7,7 @@
 #include "areas/area_paths.h"
 #include "areas/areas_commit.h"
 #include "areas/areas_context.h"
+#include "areas/areas_pass.h"
 #include "areas/areas_plan.h"
 #include "dos/dos_names.h"
 #include "util/console.h"
@@ -17,25 +18,6 @@ namespace vantrim {
 namespace {
 
 constexpr char kTemporaryFileName[] = "VANTRIM.$$$";
-
-// What CommitAreasFile would refuse about the backup name, checked before anything changes:
-// fault 76 when its directory is missing, 58 when a directory or a hidden or system file holds
-// the name (a hidden one is ours to replace when the areas file is hidden too), 75 when the
-// old backup is read-only.
-void CheckBackupName(AreasContext& ctx, const Text& backupName) {
-  Text backupDirectory = ContainingDirectory(backupName);
-  if (!IsDirectory(ctx.dos, backupDirectory)) RaiseFault(kFaultPathNotFound);
-  uint8_t areasAttribute = 0;
-  ctx.pendingAreas.hiddenBackupAllowed =
-      ctx.dos.GetAttributes(ctx.settings.areasFile, areasAttribute) == kDosOk &&
-      (areasAttribute & kAttrHidden) != 0;
-  uint8_t attribute = 0;
-  if (ctx.dos.GetAttributes(backupName, attribute) != kDosOk) return;
-  uint8_t refused = kAttrDirectory | kAttrHidden | kAttrSystem | kAttrVolumeLabel;
-  if (ctx.pendingAreas.hiddenBackupAllowed) refused &= ~kAttrHidden;
-  if ((attribute & refused) != 0) RaiseFault(kFaultFileExists);
-  if ((attribute & kAttrReadOnly) != 0) RaiseFault(kFaultAccessError);
-}
 
 bool IsOwnBackup(AreasContext& ctx, const Text& areasFile, const Text& backupName) {
   Text a = areasFile;
@@ -56,75 +38,8 @@ bool NetmailDirectoryExists(AreasContext& ctx) {
   return !directory.empty() && IsDirectory(ctx.dos, directory);
 }
 
-// The areas file must be ours to replace, as its backup must be: a read-only one is the
-// sysop's word that it is not to change.
-void CheckAreasFileWritable(AreasContext& ctx, const Text& areasTarget) {
-  uint8_t attribute = 0;
-  if (ctx.dos.GetAttributes(areasTarget, attribute) == kDosOk && (attribute & kAttrReadOnly) != 0) {
-    RaiseFault(kFaultAccessError);
-  }
-}
-
-// A dropped area as the pass found it, with the number of warnings that its line followed.
-struct FoundDrop {
-  DroppedArea area;
-  std::size_t warningsBefore = 0;
-};
-
-// What the pass over the areas file found: the areas to drop, in the order of the file, and
-// how many lines called for a warning.
-struct PassResult {
-  std::vector<FoundDrop> drops;
-  std::size_t warnings = 0;
-};
-
-// The warning that a line's action calls for, or "" for none. The table's being full is told
-// once, at the first area that it leaves for the next run.
-std::string WarningFor(LineAction action, std::string_view line, const DroppedArea& area,
-                       bool& toldTableFull) {
-  switch (action) {
-    case LineAction::kKeepMalformed:
-      return "Keeping malformed line " + std::string(line);
-    case LineAction::kKeepBadNode:
-      return "Keeping " + area.areaTag + ": " + area.node + " is not a node address";
-    case LineAction::kKeepTableFull:
-      if (toldTableFull) return "";
-      toldTableFull = true;
-      return "More areas to drop remain for the next run";
-    case LineAction::kCopy:
-    case LineAction::kDrop:
-      break;
-  }
-  return "";
-}
-
-// The one pass over the areas file: each line read, trimmed and decided, and every line that
-// stays written at once to the new file (when `writer` is given), which nobody sees before the
-// commit. Holds one block of each file and the at most 64 dropped areas, never the file.
-PassResult StreamAreasFile(AreasContext& ctx, LineFileReader& reader, LineWriter* writer) {
-  PassResult result;
-  result.drops.reserve(kDroppedAreaCapacity);
-  AreasPlanner planner(ctx.forwardQueueList);
-  bool toldTableFull = false;
-  std::string_view line;
-  DroppedArea area;
-  while (reader.NextLine(line)) {
-    const std::string_view trimmed = TrimmedView(line);
-    const LineAction action = planner.Decide(trimmed, area);
-    if (action == LineAction::kDrop) {
-      result.drops.push_back({area, result.warnings});
-      continue;
-    }
-    if (writer != nullptr) writer->WriteLine(trimmed);
-    if (action != LineAction::kCopy && !WarningFor(action, trimmed, area, toldTableFull).empty()) {
-      ++result.warnings;
-    }
-  }
-  return result;
-}
-
 void WriteNewAreasFile(AreasContext& ctx, LineFileReader& reader, const Text& temporaryName,
-                       PassResult& result) {
+                       AreasPassResult& result) {
   // A file left under the temporary name by a run that was stopped is ours and goes first,
   // whatever it is: read-only, a link to another file, a second name of the areas file. Only
   // then is the name created afresh, so nothing else is ever written through it.
@@ -149,16 +64,15 @@ void DropArea(AreasContext& ctx, const DroppedArea& area, const Text& usedBy) {
 }
 
 // Drops the areas the pass found, each with its console line and its cleanup, and tells the
-// warnings, all in the order of the areas file. The warnings are not kept from the pass (a
-// file may hold any number of odd lines): where there are any, the file is read once more to
-// tell them between the dropped areas. `users` holds, for each dropped area in turn, what
+// warnings, all in the order of the areas file: where there are any, the file is read once
+// more to tell them between the dropped areas. `users` holds, for each dropped area in turn, what
 // still uses its directory.
-void ActOnPass(AreasContext& ctx, const PassResult& pass, const std::vector<Text>& users) {
+void ActOnPass(AreasContext& ctx, const AreasPassResult& pass, const std::vector<Text>& users) {
   std::size_t next = 0;  // the next area to drop
   if (pass.warnings > 0) {
     LineFileReader reader(ctx.dos, ctx.settings.areasFile);
     AreasPlanner planner(ctx.forwardQueueList);
-    bool toldTableFull = false;
+    PassWarnings warnings;
     std::size_t told = 0;
     std::string_view line;
     DroppedArea area;
@@ -166,7 +80,7 @@ void ActOnPass(AreasContext& ctx, const PassResult& pass, const std::vector<Text
       const std::string_view trimmed = TrimmedView(line);
       const LineAction action = planner.Decide(trimmed, area);
       if (action == LineAction::kCopy || action == LineAction::kDrop) continue;
-      const std::string warning = WarningFor(action, trimmed, area, toldTableFull);
+      const std::string warning = warnings.For(action, trimmed, area);
       if (warning.empty()) continue;
       while (next < pass.drops.size() && pass.drops[next].warningsBefore <= told) {
         DropArea(ctx, pass.drops[next].area, users[next]);
@@ -208,12 +122,11 @@ bool PruneAreasFile(AreasContext& ctx) {
                               "\r\nExiting...");
     return false;
   }
-  CheckAreasFileWritable(ctx, areasTarget);
-  CheckBackupName(ctx, backupName);
+  CheckCommitPossible(ctx, areasTarget, backupName);
 
   ctx.pendingAreas.backupName = backupName;
   ctx.pendingAreas.areasTarget = areasTarget;
-  PassResult pass;
+  AreasPassResult pass;
   {
     LineFileReader reader(ctx.dos, areasFile);
     if (ctx.options.dryRun) {
