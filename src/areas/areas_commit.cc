@@ -1,13 +1,36 @@
 #include "areas/areas_commit.h"
 
 #include "areas/areas_context.h"
+#include "util/console.h"
 #include "util/fault.h"
 #include "util/file_operations.h"
 
 namespace vantrim {
+namespace {
+
+// What a dry run tells in place of the commit: the file that would be replaced and the name
+// the old content would keep.
+void DescribeCommit(AreasContext& ctx) {
+  const PendingAreasFile& pending = ctx.pendingAreas;
+  DosMachine& dos = ctx.dos;
+  Text line = "Would replace areas file " + ctx.settings.areasFile;
+  if (pending.areasTarget != dos.HostPath(ctx.settings.areasFile)) {
+    line += " (the file its link leads to, " + pending.areasTarget + ")";
+  }
+  line += ", keeping the old one as " + pending.backupName;
+  uint8_t attribute = 0;
+  if (dos.GetAttributes(pending.backupName, attribute) == kDosOk) line += " (replacing that one)";
+  ConsoleWarn(dos, line);
+}
+
+}  // namespace
 
 bool CommitAreasFile(AreasContext& ctx) {
   PendingAreasFile& pending = ctx.pendingAreas;
+  if (ctx.options.dryRun) {
+    DescribeCommit(ctx);
+    return true;
+  }
   if (!pending.ready) return true;
   DosMachine& dos = ctx.dos;
   // Through a symbolic link, the file it leads to is replaced and the link stays.

@@ -2,6 +2,8 @@
 // pass leaves for the netmail and the commit.
 #pragma once
 
+#include <vector>
+
 #include "areas/dropped_areas.h"
 #include "areas/pending_areas_file.h"
 #include "settings/settings_context.h"
@@ -13,6 +15,9 @@ struct AreasContext : SettingsContext {
 
   DroppedAreaTable droppedAreaTable;
   PendingAreasFile pendingAreas;
+  // A dry run's record of the area directories that a run would remove, so that a second area
+  // in the same directory is not told that it would remove it again.
+  std::vector<HostFileId> directoriesToRemove;
 };
 
 }  // namespace vantrim
