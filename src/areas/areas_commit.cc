@@ -19,7 +19,9 @@ void DescribeCommit(AreasContext& ctx) {
   }
   line += ", keeping the old one as " + pending.backupName;
   uint8_t attribute = 0;
-  if (dos.GetAttributes(pending.backupName, attribute) == kDosOk) line += " (replacing that one)";
+  if (!ctx.backupNameWouldBeFree && dos.GetAttributes(pending.backupName, attribute) == kDosOk) {
+    line += " (replacing that one)";
+  }
   ConsoleWarn(dos, line);
 }
 

@@ -29,7 +29,7 @@ void CheckBackupName(AreasContext& ctx, const Text& backupName) {
       ctx.dos.GetAttributes(ctx.settings.areasFile, areasAttribute) == kDosOk &&
       (areasAttribute & kAttrHidden) != 0;
   uint8_t attribute = 0;
-  if (ctx.dos.GetAttributes(backupName, attribute) != kDosOk) return;
+  if (ctx.backupNameWouldBeFree || ctx.dos.GetAttributes(backupName, attribute) != kDosOk) return;
   uint8_t refused = kAttrDirectory | kAttrHidden | kAttrSystem | kAttrVolumeLabel;
   if (ctx.pendingAreas.hiddenBackupAllowed) refused &= ~kAttrHidden;
   if ((attribute & refused) != 0) RaiseFault(kFaultFileExists);
@@ -41,7 +41,7 @@ bool IsOwnBackup(AreasContext& ctx, const Text& areasFile, const Text& backupNam
   Text b = backupName;
   UpperCaseInPlace(a);
   UpperCaseInPlace(b);
-  return a == b || ctx.dos.SameFile(areasFile, backupName);
+  return a == b || (!ctx.backupNameWouldBeFree && ctx.dos.SameFile(areasFile, backupName));
 }
 
 // The netmail directory must exist before any area directory goes, or the report and the

@@ -271,7 +271,8 @@ void ScanMessageNumbers(NetmailContext& ctx) {
     if (number > greatest) greatest = number;
     ctx.files.FindNext(result);
   }
-  ctx.nextMessageNumber = greatest + 1;
+  // A dry run has left the messages of a stopped run unnumbered that a run numbers first.
+  ctx.nextMessageNumber = greatest + 1 + ctx.messagesOwedBeforePlan;
 }
 
 void BeginMessage(NetmailContext& ctx, std::string_view recipientName) {
@@ -371,10 +372,20 @@ void ReclaimTemporaryMessages(NetmailContext& ctx, bool owed) {
   }
   if (names.empty()) return;
   if (owed) ScanMessageNumbers(ctx);
+  const bool dryRun = ctx.options.dryRun;
   // In the order they were written, which is the order of their names.
   for (const Text& name : names) {
     if (owed && IsCompleteMessage(ctx.dos, name)) {
-      ctx.writtenMessages.push_back(WrittenMessage{name, ctx.nextMessageNumber++});
+      const int64_t number = ctx.nextMessageNumber++;
+      if (dryRun) {
+        ConsoleWarn(ctx.dos, "Would number message " + name + " as " + OwnFileName(ctx, number) +
+                                 ": a stopped run left it");
+        ++ctx.messagesOwedBeforePlan;
+      } else {
+        ctx.writtenMessages.push_back(WrittenMessage{name, number});
+      }
+    } else if (dryRun) {
+      ConsoleWarn(ctx.dos, "Would remove " + name + ": a stopped run left it");
     } else {
       (void)ctx.dos.DeleteOwnFile(name);
     }
