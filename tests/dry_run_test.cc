@@ -146,6 +146,8 @@ struct DryRunCase {
   std::vector<std::string> directories;
   std::vector<std::string> readOnly;  // files made read-only
   int exitStatus;
+  // Symbolic links, each to its target, made last.
+  std::vector<std::pair<std::string, std::string>> links = {};
 };
 
 // A small node to which each case adds or changes what makes its run end where it does.
@@ -183,6 +185,13 @@ std::vector<DryRunCase> Cases() {
        {"MAIL"},
        {},
        1},
+      {"areas file a link into an area directory",
+       false,
+       node(kControl, kAreas, "P/A/AREAS.BBS"),
+       {"MAIL"},
+       {},
+       1,
+       {{"AREAS.BBS", "P/A/AREAS.BBS"}}},
       {"areas file its own backup",
        false,
        node("ADDRESS 250/1\r\nNETMAIL MAIL\r\nAREASFILE AREAS.BAK\r\n", kAreas, "AREAS.BAK"),
@@ -200,11 +209,13 @@ void Build(const DryRunCase& c, const ScratchDirectory& node) {
   for (const std::string& directory : c.directories) node.MakeDirectory(directory);
   for (const auto& [path, bytes] : c.files) node.WriteFile(path, bytes);
   for (const std::string& path : c.readOnly) fs::permissions(node.At(path), fs::perms::owner_read);
+  for (const auto& [link, target] : c.links) fs::create_symlink(target, node.At(link));
 }
 
 TEST(DryRunTest, ChangesNothingAndTellsWhatARunWouldPrint) {
   for (const DryRunCase& c : Cases()) {
     SCOPED_TRACE(c.name);
+    if (!c.links.empty() && ProgramIsForWindows()) continue;  // Wine follows links of its own
     ScratchDirectory dry;
     ScratchDirectory real;
     Build(c, dry);

@@ -158,6 +158,9 @@ bool PruneAreasFile(AreasContext& ctx) {
   ctx.pendingAreas.areasTarget = areasTarget;
   if (!ctx.options.dryRun) {
     WriteNewAreasFile(ctx, plan, TemporaryAreasFileName(areasTarget));
+  } else {
+    // Where a run would write it: the cleanup keeps its directory, in a dry run too.
+    ctx.pendingAreas.temporaryName = TemporaryAreasFileName(areasTarget);
   }
   std::vector<DroppedArea> dropped;
   for (const PlannedLine& line : plan.lines) {
