@@ -24,7 +24,7 @@ bool IsOwnBackup(AreasContext& ctx, const Text& areasFile, const Text& backupNam
   Text b = backupName;
   UpperCaseInPlace(a);
   UpperCaseInPlace(b);
-  return a == b || ctx.dos.SameFile(areasFile, backupName);
+  return a == b || (!ctx.backupNameWouldBeFree && ctx.dos.SameFile(areasFile, backupName));
 }
 
 // The netmail directory must exist before any area directory goes, or the report and the
@@ -141,6 +141,10 @@ bool PruneAreasFile(AreasContext& ctx) {
                  EscapeControlBytes("Could not find Netmail directory " + ctx.settings.netmailDir) +
                      "\r\nExiting...");
     return false;
+  }
+  if (ctx.options.dryRun) {
+    // Where a run would write it: the cleanup keeps its directory, in a dry run too.
+    ctx.pendingAreas.temporaryName = TemporaryAreasFileName(areasTarget);
   }
   std::vector<DroppedArea> dropped;
   for (const FoundDrop& drop : pass.drops) dropped.push_back(drop.area);
