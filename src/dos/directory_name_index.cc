@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <utility>
 
 #include "dos/dos_names.h"
 
@@ -89,17 +90,20 @@ DirectoryNameIndex::Index* DirectoryNameIndex::Current(Host& host, const std::st
   return nullptr;
 }
 
-void DirectoryNameIndex::Remember(const std::string& directory, const HostEntry& before,
-                                  const std::vector<HostEntry>& listing) {
+const std::vector<HostEntry>* DirectoryNameIndex::Remember(const std::string& directory,
+                                                           const HostEntry& before,
+                                                           std::vector<HostEntry>& listing) {
   if (!SettledBeforeNow(before)) {
     indexes_.erase(directory);
-    return;
+    return nullptr;
   }
   if (indexes_.size() >= kMostDirectories && indexes_.count(directory) == 0) indexes_.clear();
   Index& index = indexes_[directory];
   index.modifiedTime = before.modifiedTime;
   index.modifiedNanoseconds = before.modifiedNanoseconds;
-  index.entries = listing;
+  index.entries = std::move(listing);
+  listing.clear();
+  return &index.entries;
 }
 
 std::string DirectoryNameIndex::Find(Host& host, const std::string& directory,
@@ -110,16 +114,14 @@ std::string DirectoryNameIndex::Find(Host& host, const std::string& directory,
   if (!DirectoryStatus(host, directory, before) || host.ListTypes(directory, listing) != kDosOk) {
     return "";
   }
-  Remember(directory, before, listing);
-  return FirstLike(listing, name);
+  const std::vector<HostEntry>* kept = Remember(directory, before, listing);
+  return FirstLike(kept != nullptr ? *kept : listing, name);
 }
 
-bool DirectoryNameIndex::KeptListing(Host& host, const std::string& directory,
-                                     std::vector<HostEntry>& listing) {
+const std::vector<HostEntry>* DirectoryNameIndex::KeptEntries(Host& host,
+                                                              const std::string& directory) {
   const Index* index = Current(host, directory);
-  if (index == nullptr) return false;
-  listing = index->entries;
-  return true;
+  return index == nullptr ? nullptr : &index->entries;
 }
 
 bool DirectoryNameIndex::FollowsChangeOf(Host& host, const std::string& path) {

@@ -26,12 +26,14 @@ class DirectoryNameIndex {
   // none or the directory cannot be listed.
   std::string Find(Host& host, const std::string& directory, std::string_view name);
   // Keeps the entries of a listing (Host::ListTypes) that the caller made anyway; `before` is
-  // the directory's status taken before it was listed.
-  void Remember(const std::string& directory, const HostEntry& before,
-                const std::vector<HostEntry>& listing);
-  // The kept entries of `directory`, as ListTypes gives them, when they are current; false
-  // when the caller has to list it.
-  bool KeptListing(Host& host, const std::string& directory, std::vector<HostEntry>& listing);
+  // the directory's status taken before it was listed. When it keeps them it takes them over
+  // from `listing` (which is left empty) and gives the kept entries; else it leaves `listing`
+  // as it is and gives null.
+  const std::vector<HostEntry>* Remember(const std::string& directory, const HostEntry& before,
+                                         std::vector<HostEntry>& listing);
+  // The kept entries of `directory`, as ListTypes gives them, when they are current; null
+  // when the caller has to list it. They stay valid until the next call on this index.
+  const std::vector<HostEntry>* KeptEntries(Host& host, const std::string& directory);
   // Whether the names of the directory that holds `path` are kept and current: asked just
   // before the program changes `path`, for NoteChanged.
   bool FollowsChangeOf(Host& host, const std::string& path);

@@ -431,9 +431,11 @@ DosError DosMachine::FindFirst(std::string_view pattern, uint8_t attribute, Find
   // Names and types come from the directory itself; a status is read only for an entry that
   // the search reports, and with kTypeOnly only when the caller asks for it. The listing also
   // serves later lookups of names without regard to case.
-  std::vector<HostEntry> listing;
-  DosError error = ListDirectory(search.directory, listing);
+  std::vector<HostEntry> listed;
+  const std::vector<HostEntry>* entries = nullptr;
+  DosError error = ListDirectory(search.directory, listed, entries);
   if (error != kDosOk) return error;
+  const std::vector<HostEntry>& listing = *entries;
   // No volume labels on this host; an empty last part names no entry.
   if (last.empty() || attribute == kAttrVolumeLabel) return kDosNoMoreFiles;
 
@@ -451,7 +453,7 @@ DosError DosMachine::FindFirst(std::string_view pattern, uint8_t attribute, Find
   const std::vector<uint32_t> matches = MatchesInByteOrder(listing, last, attribute);
   search.candidates.reserve(search.candidates.size() + matches.size());
   for (const uint32_t index : matches) {
-    search.candidates.push_back(Candidate{std::move(listing[index]), false});
+    search.candidates.push_back(Candidate{listing[index], false});
   }
 
   if (nextSearchNumber_ == 0) nextSearchNumber_ = 1;
@@ -463,14 +465,37 @@ DosError DosMachine::FindFirst(std::string_view pattern, uint8_t attribute, Find
   return kDosOk;
 }
 
-DosError DosMachine::ListDirectory(const std::string& directory, std::vector<HostEntry>& listing) {
-  if (names_.KeptListing(host_, directory, listing)) return kDosOk;
+DosError DosMachine::ListDirectory(const std::string& directory, std::vector<HostEntry>& listed,
+                                   const std::vector<HostEntry>*& entries) {
+  entries = names_.KeptEntries(host_, directory);
+  if (entries != nullptr) return kDosOk;
   HostEntry before;
   const bool keep = host_.NamesAreCaseSensitive() &&
                     host_.Stat(Append(host_, OrCurrent(directory), "."), before) == kDosOk;
-  const DosError error = host_.ListTypes(directory, listing);
-  if (error == kDosOk && keep) names_.Remember(directory, before, listing);
-  return error;
+  const DosError error = host_.ListTypes(directory, listed);
+  if (error != kDosOk) return error;
+  if (keep) entries = names_.Remember(directory, before, listed);
+  if (entries == nullptr) entries = &listed;
+  return kDosOk;
+}
+
+DosError DosMachine::ForEachFoundName(std::string_view pattern, uint8_t attribute,
+                                      const std::function<void(const std::string&)>& visit) {
+  std::string_view directoryName, last;
+  SplitLastComponent(pattern, directoryName, last);
+  std::vector<HostEntry> listed;
+  const std::vector<HostEntry>* entries = nullptr;
+  const DosError error = ListDirectory(HostPath(directoryName), listed, entries);
+  if (error != kDosOk) return error;
+  if (last.empty() || attribute == kAttrVolumeLabel) return kDosNoMoreFiles;
+  bool found = false;
+  for (const HostEntry& entry : *entries) {
+    if (MatchesDosPattern(last, entry.name) && AttributeAllows(AttributeOf(entry), attribute)) {
+      found = true;
+      visit(entry.name);
+    }
+  }
+  return found ? kDosOk : kDosNoMoreFiles;
 }
 
 bool DosMachine::ReadStatus(const Search& search, Candidate& candidate) {

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -89,6 +90,13 @@ class DosMachine {
   [[nodiscard]] DosError DeleteFoundFile(const FindBlock& block);
   // The whole name on disk of the file that `block` found last.
   [[nodiscard]] DosError FoundHostName(const FindBlock& block, std::string& name) const;
+  // The whole names on disk of the entries that FindFirst with FoundDetail::kTypeOnly would
+  // report (never "." and ".."), handed to `visit` in the order the directory lists them,
+  // which costs no sort and no copy of the names: for a caller to whom the order does not
+  // matter. The result is that of FindFirst: kDosOk when `visit` saw any, kDosNoMoreFiles when
+  // nothing matched, else the error of the listing. `visit` must not use this DosMachine.
+  [[nodiscard]] DosError ForEachFoundName(std::string_view pattern, uint8_t attribute,
+                                          const std::function<void(const std::string&)>& visit);
 
   // Names. Delete takes no wildcards and refuses a read-only file; Rename never replaces (and,
   // beyond MS-DOS, which says access denied, answers kDosFileExists for a name that is taken).
@@ -177,8 +185,10 @@ class DosMachine {
   // search; kDosNoMoreFiles past the last one.
   DosError ReportFrom(FindBlock& block, uint32_t number, Search& search, std::size_t position);
   // The entries of a directory as ListTypes gives them, from the kept names when they are
-  // current (see DirectoryNameIndex), else listed and kept.
-  DosError ListDirectory(const std::string& directory, std::vector<HostEntry>& listing);
+  // current (see DirectoryNameIndex), else listed into `listed` and kept: `entries` points to
+  // the kept ones or to `listed`, valid until the names of a directory change.
+  DosError ListDirectory(const std::string& directory, std::vector<HostEntry>& listed,
+                         const std::vector<HostEntry>*& entries);
   // Reads a candidate's status; false when it is gone or no longer matches the search.
   bool ReadStatus(const Search& search, Candidate& candidate);
 

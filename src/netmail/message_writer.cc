@@ -251,25 +251,21 @@ void InitMessageHeader(NetmailContext& ctx) {
 
 void ScanMessageNumbers(NetmailContext& ctx) {
   int64_t greatest = 0;
-  Text pattern = InNetmailDirectory(ctx.settings.netmailDir, "*.MSG");
-  pattern.push_back('\0');
-  int16_t result = 0;
-  ctx.files.FindFirst(pattern, 0, result);
-  if (result != 0 && result != kDosNoMoreFiles) {
+  const Text pattern = InNetmailDirectory(ctx.settings.netmailDir, "*.MSG");
+  // Only the greatest number counts, so the names are taken in the order the directory lists
+  // them. The whole name, not the 12 bytes of a DOS name: numbering goes on past eight digits,
+  // and a cut number would send new messages below the ones already there.
+  const DosError result =
+      ctx.dos.ForEachFoundName(pattern, 0, [&greatest](const std::string& name) {
+        const int64_t number = ParseWholeNumber(std::string_view(name).substr(0, name.find('.')));
+        if (number > greatest) greatest = number;
+      });
+  if (result != kDosOk && result != kDosNoMoreFiles) {
     // Numbering from 1 still never writes over a message (a taken number is skipped), but the
     // new ones may stand below the old, so the sysop hears of it.
     ConsoleWarn(ctx.dos, "Could not list netmail directory " + ctx.settings.netmailDir + " (" +
                              ReasonFor(result) + "): numbering from 1");
     ctx.runFailed = true;
-  }
-  while (result == 0) {
-    // The whole name, not the 12 bytes of a DOS name: numbering goes on past eight digits, and
-    // a cut number would send new messages below the ones already there.
-    Text name;
-    ctx.files.FoundHostName(name);
-    const int64_t number = ParseWholeNumber(name.substr(0, name.find('.')));
-    if (number > greatest) greatest = number;
-    ctx.files.FindNext(result);
   }
   // A dry run has left the messages of a stopped run unnumbered that a run numbers first.
   ctx.nextMessageNumber = greatest + 1 + ctx.messagesOwedBeforePlan;
