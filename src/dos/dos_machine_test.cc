@@ -280,6 +280,47 @@ TEST_F(DosMachineTest, TypeOnlySearchReadsStatusOnRequest) {
   EXPECT_EQ(Search(Dos("B.TXT"), 0), std::vector<std::string>{});
 }
 
+// Visiting the names finds, in any order, the whole names that a search for names reports,
+// without "." and "..", and fails as a search does.
+TEST_F(DosMachineTest, VisitingNamesFindsWhatASearchFinds) {
+  for (const char* name : {"b.msg", "a.msg", "123456789.msg", "a.txt", "locked.msg", ".h.msg"}) {
+    scratch_.WriteFile(name, "");
+  }
+  MakeReadOnly("locked.msg");
+  MarkHidden(scratch_.At(".h.msg"));
+  scratch_.MakeDirectory("sub.msg");
+  scratch_.MakeDirectory("empty");
+  MakeSystemEntry(scratch_.At("pipe.msg"));
+  const auto visited = [this](const std::string& pattern, uint8_t attribute, DosError& result) {
+    std::vector<std::string> names;
+    result = dos_.ForEachFoundName(pattern, attribute,
+                                   [&names](const std::string& name) { names.push_back(name); });
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  for (const uint8_t attribute : {uint8_t{0}, kAttrHidden, kAttrSystem, kAttrDirectory}) {
+    SCOPED_TRACE(static_cast<int>(attribute));
+    std::vector<std::string> searched;
+    FindBlock block;
+    for (DosError error = dos_.FindFirst(Dos("*.MSG"), attribute, block, FoundDetail::kTypeOnly);
+         error == kDosOk; error = dos_.FindNext(block)) {
+      std::string name;
+      ASSERT_EQ(dos_.FoundHostName(block, name), kDosOk);
+      if (name != "." && name != "..") searched.push_back(name);
+    }
+    DosError result = kDosOk;
+    EXPECT_EQ(visited(Dos("*.MSG"), attribute, result), searched);
+    EXPECT_EQ(result, kDosOk);
+  }
+  DosError result = kDosOk;
+  EXPECT_EQ(visited(Dos("*.MSG"), 0, result),
+            (std::vector<std::string>{"123456789.msg", "a.msg", "b.msg", "locked.msg"}));
+  EXPECT_TRUE(visited(Dos("EMPTY\\*.MSG"), 0, result).empty());
+  EXPECT_EQ(result, kDosNoMoreFiles);
+  EXPECT_TRUE(visited(Dos("MISSING\\*.MSG"), 0, result).empty());
+  EXPECT_EQ(result, kDosPathNotFound);
+}
+
 TEST_F(DosMachineTest, SearchFailures) {
   scratch_.MakeDirectory("only/sub");
   FindBlock block;
