@@ -138,10 +138,13 @@ void SetModified(HostEntry& entry, const FILETIME& time) {
   entry.modifiedNanoseconds = static_cast<int32_t>(steps % kStepsPerSecond * 100);
 }
 
-// Whether a reparse point is a link: a symbolic link or a junction. Other reparse points
-// (a file kept in the cloud, a deduplicated one) stand for the file or directory itself.
+// Whether a reparse point with this tag is a link: one that stands for another name (a
+// symbolic link, a junction), as its tag's name-surrogate bit says. Other reparse points (a
+// file kept in the cloud, a deduplicated one) are the file or directory itself. A system that
+// marks a reparse point without telling its tag (Wine, for a Unix symbolic link) has a link.
 bool IsLinkTag(DWORD tag) {
-  return tag == IO_REPARSE_TAG_SYMLINK || tag == IO_REPARSE_TAG_MOUNT_POINT;
+  constexpr DWORD kNameSurrogate = 0x20000000;
+  return tag == 0 || (tag & kNameSurrogate) != 0;
 }
 
 // A link is an entry of its own, never the directory it leads to, as lstat(2) sees one.
@@ -272,6 +275,22 @@ DosError LinkText(const BYTE* data, DWORD length, std::string& target) {
   target.resize(static_cast<std::size_t>(size));
   ::WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(), static_cast<int>(wide.size()),
                         target.data(), size, nullptr, nullptr);
+  std::replace(target.begin(), target.end(), '\\', '/');
+  return kDosOk;
+}
+
+// The absolute path that `path` finally leads to, links followed, with "/" between parts;
+// kDosInvalidParameter when there is none to give.
+DosError FinalPath(const std::string& path, std::string& target) {
+  HANDLE handle = OpenForIdentity(path);
+  if (handle == INVALID_HANDLE_VALUE) return kDosInvalidParameter;
+  char buffer[MAX_PATH * 4] = {};
+  const DWORD length =
+      ::GetFinalPathNameByHandleA(handle, buffer, sizeof buffer, FILE_NAME_NORMALIZED);
+  ::CloseHandle(handle);
+  if (length == 0 || length >= sizeof buffer) return kDosInvalidParameter;
+  target.assign(buffer, length);
+  if (target.rfind("\\\\?\\", 0) == 0) target.erase(0, 4);
   std::replace(target.begin(), target.end(), '\\', '/');
   return kDosOk;
 }
@@ -547,9 +566,11 @@ class Win32Host final : public Host {
                                         static_cast<DWORD>(data.size()), &length, nullptr) != 0;
     const DWORD error = ::GetLastError();
     ::CloseHandle(link);
-    if (!read)
-      return error == ERROR_NOT_A_REPARSE_POINT ? kDosInvalidParameter : DosErrorFor(error);
-    return LinkText(data.data(), length, target);
+    if (read) return LinkText(data.data(), length, target);
+    // A system that marks a link without holding its reparse data (Wine, for a Unix symbolic
+    // link) still tells where it finally leads: that absolute path serves the same callers.
+    if (error == ERROR_NOT_A_REPARSE_POINT) return FinalPath(path, target);
+    return DosErrorFor(error);
   }
 
   DosError Identify(const std::string& path, HostFileId& id) override {
@@ -572,10 +593,13 @@ class Win32Host final : public Host {
       const DosError error = LastError();
       return error == kDosFileNotFound ? kDosPathNotFound : error;
     }
-    FILE_ATTRIBUTE_TAG_INFO info{};
-    if (!::GetFileInformationByHandleEx(directory, FileAttributeTagInfo, &info, sizeof info) ||
-        (info.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 ||
-        ((info.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 && IsLinkTag(info.ReparseTag))) {
+    BY_HANDLE_FILE_INFORMATION info{};
+    FILE_ATTRIBUTE_TAG_INFO tag{};
+    if (!::GetFileInformationByHandle(directory, &info) ||
+        (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 ||
+        ((info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 &&
+         (!::GetFileInformationByHandleEx(directory, FileAttributeTagInfo, &tag, sizeof tag) ||
+          IsLinkTag(tag.ReparseTag)))) {
       ::CloseHandle(directory);
       return kDosPathNotFound;
     }

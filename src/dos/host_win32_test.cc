@@ -191,6 +191,8 @@ TEST_F(Win32HostTest, WindowsErrorsComeOutAsTheCodesOfEachCall) {
     EXPECT_EQ(c.run(), c.expected);
   }
   ASSERT_EQ(host_->OpenDirectory(scratch_.At("full"), handle), kDosOk);
+  // While it is open, its path keeps naming it.
+  EXPECT_NE(host_->Rename(scratch_.At("full"), scratch_.At("moved")), kDosOk);
   ASSERT_EQ(host_->MakeDirectory(scratch_.At("full/sub")), kDosOk);
   EXPECT_EQ(host_->UnlinkInDirectory(handle, "sub"), kDosAccessDenied);
   EXPECT_EQ(host_->UnlinkInDirectory(handle, "missing"), kDosFileNotFound);
