@@ -443,7 +443,8 @@ class Win32Host final : public Host {
     if (pattern.back() != '\\' && pattern.back() != ':') pattern += '\\';
     pattern += '*';
     WIN32_FIND_DATAA found{};
-    HANDLE search = ::FindFirstFileExA(pattern.c_str(), FindExInfoBasic, &found,
+    // With the short names, for the entries whose long names the ANSI code page cannot spell.
+    HANDLE search = ::FindFirstFileExA(pattern.c_str(), FindExInfoStandard, &found,
                                        FindExSearchNameMatch, nullptr, 0);
     if (search == INVALID_HANDLE_VALUE) {
       const DWORD error = ::GetLastError();
@@ -452,11 +453,21 @@ class Win32Host final : public Host {
       return error == ERROR_FILE_NOT_FOUND ? kDosOk : DosErrorFor(error);
     }
     do {
-      const std::string name = found.cFileName;
+      std::string name = found.cFileName;
       if (name == "." || name == "..") continue;
+      // A name that the ANSI code page cannot spell comes with "?" for what it lacks, a
+      // character that no Windows name holds. The entry then goes by its short name, and
+      // without one it cannot be named again: it is special, no file to the DOS services.
+      const std::string shortName = found.cAlternateFileName;
+      if (name.find('?') != std::string::npos && !shortName.empty() &&
+          shortName.find('?') == std::string::npos) {
+        name = shortName;
+      }
       // A reparse point's entry holds its tag.
-      entries.push_back(EntryFor(name, found.dwFileAttributes, found.dwReserved0,
-                                 found.nFileSizeHigh, found.nFileSizeLow, found.ftLastWriteTime));
+      HostEntry entry = EntryFor(name, found.dwFileAttributes, found.dwReserved0,
+                                 found.nFileSizeHigh, found.nFileSizeLow, found.ftLastWriteTime);
+      if (name.find('?') != std::string::npos && !entry.isDirectory) entry.isSpecial = true;
+      entries.push_back(std::move(entry));
     } while (::FindNextFileA(search, &found));
     const DWORD error = ::GetLastError();
     ::FindClose(search);

@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "dos/dos_machine.h"
 #include "dos/host.h"
@@ -223,6 +224,28 @@ TEST_F(Win32HostTest, ModifiedTimesKeepTheirPartOfASecond) {
   ASSERT_EQ(host_->List(scratch_.path(), entries), kDosOk);
   ASSERT_EQ(entries.size(), 1u);
   EXPECT_EQ(entries[0].modifiedNanoseconds, 123'456'700);
+}
+
+TEST_F(Win32HostTest, ANameTheCodePageCannotSpellIsNeverAFileToDelete) {
+  scratch_.WriteFile("area/1.MSG", "x");
+  const std::wstring wide(scratch_.path().begin(), scratch_.path().end());
+  HANDLE file = ::CreateFileW((wide + L"\\area\\\u4e2d\u6587.MSG").c_str(), GENERIC_WRITE, 0,
+                              nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  ::CloseHandle(file);
+  std::vector<HostEntry> entries;
+  ASSERT_EQ(host_->List(scratch_.At("area"), entries), kDosOk);
+  ASSERT_EQ(entries.size(), 2u);
+  // Each entry is one that the host can find again by its name, or one the DOS services keep
+  // away from: the directory is then cleaned whole or not at all.
+  for (const HostEntry& entry : entries) {
+    SCOPED_TRACE(entry.name);
+    HostEntry again;
+    EXPECT_TRUE(entry.isSpecial || host_->Stat(scratch_.At("area/" + entry.name), again) == kDosOk);
+  }
+  DosMachine::Refusal refusal;
+  const DosError removed = dos_.RemoveWholeDirectory(Dos("area"), refusal);
+  EXPECT_TRUE(removed == kDosOk ? !scratch_.Exists("area") : scratch_.Exists("area/1.MSG"));
 }
 
 TEST_F(Win32HostTest, ALinkIsReadAsTheTextItHolds) {
