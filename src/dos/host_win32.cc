@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "dos/host.h"
+#include "dos/reparse_link_win32.h"
 
 namespace vantrim {
 namespace {
@@ -237,46 +238,6 @@ constexpr DWORD kMostPerCall = 1u << 30;
 
 DWORD ChunkOf(std::size_t remaining) {
   return static_cast<DWORD>(std::min<std::size_t>(remaining, kMostPerCall));
-}
-
-// The text that reparse data of a symbolic link or a junction holds, in the ANSI code page, "\"
-// read as "/". The name shown to users is the text as it was given; a junction that has none
-// holds the system's form of an absolute path ("\??\C:\..."), read without its prefix.
-DosError LinkText(const BYTE* data, DWORD length, std::string& target) {
-  constexpr DWORD kHeader = 8;  // tag, length of the data, reserved
-  auto field = [&](DWORD offset) {
-    return static_cast<DWORD>(data[offset] | (data[offset + 1] << 8));
-  };
-  if (length < kHeader + 8) return kDosInvalidParameter;
-  DWORD tag = 0;
-  std::memcpy(&tag, data, sizeof tag);
-  DWORD names = kHeader + 8;  // where the names begin, after their offsets and lengths
-  if (tag == IO_REPARSE_TAG_SYMLINK) {
-    names += 4;  // the flags
-  } else if (tag != IO_REPARSE_TAG_MOUNT_POINT) {
-    return kDosInvalidParameter;  // a reparse point that is no link
-  }
-  const DWORD substituteOffset = field(kHeader), substituteLength = field(kHeader + 2);
-  const DWORD printOffset = field(kHeader + 4), printLength = field(kHeader + 6);
-  const bool printed = printLength != 0;
-  const DWORD offset = names + (printed ? printOffset : substituteOffset);
-  const DWORD bytes = printed ? printLength : substituteLength;
-  if (offset + bytes > length || bytes % 2 != 0) return kDosGeneralFailure;
-  std::wstring wide(bytes / 2, L'\0');
-  std::memcpy(wide.data(), data + offset, bytes);
-  if (!printed && wide.rfind(L"\\??\\", 0) == 0) wide.erase(0, 4);
-  if (wide.empty()) return kDosGeneralFailure;
-  // A name that the ANSI code page cannot spell leads nowhere this program could follow.
-  BOOL lossy = FALSE;
-  const int size =
-      ::WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(),
-                            static_cast<int>(wide.size()), nullptr, 0, nullptr, &lossy);
-  if (size <= 0 || lossy) return kDosGeneralFailure;
-  target.resize(static_cast<std::size_t>(size));
-  ::WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(), static_cast<int>(wide.size()),
-                        target.data(), size, nullptr, nullptr);
-  std::replace(target.begin(), target.end(), '\\', '/');
-  return kDosOk;
 }
 
 // The absolute path that `path` finally leads to, links followed, with "/" between parts;
@@ -577,7 +538,7 @@ class Win32Host final : public Host {
                                         static_cast<DWORD>(data.size()), &length, nullptr) != 0;
     const DWORD error = ::GetLastError();
     ::CloseHandle(link);
-    if (read) return LinkText(data.data(), length, target);
+    if (read) return LinkTextOfReparseData(data.data(), length, target);
     // A system that marks a link without holding its reparse data (Wine, for a Unix symbolic
     // link) still tells where it finally leads: that absolute path serves the same callers.
     if (error == ERROR_NOT_A_REPARSE_POINT) return FinalPath(path, target);
