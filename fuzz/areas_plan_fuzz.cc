@@ -9,8 +9,10 @@
 
 #include "areas/areas_plan.h"
 #include "fuzz_checks.h"
+#include "settings/numbers.h"
 #include "util/fault.h"
 #include "util/text.h"
+#include "util/text_file.h"
 
 using namespace vantrim;
 
@@ -42,25 +44,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
                        fields.areaTag.find(' ') == Text::npos,
                    "directory and tag are single fields");
   }
-  const AreasPlan plan = PlanAreasFile(content, queued, kDroppedAreaCapacity);
+  AreasPlanner planner(queued, kDroppedAreaCapacity);
   int drops = 0;
-  for (const PlannedLine& line : plan.lines) {
-    fuzzing::Check(line.text.empty() || (static_cast<uint8_t>(line.text.front()) > 32 &&
-                                         static_cast<uint8_t>(line.text.back()) > 32),
+  LineReader reader(content);
+  while (!reader.AtEnd()) {
+    const Text line = reader.NextLine();
+    const std::string_view text = TrimmedView(line);
+    fuzzing::Check(text == Trimmed(line), "the view trims as the copy does");
+    fuzzing::Check(text.empty() || (static_cast<uint8_t>(text.front()) > 32 &&
+                                    static_cast<uint8_t>(text.back()) > 32),
                    "lines are trimmed");
-    if (line.action != LineAction::kDrop) continue;
+    DroppedArea area;
+    if (planner.Decide(text, area) != LineAction::kDrop) continue;
     ++drops;
-    const DroppedArea& area = line.area;
-    fuzzing::Check(line.text.front() == '#', "only passthrough lines are dropped");
+    fuzzing::Check(text.front() == '#', "only passthrough lines are dropped");
     fuzzing::Check(IsNodeAddress(area.node) && area.node.find(' ') == Text::npos,
                    "a dropped area has one link, a node address");
     fuzzing::Check(std::find(queued.begin(), queued.end(), area.areaTag) == queued.end(),
                    "a dropped area is not queued");
     PassthroughFields split;
-    fuzzing::Check(SplitPassthroughLine(line.text, split) && split.areaTag == area.areaTag &&
+    fuzzing::Check(SplitPassthroughLine(text, split) && split.areaTag == area.areaTag &&
                        WordsOf(split.nodeList).size() == 1,
                    "the dropped line has that tag and a single link");
   }
-  fuzzing::Check(drops == plan.dropCount && drops <= kDroppedAreaCapacity, "drop count");
+  fuzzing::Check(drops == planner.dropCount() && drops <= kDroppedAreaCapacity, "drop count");
   return 0;
 }

@@ -466,6 +466,32 @@ TEST(AreasRunTest, MalformedLinesStayWithAWarning) {
   EXPECT_EQ(node.dir.ReadFile("AREAS.BBS"), "#P\\A A\r\n#P\\B\r\n");
 }
 
+// The pass holds no line it has read: in a file of many blocks the warnings still stand
+// between the dropped areas in the order of the file, and the new file keeps every other line.
+TEST(AreasRunTest, WarningsAndDropsKeepTheOrderOfALargeFile) {
+  const std::string filler(400 * 1024, 'x');  // one line longer than a block of the reader
+  std::string areas = "#P\\M1\r\n" + filler + "\r\n#P\\A A 250/5\r\n";
+  std::string kept = "#P\\M1\r\n" + filler + "\r\n";
+  for (int i = 0; i < 20000; ++i) {
+    areas += "; " + std::to_string(i) + "\r\n";
+    kept += "; " + std::to_string(i) + "\r\n";
+  }
+  areas += "#P\\M2\r\n#P\\B B 250/6\r\n#P\\C C 250/5\r\n#P\\M3\r\n";
+  kept += "#P\\M2\r\n#P\\M3\r\n";
+  Node node(areas);
+  const ProcessResult result = node.Run();
+  EXPECT_EQ(result.standardOutput, kBanner +
+                                       "Keeping malformed line #P\\M1\r\n"
+                                       "Deleting A from 250/5\r\n"
+                                       "Keeping malformed line #P\\M2\r\n"
+                                       "Deleting B from 250/6\r\n"
+                                       "Deleting C from 250/5\r\n"
+                                       "Keeping malformed line #P\\M3\r\n");
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(node.dir.ReadFile("AREAS.BBS"), kept);
+  EXPECT_EQ(node.dir.ReadFile("AREAS.BAK"), areas);
+}
+
 TEST(AreasRunTest, DropsAtMostSixtyFourAreasARun) {
   std::string areas;
   std::string expected = kBanner;

@@ -30,6 +30,7 @@ TEST(CommandLineTest, HelpAndVersionTouchNothing) {
     auto result = RunVantrim({argument}, node.path());
     EXPECT_EQ(result.exitStatus, 0);
     EXPECT_NE(result.standardOutput.find("Usage: vantrim"), std::string::npos);
+    EXPECT_NE(result.standardOutput.find("-n, --dry-run"), std::string::npos);
     EXPECT_EQ(node.ReadFile("AREAS.BBS"), "#PASS TAG 250/5\r\n");
     EXPECT_EQ(node.Tree().size(), 2u);
   }
@@ -42,8 +43,11 @@ TEST(CommandLineTest, HelpAndVersionTouchNothing) {
 }
 
 TEST(CommandLineTest, UnknownArgumentIsAUsageError) {
-  for (const std::vector<std::string>& arguments :
-       {std::vector<std::string>{"--frobnicate"}, {"-x"}, {"--help", "--version"}}) {
+  for (const std::vector<std::string>& arguments : {std::vector<std::string>{"--frobnicate"},
+                                                    {"-x"},
+                                                    {"--help", "--version"},
+                                                    {"--dry-run", "-n"},
+                                                    {"--dry"}}) {
     ScratchDirectory node;
     node.WriteFile("AREAFIX.CTL", "AREASFILE AREAS.BBS\r\n");
     auto result = RunVantrim(arguments, node.path());

@@ -69,9 +69,26 @@ TEST(LeftoversTest, AStoppedRunsLeftoversAreClearedBeforePlanning) {
   struct Case {
     const char* name;
     bool committed;  // the stopped run had put its new areas file in place
+    const char* dryRunTells;
   };
-  for (const Case& c : {Case{"stopped before the new file went in", false},
-                        Case{"stopped before its messages had numbers", true}}) {
+  for (const Case& c : {Case{"stopped before the new file went in", false,
+                             "Would remove MAIL\\vtmsg001.tmp: a stopped run left it\r\n"
+                             "Would remove MAIL\\vtmsg002.tmp: a stopped run left it\r\n"
+                             "Would remove MAIL\\vtmsg003.tmp: a stopped run left it\r\n"
+                             "Would remove MAIL\\vtmsg004.tmp: a stopped run left it\r\n"
+                             "Would remove AREAS.BAK: a stopped run left it as a second name of "
+                             "the areas file\r\n"
+                             "Would remove VANTRIM.$$$: a stopped run left it\r\n"
+                             "Deleting A from 250/5\r\n"},
+                        Case{"stopped before its messages had numbers", true,
+                             "Would number message MAIL\\vtmsg001.tmp as MAIL\\1.msg: a stopped "
+                             "run left it\r\n"
+                             "Would number message MAIL\\vtmsg002.tmp as MAIL\\2.msg: a stopped "
+                             "run left it\r\n"
+                             "Would number message MAIL\\vtmsg003.tmp as MAIL\\3.msg: a stopped "
+                             "run left it\r\n"
+                             "Would remove MAIL\\vtmsg004.tmp: a stopped run left it\r\n"
+                             "Would replace areas file AREAS.BBS"}}) {
     SCOPED_TRACE(c.name);
     ScratchDirectory node;
     BuildNode(node);
@@ -93,6 +110,13 @@ TEST(LeftoversTest, AStoppedRunsLeftoversAreClearedBeforePlanning) {
       node.WriteFile("P/A/1.PKT", "a");
       node.WriteFile("P/B/1.PKT", "b");
     }
+
+    // A dry run tells the repairs and makes none.
+    const std::vector<std::string> tree = node.Tree();
+    auto dry = RunProcess(VANTRIM_BINARY, {"--dry-run"}, node.path());
+    EXPECT_EQ(dry.exitStatus, 0) << dry.standardOutput;
+    EXPECT_EQ(node.Tree(), tree);
+    EXPECT_TRUE(dry.standardOutput.find(c.dryRunTells) != std::string::npos) << dry.standardOutput;
 
     auto next = RunProcess(VANTRIM_BINARY, {}, node.path());
     EXPECT_EQ(next.exitStatus, 0) << next.standardOutput;

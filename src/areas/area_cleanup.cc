@@ -1,5 +1,6 @@
 #include "areas/area_cleanup.h"
 
+#include <algorithm>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -177,9 +178,36 @@ void WarnNotRemoving(AreasContext& ctx, const Text& directory, const std::string
   ctx.runFailed = true;  // the sysop has a directory to see to
 }
 
+// A dry run's cleanup: checks the directory as a removal would, and tells what a run would do
+// where a run says nothing (a removal, a missing or empty directory). A directory that an
+// earlier dropped area would remove is gone by then.
+DosError DescribeCleanup(AreasContext& ctx, const Text& directory, DosMachine::Refusal& refusal) {
+  HostFileId id;
+  const bool identified = ctx.dos.host().Identify(ctx.dos.HostPath(directory), id) == kDosOk;
+  std::vector<HostFileId>& removed = ctx.directoriesToRemove;
+  if (identified && std::find(removed.begin(), removed.end(), id) != removed.end()) {
+    ConsoleWarn(ctx.dos, "Would leave directory " + directory + ": it is removed above");
+    return kDosOk;
+  }
+  std::size_t fileCount = 0;
+  const DosError error = ctx.dos.CheckWholeDirectory(directory, refusal, fileCount);
+  Text outcome;
+  if (error == kDosOk) {
+    if (identified) removed.push_back(id);
+    outcome = "Would remove directory " + directory + " with " + std::to_string(fileCount) +
+              (fileCount == 1 ? " file" : " files");
+  } else if (error == kDosNoMoreFiles) {
+    outcome = "Would leave directory " + directory + ": it is empty";
+  } else if (error == kDosPathNotFound) {
+    outcome = "Would leave directory " + directory + ": it does not exist";
+  }
+  if (!outcome.empty()) ConsoleWarn(ctx.dos, outcome);
+  return error;
+}
+
 }  // namespace
 
-std::vector<Text> FindDirectoryUsers(AreasContext& ctx, std::string_view areasContent,
+std::vector<Text> FindDirectoryUsers(AreasContext& ctx, std::string_view areasFile,
                                      const std::vector<DroppedArea>& dropped) {
   std::vector<Text> users(dropped.size());
   DirectoryIds ids(ctx.dos);
@@ -207,10 +235,10 @@ std::vector<Text> FindDirectoryUsers(AreasContext& ctx, std::string_view areasCo
   }
   if (candidates.empty()) return users;
   std::size_t nextDropped = 0;  // the dropped lines come in the order of the file
-  LineReader reader(areasContent);
-  while (!reader.AtEnd()) {
-    Text line = reader.NextLine();
-    TrimBoth(line);
+  LineFileReader reader(ctx.dos, areasFile);
+  std::string_view read;
+  while (reader.NextLine(read)) {
+    const std::string_view line = TrimmedView(read);
     if (nextDropped < dropped.size() && IsDroppedLine(line, dropped[nextDropped])) {
       ++nextDropped;  // a line that goes protects nothing, not even from its own kind
       continue;
@@ -236,7 +264,7 @@ void CleanAreaDirectory(AreasContext& ctx, const Text& directory, const Text& us
     return;
   }
   DosMachine::Refusal refusal;
-  const DosError error = ctx.options.dryRun ? ctx.dos.CheckWholeDirectory(directory, refusal)
+  const DosError error = ctx.options.dryRun ? DescribeCleanup(ctx, directory, refusal)
                                             : ctx.dos.RemoveWholeDirectory(directory, refusal);
   if (error == kDosOk || error == kDosNoMoreFiles || error == kDosPathNotFound) return;
   if (!refusal.entry.empty()) {

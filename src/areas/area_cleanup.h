@@ -12,13 +12,13 @@ namespace vantrim {
 
 struct AreasContext;
 
-// A second read of the areas file: for each dropped area, in the order of the file, the path
-// of a line that stays in the new areas file and uses the area's directory ("" where none
+// A second read of the areas file `areasFile`: for each dropped area, in the order of the file, the
+// path of a line that stays in the new areas file and uses the area's directory ("" where none
 // does). A line uses a directory when the path it begins with (its first word, without a
 // leading "#" or "$") is that directory, or stands in it: a local area, a Squish or JAM base
 // given as a path prefix, another passthrough area. Directories compare as directories, not
 // as spellings. Holds no more than the dropped areas, whatever the size of the file.
-std::vector<Text> FindDirectoryUsers(AreasContext& ctx, std::string_view areasContent,
+std::vector<Text> FindDirectoryUsers(AreasContext& ctx, std::string_view areasFile,
                                      const std::vector<DroppedArea>& dropped);
 
 // Removes a dropped area's directory with every file in it, or deletes nothing. It stays,

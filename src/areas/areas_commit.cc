@@ -1,13 +1,71 @@
 #include "areas/areas_commit.h"
 
+#include "areas/area_paths.h"
 #include "areas/areas_context.h"
+#include "util/console.h"
 #include "util/fault.h"
 #include "util/file_operations.h"
 
 namespace vantrim {
+namespace {
+
+// The backup name: fault 76 when its directory is missing, 58 when a directory or a hidden or
+// system file holds it (a hidden one is ours to replace when the areas file is hidden too), 75
+// when the old backup is read-only.
+void CheckBackupName(AreasContext& ctx, const Text& backupName) {
+  Text backupDirectory = ContainingDirectory(backupName);
+  if (!IsDirectory(ctx.dos, backupDirectory)) RaiseFault(kFaultPathNotFound);
+  uint8_t areasAttribute = 0;
+  ctx.pendingAreas.hiddenBackupAllowed =
+      ctx.dos.GetAttributes(ctx.settings.areasFile, areasAttribute) == kDosOk &&
+      (areasAttribute & kAttrHidden) != 0;
+  uint8_t attribute = 0;
+  if (ctx.backupNameWouldBeFree || ctx.dos.GetAttributes(backupName, attribute) != kDosOk) return;
+  uint8_t refused = kAttrDirectory | kAttrHidden | kAttrSystem | kAttrVolumeLabel;
+  if (ctx.pendingAreas.hiddenBackupAllowed) refused &= ~kAttrHidden;
+  if ((attribute & refused) != 0) RaiseFault(kFaultFileExists);
+  if ((attribute & kAttrReadOnly) != 0) RaiseFault(kFaultAccessError);
+}
+
+// The areas file must be ours to replace, as its backup must be: a read-only one is the
+// sysop's word that it is not to change.
+void CheckAreasFileWritable(AreasContext& ctx, const Text& areasTarget) {
+  uint8_t attribute = 0;
+  if (ctx.dos.GetAttributes(areasTarget, attribute) == kDosOk && (attribute & kAttrReadOnly) != 0) {
+    RaiseFault(kFaultAccessError);
+  }
+}
+
+// What a dry run tells in place of the commit: the file that would be replaced and the name
+// the old content would keep.
+void DescribeCommit(AreasContext& ctx) {
+  const PendingAreasFile& pending = ctx.pendingAreas;
+  DosMachine& dos = ctx.dos;
+  Text line = "Would replace areas file " + ctx.settings.areasFile;
+  if (pending.areasTarget != dos.HostPath(ctx.settings.areasFile)) {
+    line += " (the file its link leads to, " + pending.areasTarget + ")";
+  }
+  line += ", keeping the old one as " + pending.backupName;
+  uint8_t attribute = 0;
+  if (!ctx.backupNameWouldBeFree && dos.GetAttributes(pending.backupName, attribute) == kDosOk) {
+    line += " (replacing that one)";
+  }
+  ConsoleWarn(dos, line);
+}
+
+}  // namespace
+
+void CheckCommitPossible(AreasContext& ctx, const Text& areasTarget, const Text& backupName) {
+  CheckAreasFileWritable(ctx, areasTarget);
+  CheckBackupName(ctx, backupName);
+}
 
 bool CommitAreasFile(AreasContext& ctx) {
   PendingAreasFile& pending = ctx.pendingAreas;
+  if (ctx.options.dryRun) {
+    DescribeCommit(ctx);
+    return true;
+  }
   if (!pending.ready) return true;
   DosMachine& dos = ctx.dos;
   // Through a symbolic link, the file it leads to is replaced and the link stays.
@@ -49,7 +107,10 @@ bool CommitAreasFile(AreasContext& ctx) {
 
 void DiscardAreasFile(AreasContext& ctx) {
   PendingAreasFile& pending = ctx.pendingAreas;
-  if (!pending.temporaryName.empty()) (void)ctx.dos.DeleteFile(pending.temporaryName);
+  // A dry run names the temporary file but never makes it.
+  if (!pending.temporaryName.empty() && !ctx.options.dryRun) {
+    (void)ctx.dos.DeleteFile(pending.temporaryName);
+  }
   pending.temporaryName.clear();
   pending.ready = false;
 }

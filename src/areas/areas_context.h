@@ -2,6 +2,8 @@
 // pass leaves for the netmail and the commit.
 #pragma once
 
+#include <vector>
+
 #include "areas/dropped_areas.h"
 #include "areas/pending_areas_file.h"
 #include "settings/settings_context.h"
@@ -13,6 +15,12 @@ struct AreasContext : SettingsContext {
 
   DroppedAreaTable droppedAreaTable;
   PendingAreasFile pendingAreas;
+  // A dry run's record of the area directories that a run would remove, so that a second area
+  // in the same directory is not told that it would remove it again.
+  std::vector<HostFileId> directoriesToRemove;
+  // Set by a dry run whose repairs would first remove the backup name, a stopped run's second
+  // name of the areas file: the plan then looks past it, as a run finds the name free.
+  bool backupNameWouldBeFree = false;
 };
 
 }  // namespace vantrim

@@ -1,28 +1,22 @@
 #include "areas/areas_plan.h"
 
-#include <algorithm>
+#include <utility>
 
+#include "settings/numbers.h"
 #include "util/fault.h"
 
 namespace vantrim {
-namespace {
-
-bool IsQueued(const Text& tag, const std::vector<Text>& queuedTags) {
-  return std::find(queuedTags.begin(), queuedTags.end(), tag) != queuedTags.end();
-}
-
-}  // namespace
 
 bool SplitPassthroughLine(std::string_view line, PassthroughFields& fields) {
-  std::string_view rest = line.substr(1);  // after the "#"
+  const std::string_view rest = line.substr(1);  // after the "#"
   const std::size_t afterDirectory = rest.find(' ');
   if (afterDirectory == std::string_view::npos) return false;
-  fields.directory = Text(rest.substr(0, afterDirectory));
-  Text tagAndNodes = Trimmed(rest.substr(afterDirectory));
+  const std::string_view tagAndNodes = TrimmedView(rest.substr(afterDirectory));
   const std::size_t afterTag = tagAndNodes.find(' ');
-  if (afterTag == Text::npos) return false;
+  if (afterTag == std::string_view::npos) return false;
+  fields.directory = rest.substr(0, afterDirectory);
   fields.areaTag = tagAndNodes.substr(0, afterTag);
-  fields.nodeList = Trimmed(std::string_view(tagAndNodes).substr(afterTag));
+  fields.nodeList = TrimmedView(tagAndNodes.substr(afterTag));
   return true;
 }
 
@@ -50,36 +44,24 @@ Text BackupNameFor(std::string_view areasPath) {
   return Text(areasPath.substr(0, dot)) + ".BAK";
 }
 
-AreasPlan PlanAreasFile(std::string_view content, const std::vector<Text>& queuedTags,
-                        int capacity) {
-  AreasPlan plan;
-  LineReader reader(content);
-  plan.lineEnd = reader.lineEnd();
-  while (!reader.AtEnd()) {
-    PlannedLine planned;
-    planned.text = reader.NextLine();
-    TrimBoth(planned.text);
-    PassthroughFields fields;
-    if (planned.text.empty() || planned.text[0] != '#') {
-      planned.action = LineAction::kCopy;
-    } else if (!SplitPassthroughLine(planned.text, fields)) {
-      planned.action = LineAction::kKeepMalformed;
-    } else if (IsQueued(fields.areaTag, queuedTags) || fields.nodeList.find(' ') != Text::npos) {
-      planned.action = LineAction::kCopy;
-    } else {
-      planned.area = {fields.directory, fields.areaTag, fields.nodeList};
-      if (!IsNodeAddress(fields.nodeList)) {
-        planned.action = LineAction::kKeepBadNode;
-      } else if (plan.dropCount >= capacity) {
-        planned.action = LineAction::kKeepTableFull;
-      } else {
-        planned.action = LineAction::kDrop;
-        ++plan.dropCount;
-      }
-    }
-    plan.lines.push_back(std::move(planned));
-  }
-  return plan;
+AreasPlanner::AreasPlanner(const std::vector<Text>& queuedTags, int capacity)
+    : tags_(queuedTags), capacity_(capacity) {
+  queued_.reserve(tags_.size());
+  for (const Text& tag : tags_) queued_.insert(tag);
+}
+
+LineAction AreasPlanner::Decide(std::string_view line, DroppedArea& area) {
+  if (line.empty() || line[0] != '#') return LineAction::kCopy;
+  PassthroughFields fields;
+  if (!SplitPassthroughLine(line, fields)) return LineAction::kKeepMalformed;
+  // Another link keeps the area; so does a place in the forward queue.
+  if (fields.nodeList.find(' ') != std::string_view::npos) return LineAction::kCopy;
+  if (queued_.contains(fields.areaTag)) return LineAction::kCopy;
+  area = {Text(fields.directory), Text(fields.areaTag), Text(fields.nodeList)};
+  if (!IsNodeAddress(area.node)) return LineAction::kKeepBadNode;
+  if (dropCount_ >= capacity_) return LineAction::kKeepTableFull;
+  ++dropCount_;
+  return LineAction::kDrop;
 }
 
 }  // namespace vantrim

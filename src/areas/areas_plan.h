@@ -1,24 +1,24 @@
-// The plan of one pass over the areas file: every line trimmed, and for each passthrough line
-// whether it stays or its area is dropped. Pure: the pass acts on the plan afterwards, so that
-// everything it needs can be checked before anything changes on disk.
+// The plan of the pass over the areas file, made line by line as the pass reads it: for each
+// trimmed line whether it stays or its area is dropped. Pure: it holds the queued tags and a
+// count, never the lines, so a file of any size is planned in the same memory.
 #pragma once
 
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "areas/dropped_areas.h"
-#include "settings/numbers.h"
 #include "util/fixed_table.h"
 #include "util/text.h"
-#include "util/text_file.h"
 
 namespace vantrim {
 
 // The fields of a passthrough line: "#", the directory, spaces, the tag, spaces, the node list.
+// Views into the line that was split.
 struct PassthroughFields {
-  Text directory;
-  Text areaTag;
-  Text nodeList;
+  std::string_view directory;
+  std::string_view areaTag;
+  std::string_view nodeList;
 };
 
 // Splits a trimmed line that begins with "#". False when no space follows the directory or the
@@ -39,33 +39,35 @@ enum class LineAction {
   kKeepTableFull,  // would be dropped, but the run has dropped as many as it can
 };
 
-struct PlannedLine {
-  Text text;  // the trimmed line
-  LineAction action = LineAction::kCopy;
-  DroppedArea area;  // for kDrop and kKeepBadNode
+// Decides each line of one pass in turn. An area whose tag stands in the queue stays (a hash
+// lookup, whatever the length of the queue); at most `capacity` areas are dropped.
+class AreasPlanner {
+ public:
+  explicit AreasPlanner(const std::vector<Text>& queuedTags, int capacity = kDroppedAreaCapacity);
+  template <int QueueCapacity>
+  explicit AreasPlanner(const FixedTable<Text, QueueCapacity>& queue,
+                        int capacity = kDroppedAreaCapacity)
+      : AreasPlanner(TagsOf(queue), capacity) {}
+  AreasPlanner(const AreasPlanner&) = delete;
+  AreasPlanner& operator=(const AreasPlanner&) = delete;
+
+  // The action for the next line, trimmed (TrimmedView). `area` is set for kDrop and
+  // kKeepBadNode, and left as it is otherwise.
+  LineAction Decide(std::string_view line, DroppedArea& area);
+  int dropCount() const { return dropCount_; }
+
+ private:
+  template <int QueueCapacity>
+  static std::vector<Text> TagsOf(const FixedTable<Text, QueueCapacity>& queue) {
+    std::vector<Text> tags;
+    for (int i = 1; i <= queue.count(); ++i) tags.push_back(queue.at(i));
+    return tags;
+  }
+
+  std::vector<Text> tags_;  // what the views of queued_ look at
+  std::unordered_set<std::string_view> queued_;
+  int capacity_;
+  int dropCount_ = 0;
 };
-
-struct AreasPlan {
-  std::vector<PlannedLine> lines;
-  LineEnd lineEnd = LineEnd::kCrLf;
-  int dropCount = 0;
-};
-
-// Plans the pass over the areas file's bytes (up to its byte 26). An area whose tag stands in
-// `queuedTags` stays; at most `capacity` areas are dropped.
-template <int QueueCapacity>
-AreasPlan PlanAreasFile(std::string_view content, const FixedTable<Text, QueueCapacity>& queue,
-                        int capacity = kDroppedAreaCapacity);
-
-AreasPlan PlanAreasFile(std::string_view content, const std::vector<Text>& queuedTags,
-                        int capacity = kDroppedAreaCapacity);
-
-template <int QueueCapacity>
-AreasPlan PlanAreasFile(std::string_view content, const FixedTable<Text, QueueCapacity>& queue,
-                        int capacity) {
-  std::vector<Text> tags;
-  for (int i = 1; i <= queue.count(); ++i) tags.push_back(queue.at(i));
-  return PlanAreasFile(content, tags, capacity);
-}
 
 }  // namespace vantrim

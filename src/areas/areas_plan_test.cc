@@ -4,9 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
+#include "settings/control_settings.h"
 #include "util/fault.h"
+#include "util/text_file.h"
 
 namespace vantrim {
 namespace {
@@ -57,9 +61,27 @@ TEST(AreasPlanTest, BackupNameCutsBeforeTheFirstDot) {
   }
 }
 
-std::vector<LineAction> Actions(const AreasPlan& plan) {
+// Each line of `content` trimmed and decided in turn, as the pass does.
+struct PlannedLine {
+  Text text;
+  LineAction action;
+  DroppedArea area;
+};
+
+std::vector<PlannedLine> Plan(std::string_view content, AreasPlanner& planner) {
+  std::vector<PlannedLine> lines;
+  LineReader reader(content);
+  while (!reader.AtEnd()) {
+    PlannedLine line{Trimmed(reader.NextLine()), LineAction::kCopy, {}};
+    line.action = planner.Decide(line.text, line.area);
+    lines.push_back(std::move(line));
+  }
+  return lines;
+}
+
+std::vector<LineAction> Actions(const std::vector<PlannedLine>& lines) {
   std::vector<LineAction> actions;
-  for (const PlannedLine& line : plan.lines) actions.push_back(line.action);
+  for (const PlannedLine& line : lines) actions.push_back(line.action);
   return actions;
 }
 
@@ -74,38 +96,50 @@ TEST(AreasPlanTest, DecidesEachLine) {
       "#P\\B AREA_B 250/5 250/6\r\n"   // two links
       "#P\\T AREA_T 250/5\t250/6\r\n"  // a TAB does not separate: no node address
       "#P\\M MALFORMED\r\n";
-  const AreasPlan plan = PlanAreasFile(content, std::vector<Text>{"QUEUED"});
-  EXPECT_EQ(Actions(plan),
+  AreasPlanner planner(std::vector<Text>{"OTHER", "QUEUED"});
+  const std::vector<PlannedLine> lines = Plan(content, planner);
+  EXPECT_EQ(Actions(lines),
             (std::vector<LineAction>{LineAction::kCopy, LineAction::kCopy, LineAction::kCopy,
                                      LineAction::kDrop, LineAction::kCopy, LineAction::kDrop,
                                      LineAction::kCopy, LineAction::kKeepBadNode,
                                      LineAction::kKeepMalformed}));
-  EXPECT_EQ(plan.dropCount, 2);
-  EXPECT_EQ(plan.lines[0].text, "; comment, with \"quotes\"");
-  EXPECT_EQ(plan.lines[1].text, "");
-  EXPECT_EQ(plan.lines[3].text, "#P\\A AREA_A 250/5");
-  EXPECT_EQ(plan.lines[3].area.directory, "P\\A");
-  EXPECT_EQ(plan.lines[3].area.areaTag, "AREA_A");
-  EXPECT_EQ(plan.lines[3].area.node, "250/5");
-  EXPECT_EQ(plan.lineEnd, LineEnd::kCrLf);
+  EXPECT_EQ(planner.dropCount(), 2);
+  EXPECT_EQ(lines[0].text, "; comment, with \"quotes\"");
+  EXPECT_EQ(lines[1].text, "");
+  EXPECT_EQ(lines[3].text, "#P\\A AREA_A 250/5");
+  EXPECT_EQ(lines[3].area.directory, "P\\A");
+  EXPECT_EQ(lines[3].area.areaTag, "AREA_A");
+  EXPECT_EQ(lines[3].area.node, "250/5");
+  EXPECT_EQ(lines[7].area.node, "250/5\t250/6");
 }
 
 TEST(AreasPlanTest, DropsNoMoreThanTheTableHolds) {
   std::string content;
   for (int i = 1; i <= 5; ++i)
     content += "#D" + std::to_string(i) + " T" + std::to_string(i) + " 1/1\r\n";
-  const AreasPlan plan = PlanAreasFile(content, std::vector<Text>{}, 3);
-  EXPECT_EQ(Actions(plan),
+  AreasPlanner planner(std::vector<Text>{}, 3);
+  EXPECT_EQ(Actions(Plan(content, planner)),
             (std::vector<LineAction>{LineAction::kDrop, LineAction::kDrop, LineAction::kDrop,
                                      LineAction::kKeepTableFull, LineAction::kKeepTableFull}));
-  EXPECT_EQ(plan.dropCount, 3);
+  EXPECT_EQ(planner.dropCount(), 3);
 }
 
 TEST(AreasPlanTest, UnixFileKeepsItsLineEnds) {
-  const AreasPlan plan = PlanAreasFile("A\n#D T 1/1\nB\n", std::vector<Text>{});
-  EXPECT_EQ(plan.lineEnd, LineEnd::kLf);
-  EXPECT_EQ(Actions(plan),
+  AreasPlanner planner(std::vector<Text>{});
+  EXPECT_EQ(LineEndOf("A\n#D T 1/1\nB\n"), LineEnd::kLf);
+  EXPECT_EQ(Actions(Plan("A\n#D T 1/1\nB\n", planner)),
             (std::vector<LineAction>{LineAction::kCopy, LineAction::kDrop, LineAction::kCopy}));
+}
+
+TEST(AreasPlanTest, FullForwardQueueIsLookedUpByTag) {
+  ForwardQueueList queue;
+  for (int i = 1; i <= ForwardQueueList::kCapacity; ++i) queue.Append("TAG" + std::to_string(i));
+  AreasPlanner planner(queue);
+  DroppedArea area;
+  EXPECT_EQ(planner.Decide("#P\\1 TAG1 1/1", area), LineAction::kCopy);
+  EXPECT_EQ(planner.Decide("#P\\255 TAG255 1/1", area), LineAction::kCopy);
+  EXPECT_EQ(planner.Decide("#P\\256 TAG256 1/1", area), LineAction::kDrop);
+  EXPECT_EQ(planner.Decide("#P\\T TAG 1/1", area), LineAction::kDrop);
 }
 
 }  // namespace

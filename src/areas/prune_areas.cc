@@ -5,7 +5,9 @@
 
 #include "areas/area_cleanup.h"
 #include "areas/area_paths.h"
+#include "areas/areas_commit.h"
 #include "areas/areas_context.h"
+#include "areas/areas_pass.h"
 #include "areas/areas_plan.h"
 #include "dos/dos_names.h"
 #include "util/console.h"
@@ -17,31 +19,12 @@ namespace {
 
 constexpr char kTemporaryFileName[] = "VANTRIM.$$$";
 
-// What CommitAreasFile would refuse about the backup name, checked before anything changes:
-// fault 76 when its directory is missing, 58 when a directory or a hidden or system file holds
-// the name (a hidden one is ours to replace when the areas file is hidden too), 75 when the
-// old backup is read-only.
-void CheckBackupName(AreasContext& ctx, const Text& backupName) {
-  Text backupDirectory = ContainingDirectory(backupName);
-  if (!IsDirectory(ctx.dos, backupDirectory)) RaiseFault(kFaultPathNotFound);
-  uint8_t areasAttribute = 0;
-  ctx.pendingAreas.hiddenBackupAllowed =
-      ctx.dos.GetAttributes(ctx.settings.areasFile, areasAttribute) == kDosOk &&
-      (areasAttribute & kAttrHidden) != 0;
-  uint8_t attribute = 0;
-  if (ctx.dos.GetAttributes(backupName, attribute) != kDosOk) return;
-  uint8_t refused = kAttrDirectory | kAttrHidden | kAttrSystem | kAttrVolumeLabel;
-  if (ctx.pendingAreas.hiddenBackupAllowed) refused &= ~kAttrHidden;
-  if ((attribute & refused) != 0) RaiseFault(kFaultFileExists);
-  if ((attribute & kAttrReadOnly) != 0) RaiseFault(kFaultAccessError);
-}
-
 bool IsOwnBackup(AreasContext& ctx, const Text& areasFile, const Text& backupName) {
   Text a = areasFile;
   Text b = backupName;
   UpperCaseInPlace(a);
   UpperCaseInPlace(b);
-  return a == b || ctx.dos.SameFile(areasFile, backupName);
+  return a == b || (!ctx.backupNameWouldBeFree && ctx.dos.SameFile(areasFile, backupName));
 }
 
 // The netmail directory must exist before any area directory goes, or the report and the
@@ -55,25 +38,15 @@ bool NetmailDirectoryExists(AreasContext& ctx) {
   return !directory.empty() && IsDirectory(ctx.dos, directory);
 }
 
-// The areas file must be ours to replace, as its backup must be: a read-only one is the
-// sysop's word that it is not to change.
-void CheckAreasFileWritable(AreasContext& ctx, const Text& areasTarget) {
-  uint8_t attribute = 0;
-  if (ctx.dos.GetAttributes(areasTarget, attribute) == kDosOk && (attribute & kAttrReadOnly) != 0) {
-    RaiseFault(kFaultAccessError);
-  }
-}
-
-void WriteNewAreasFile(AreasContext& ctx, const AreasPlan& plan, const Text& temporaryName) {
+void WriteNewAreasFile(AreasContext& ctx, LineFileReader& reader, const Text& temporaryName,
+                       AreasPassResult& result) {
   // A file left under the temporary name by a run that was stopped is ours and goes first,
   // whatever it is: read-only, a link to another file, a second name of the areas file. Only
   // then is the name created afresh, so nothing else is ever written through it.
   (void)ctx.dos.DeleteOwnFile(temporaryName);
-  LineWriter writer(ctx.dos, temporaryName, plan.lineEnd, FileCreation::kNew);
+  LineWriter writer(ctx.dos, temporaryName, reader.lineEnd(), FileCreation::kNew);
   ctx.pendingAreas.temporaryName = temporaryName;
-  for (const PlannedLine& line : plan.lines) {
-    if (line.action != LineAction::kDrop) writer.WriteLine(line.text);
-  }
+  result = StreamAreasFile(ctx, reader, &writer);
   writer.Close();
   // The new file is the old one's successor: it keeps its owner and group (so that a run as
   // root leaves it to the tosser's own user) and then its permissions, which a change of
@@ -84,34 +57,40 @@ void WriteNewAreasFile(AreasContext& ctx, const AreasPlan& plan, const Text& tem
   (void)ctx.dos.CopyPermissions(areasTarget, temporaryName);
 }
 
-// `users` holds, for each dropped area in turn, what still uses its directory.
-void ActOnPlan(AreasContext& ctx, const AreasPlan& plan, const std::vector<Text>& users) {
-  bool toldTableFull = false;
-  std::size_t dropped = 0;
-  for (const PlannedLine& line : plan.lines) {
-    switch (line.action) {
-      case LineAction::kCopy:
-        break;
-      case LineAction::kKeepMalformed:
-        ConsoleWarn(ctx.dos, "Keeping malformed line " + line.text);
-        break;
-      case LineAction::kKeepBadNode:
-        ConsoleWarn(ctx.dos, "Keeping " + line.area.areaTag + ": " + line.area.node +
-                                 " is not a node address");
-        break;
-      case LineAction::kKeepTableFull:
-        if (!toldTableFull) {
-          ConsoleWarn(ctx.dos, "More areas to drop remain for the next run");
-          toldTableFull = true;
-        }
-        break;
-      case LineAction::kDrop:
-        ctx.droppedAreaTable.Append(line.area);
-        ConsoleWrite(ctx.dos, "Deleting " + line.area.areaTag + " from " + line.area.node + "\r\n");
-        CleanAreaDirectory(ctx, line.area.directory, users[dropped++]);
-        break;
+void DropArea(AreasContext& ctx, const DroppedArea& area, const Text& usedBy) {
+  ctx.droppedAreaTable.Append(area);
+  ConsoleWrite(ctx.dos, "Deleting " + area.areaTag + " from " + area.node + "\r\n");
+  CleanAreaDirectory(ctx, area.directory, usedBy);
+}
+
+// Drops the areas the pass found, each with its console line and its cleanup, and tells the
+// warnings, all in the order of the areas file: where there are any, the file is read once
+// more to tell them between the dropped areas. `users` holds, for each dropped area in turn, what
+// still uses its directory.
+void ActOnPass(AreasContext& ctx, const AreasPassResult& pass, const std::vector<Text>& users) {
+  std::size_t next = 0;  // the next area to drop
+  if (pass.warnings > 0) {
+    LineFileReader reader(ctx.dos, ctx.settings.areasFile);
+    AreasPlanner planner(ctx.forwardQueueList);
+    PassWarnings warnings;
+    std::size_t told = 0;
+    std::string_view line;
+    DroppedArea area;
+    while (told < pass.warnings && reader.NextLine(line)) {
+      const std::string_view trimmed = TrimmedView(line);
+      const LineAction action = planner.Decide(trimmed, area);
+      if (action == LineAction::kCopy || action == LineAction::kDrop) continue;
+      const std::string warning = warnings.For(action, trimmed, area);
+      if (warning.empty()) continue;
+      while (next < pass.drops.size() && pass.drops[next].warningsBefore <= told) {
+        DropArea(ctx, pass.drops[next].area, users[next]);
+        ++next;
+      }
+      ConsoleWarn(ctx.dos, warning);
+      ++told;
     }
   }
+  for (; next < pass.drops.size(); ++next) DropArea(ctx, pass.drops[next].area, users[next]);
 }
 
 }  // namespace
@@ -143,27 +122,33 @@ bool PruneAreasFile(AreasContext& ctx) {
                               "\r\nExiting...");
     return false;
   }
-  CheckAreasFileWritable(ctx, areasTarget);
-  CheckBackupName(ctx, backupName);
+  CheckCommitPossible(ctx, areasTarget, backupName);
 
-  const Text content = ReadTextFileBytes(ctx.dos, areasFile);
-  const AreasPlan plan = PlanAreasFile(content, ctx.forwardQueueList);
-  if (plan.dropCount > 0 && !NetmailDirectoryExists(ctx)) {
+  ctx.pendingAreas.backupName = backupName;
+  ctx.pendingAreas.areasTarget = areasTarget;
+  AreasPassResult pass;
+  {
+    LineFileReader reader(ctx.dos, areasFile);
+    if (ctx.options.dryRun) {
+      pass = StreamAreasFile(ctx, reader, nullptr);
+    } else {
+      WriteNewAreasFile(ctx, reader, TemporaryAreasFileName(areasTarget), pass);
+    }
+  }
+  if (!pass.drops.empty() && !NetmailDirectoryExists(ctx)) {
+    DiscardAreasFile(ctx);
     ConsoleWrite(ctx.dos,
                  EscapeControlBytes("Could not find Netmail directory " + ctx.settings.netmailDir) +
                      "\r\nExiting...");
     return false;
   }
-  ctx.pendingAreas.backupName = backupName;
-  ctx.pendingAreas.areasTarget = areasTarget;
-  if (!ctx.options.dryRun) {
-    WriteNewAreasFile(ctx, plan, TemporaryAreasFileName(areasTarget));
+  if (ctx.options.dryRun) {
+    // Where a run would write it: the cleanup keeps its directory, in a dry run too.
+    ctx.pendingAreas.temporaryName = TemporaryAreasFileName(areasTarget);
   }
   std::vector<DroppedArea> dropped;
-  for (const PlannedLine& line : plan.lines) {
-    if (line.action == LineAction::kDrop) dropped.push_back(line.area);
-  }
-  ActOnPlan(ctx, plan, FindDirectoryUsers(ctx, content, dropped));
+  for (const FoundDrop& drop : pass.drops) dropped.push_back(drop.area);
+  ActOnPass(ctx, pass, FindDirectoryUsers(ctx, areasFile, dropped));
   ctx.pendingAreas.ready = !ctx.options.dryRun;
   return true;
 }

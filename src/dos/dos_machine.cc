@@ -662,22 +662,27 @@ std::string DosMachine::ResolveLinks(std::string_view name) {
   return path;
 }
 
-DosError DosMachine::CheckWholeDirectory(std::string_view name, Refusal& refusal) {
-  return CleanWholeDirectory(name, refusal, false);
+DosError DosMachine::CheckWholeDirectory(std::string_view name, Refusal& refusal,
+                                         std::size_t& fileCount) {
+  return CleanWholeDirectory(name, refusal, false, fileCount);
 }
 
 DosError DosMachine::RemoveWholeDirectory(std::string_view name, Refusal& refusal) {
-  return CleanWholeDirectory(name, refusal, true);
+  std::size_t fileCount = 0;
+  return CleanWholeDirectory(name, refusal, true, fileCount);
 }
 
-DosError DosMachine::CleanWholeDirectory(std::string_view name, Refusal& refusal, bool remove) {
+DosError DosMachine::CleanWholeDirectory(std::string_view name, Refusal& refusal, bool remove,
+                                         std::size_t& fileCount) {
   refusal = Refusal{};
+  fileCount = 0;
   const std::string path = HostPath(name);
   HostHandle directory = 0;
   DosError error = host_.OpenDirectory(path, directory);
   if (error != kDosOk) return error;
   std::vector<HostEntry> entries;
   error = host_.ListDirectory(directory, entries);
+  fileCount = entries.size();
   if (error == kDosOk && entries.empty()) error = kDosNoMoreFiles;
   if (error == kDosOk) {
     std::sort(entries.begin(), entries.end(),

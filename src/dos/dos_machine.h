@@ -121,12 +121,14 @@ class DosMachine {
   // hidden, system or read-only file. kDosPathNotFound when `name` is no directory (or a
   // link), kDosNoMoreFiles when it is empty (it then stays), kDosAccessDenied when an entry
   // stops it: `refusal` then names the first such entry in byte order, and nothing is
-  // deleted. CheckWholeDirectory reports the same and changes nothing.
+  // deleted. CheckWholeDirectory reports the same and changes nothing; on kDosOk it sets
+  // `fileCount` to the number of files that a removal would delete.
   struct Refusal {
     std::string entry;      // the name on disk
     uint8_t attribute = 0;  // its DOS attribute byte
   };
-  [[nodiscard]] DosError CheckWholeDirectory(std::string_view name, Refusal& refusal);
+  [[nodiscard]] DosError CheckWholeDirectory(std::string_view name, Refusal& refusal,
+                                             std::size_t& fileCount);
   [[nodiscard]] DosError RemoveWholeDirectory(std::string_view name, Refusal& refusal);
   // Brings the entries of the directory that holds `name` onto the disk.
   [[nodiscard]] DosError SyncDirectoryOf(std::string_view name);
@@ -165,8 +167,10 @@ class DosMachine {
   [[nodiscard]] DosError CreateHostFile(std::string_view name, uint8_t attribute, HostOpenMode mode,
                                         int16_t& handle);
   OpenFileEntry* FindOpenFile(int16_t handle);
-  // CheckWholeDirectory and RemoveWholeDirectory; the files go only with `remove`.
-  [[nodiscard]] DosError CleanWholeDirectory(std::string_view name, Refusal& refusal, bool remove);
+  // CheckWholeDirectory and RemoveWholeDirectory; the files go only with `remove`. Sets
+  // `fileCount` to the number of entries found.
+  [[nodiscard]] DosError CleanWholeDirectory(std::string_view name, Refusal& refusal, bool remove,
+                                             std::size_t& fileCount);
   // The entry that `block` found last, and its search; null when the search is over.
   const HostEntry* FoundEntry(const FindBlock& block, const Search*& search) const;
   // Reports the first candidate from `position` on that still matches, as entry `number`'s

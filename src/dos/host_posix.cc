@@ -123,12 +123,29 @@ HostEntry EntryFromStat(const std::string& name, const struct stat& info) {
   return entry;
 }
 
+// Like openat(2) for reading, without changing the access time of what is read (O_NOATIME),
+// so that a look at the node, a dry run above all, leaves every time stamp as it stood. Only
+// the owner of a file (or a process that may act as any owner) may ask for that: for anyone
+// else the file opens as usual.
+int OpenForReading(int directory, const char* path, int flags) {
+  const int fd = ::openat(directory, path, flags | O_NOATIME);
+  if (fd >= 0 || errno != EPERM) return fd;
+  return ::openat(directory, path, flags);
+}
+
 // Calls `each` with every entry of a directory but "." and "..". False, with errno set, when
 // the directory cannot be opened.
 template <typename EachEntry>
 bool ForEachDirectoryEntry(const std::string& base, EachEntry each) {
-  DIR* dir = ::opendir(base.c_str());
-  if (dir == nullptr) return false;
+  const int fd = OpenForReading(AT_FDCWD, base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  DIR* dir = ::fdopendir(fd);
+  if (dir == nullptr) {
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+    return false;
+  }
   while (struct dirent* item = ::readdir(dir)) {
     const char* name = item->d_name;
     if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
@@ -167,7 +184,8 @@ class PosixHost final : public Host {
         flags |= O_RDWR | O_CREAT | O_EXCL;
         break;
     }
-    int fd = ::open(path.c_str(), flags, 0666);
+    int fd = mode == HostOpenMode::kRead ? OpenForReading(AT_FDCWD, path.c_str(), flags)
+                                         : ::open(path.c_str(), flags, 0666);
     if (fd < 0) {
       handle = 0;
       return PathError(path);
@@ -373,7 +391,8 @@ class PosixHost final : public Host {
   DosError ListDirectory(HostHandle directory, std::vector<HostEntry>& entries) override {
     entries.clear();
     // A second descriptor for the listing, so that closing the stream leaves the handle open.
-    const int fd = ::openat(static_cast<int>(directory), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd =
+        OpenForReading(static_cast<int>(directory), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return errno == EBADF ? kDosInvalidHandle : LastError();
     DIR* dir = ::fdopendir(fd);
     if (dir == nullptr) {

@@ -54,7 +54,10 @@ void WriteAreaFixRequests(NetmailContext& ctx) {
     header.destNode = address.node;
     header.destNet = address.net;
     header.attribute = kRequestAttribute;
-    if (const PasswordEntry* entry = FindPassword(ctx.passwordTable, address, zone)) {
+    ctx.destinationZone = zone != 0 ? zone : ctx.settings.ownZone;
+    const PasswordEntry* entry = FindPassword(ctx.passwordTable, address, zone);
+    ctx.subjectIsPassword = entry != nullptr;
+    if (entry != nullptr) {
       SetHeaderText(header.subject, entry->password);
     } else {
       SetHeaderText(header.subject, kNoPassword);

@@ -17,6 +17,8 @@ void WriteDeletionReport(NetmailContext& ctx) {
   header.origNet = ctx.settings.ownNet;
   header.destNet = ctx.settings.ownNet;
 
+  ctx.destinationZone = ctx.settings.ownZone;
+  ctx.subjectIsPassword = false;
   BeginMessage(ctx, ctx.settings.sysopName);
   const DroppedAreaTable& table = ctx.droppedAreaTable;
   for (int position = 1; position <= table.count(); ++position) {

@@ -192,6 +192,30 @@ bool IsTemporaryMessageName(std::string_view name) {
   return upper.starts_with("VTMSG") && upper.ends_with(".TMP");
 }
 
+// A header text field as it would stand in the file: up to its NUL, or the whole field.
+template <std::size_t Width>
+Text FieldText(const std::array<uint8_t, Width>& field) {
+  Text text;
+  for (uint8_t byte : field) {
+    if (byte == 0) break;
+    text.push_back(static_cast<char>(byte));
+  }
+  return text;
+}
+
+// What a dry run shows in place of the message that BeginMessage would create: its name,
+// recipient, address and subject; a password stays "(password)".
+void DescribeMessage(NetmailContext& ctx) {
+  const MessageHeader& header = ctx.messageHeader;
+  Text address = std::to_string(header.destNet) + "/" + std::to_string(header.destNode);
+  if (ctx.destinationZone != 0) address = std::to_string(ctx.destinationZone) + ":" + address;
+  const Text subject =
+      ctx.subjectIsPassword ? Text("(password)") : "\"" + FieldText(header.subject) + "\"";
+  ConsoleWarn(ctx.dos, "Would write message " + OwnFileName(ctx, ctx.openMessage.number) + " to " +
+                           FieldText(header.toUserName) + " at " + address + ", subject " +
+                           subject);
+}
+
 }  // namespace
 
 Text MessageDateText(const LocalDateTime& moment, const std::array<Text, 13>& monthNames) {
@@ -247,7 +271,8 @@ void ScanMessageNumbers(NetmailContext& ctx) {
     if (number > greatest) greatest = number;
     ctx.files.FindNext(result);
   }
-  ctx.nextMessageNumber = greatest + 1;
+  // A dry run has left the messages of a stopped run unnumbered that a run numbers first.
+  ctx.nextMessageNumber = greatest + 1 + ctx.messagesOwedBeforePlan;
 }
 
 void BeginMessage(NetmailContext& ctx, std::string_view recipientName) {
@@ -260,6 +285,7 @@ void BeginMessage(NetmailContext& ctx, std::string_view recipientName) {
   SetHeaderText(header.fromUserName, kSenderName);
   SetHeaderText(header.toUserName, recipientName);
   SetHeaderText(header.dateTime, MessageDateText(ctx.dos.GetDateTime(), ctx.monthNames));
+  if (ctx.options.dryRun) return DescribeMessage(ctx);
 
   const DosError error = CreateTemporaryFile(ctx);
   if (error != kDosOk) {
@@ -271,6 +297,7 @@ void BeginMessage(NetmailContext& ctx, std::string_view recipientName) {
 }
 
 void WriteBodyText(NetmailContext& ctx, std::string_view line) {
+  if (ctx.options.dryRun) return ConsoleWarn(ctx.dos, "    " + Text(line));
   Text bytes(line);
   bytes += '\r';
   WriteToMessage(ctx, bytes);
@@ -278,6 +305,10 @@ void WriteBodyText(NetmailContext& ctx, std::string_view line) {
 
 void EndMessage(NetmailContext& ctx) {
   OpenMessage& message = ctx.openMessage;
+  if (ctx.options.dryRun) {
+    message.open = false;
+    return;
+  }
   WriteToMessage(ctx, "\r");
   WriteToMessage(ctx, " --- " + Text(kSenderName) + " " + ctx.versionString + "\r");
   WriteToMessage(ctx, std::string_view("\0", 1));
@@ -341,10 +372,20 @@ void ReclaimTemporaryMessages(NetmailContext& ctx, bool owed) {
   }
   if (names.empty()) return;
   if (owed) ScanMessageNumbers(ctx);
+  const bool dryRun = ctx.options.dryRun;
   // In the order they were written, which is the order of their names.
   for (const Text& name : names) {
     if (owed && IsCompleteMessage(ctx.dos, name)) {
-      ctx.writtenMessages.push_back(WrittenMessage{name, ctx.nextMessageNumber++});
+      const int64_t number = ctx.nextMessageNumber++;
+      if (dryRun) {
+        ConsoleWarn(ctx.dos, "Would number message " + name + " as " + OwnFileName(ctx, number) +
+                                 ": a stopped run left it");
+        ++ctx.messagesOwedBeforePlan;
+      } else {
+        ctx.writtenMessages.push_back(WrittenMessage{name, number});
+      }
+    } else if (dryRun) {
+      ConsoleWarn(ctx.dos, "Would remove " + name + ": a stopped run left it");
     } else {
       (void)ctx.dos.DeleteOwnFile(name);
     }

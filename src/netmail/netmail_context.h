@@ -26,6 +26,13 @@ struct NetmailContext : AreasContext {
   OpenMessage openMessage;
   std::vector<WrittenMessage> writtenMessages;
 
+  // How a dry run shows the message being begun: the zone it goes to (0 when unknown; the
+  // header has no zone field) and whether its subject is a password, which is never shown.
+  int16_t destinationZone = 0;
+  bool subjectIsPassword = false;
+  // How many messages of a stopped run a dry run found owed: a run would number them first.
+  int64_t messagesOwedBeforePlan = 0;
+
   // Set when a message could not be written: the areas file then stays as it was, so that the
   // next run drops the same areas and writes their netmail again.
   bool netmailIncomplete = false;

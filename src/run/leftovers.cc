@@ -1,10 +1,11 @@
 #include "run/leftovers.h"
 
-#include "areas/areas_plan.h"
 #include "areas/areas_commit.h"
+#include "areas/areas_plan.h"
 #include "areas/prune_areas.h"
 #include "netmail/message_writer.h"
 #include "run/run_context.h"
+#include "util/console.h"
 
 namespace vantrim {
 namespace {
@@ -30,12 +31,18 @@ void RemoveSecondNameOfAreasFile(RunContext& ctx, std::string_view backupName) {
   if (backupName.empty() || areasUpper == backupUpper) return;  // one name: refused elsewhere
   if (!ctx.dos.SameFile(areasFile, backupName)) return;
   if (IsSymbolicLink(ctx.dos, areasFile) || IsSymbolicLink(ctx.dos, backupName)) return;
+  if (ctx.options.dryRun) {
+    ctx.backupNameWouldBeFree = true;
+    ConsoleWarn(ctx.dos, "Would remove " + Text(backupName) +
+                             ": a stopped run left it as a second name of the areas file");
+    return;
+  }
   if (ctx.dos.DeleteOwnFile(backupName) == kDosOk) (void)ctx.dos.SyncDirectoryOf(backupName);
 }
 
 void RepairLeftovers(RunContext& ctx) {
   const Text& areasFile = ctx.settings.areasFile;
-  if (ctx.options.dryRun || areasFile.empty()) return;
+  if (areasFile.empty()) return;
   // The temporary areas file stands until its run has put it in place: while it is there, the
   // run's messages are not owed yet. So they are settled first, and it goes last.
   // It stands beside the file that the areas path leads to, through its links.
@@ -46,10 +53,16 @@ void RepairLeftovers(RunContext& ctx) {
   int16_t found = 0;
   ctx.files.FileExists(areasFile + '\0', found);
   if (found != 0) RemoveSecondNameOfAreasFile(ctx, BackupNameFor(areasFile));
-  if (!committed) (void)ctx.dos.DeleteOwnFile(temporaryAreas);
+  if (committed) return;
+  if (ctx.options.dryRun) {
+    ConsoleWarn(ctx.dos, "Would remove " + temporaryAreas + ": a stopped run left it");
+  } else {
+    (void)ctx.dos.DeleteOwnFile(temporaryAreas);
+  }
 }
 
 void AbandonRun(RunContext& ctx) {
+  if (ctx.options.dryRun) return;  // it has made nothing to take back
   DiscardWrittenMessages(ctx);
   if (!ctx.pendingAreas.backupName.empty()) {
     RemoveSecondNameOfAreasFile(ctx, ctx.pendingAreas.backupName);

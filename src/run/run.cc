@@ -25,8 +25,8 @@ void StartRun(RunContext& ctx) {
   ctx.droppedAreaTable.Clear();
   ctx.versionString = kVersionString;
   ctx.settings = ControlSettings{};
-  ConsoleWrite(ctx.dos,
-               std::string("Vantrim ") + ctx.versionString + ", " + kBannerNotice + "\r\n\r\n");
+  ConsoleWrite(ctx.dos, std::string("Vantrim ") + ctx.versionString + ", " + kBannerNotice +
+                            "\r\n" + (ctx.options.dryRun ? kDryRunNotice : "") + "\r\n");
 }
 
 // The phases in their fixed order. False when the run ended early with a notice.

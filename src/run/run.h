@@ -12,6 +12,9 @@ inline constexpr int kExitUsage = 2;
 // The banner notice that follows "Vantrim v0.02, ".
 inline constexpr char kBannerNotice[] = "passthrough area cleanup for FidoNet nodes";
 
+// The line that follows the banner in a dry run.
+inline constexpr char kDryRunNotice[] = "Dry run: nothing is changed\r\n";
+
 // One whole run over the host; gives the exit status.
 int Run(DosMachine& dos, RunOptions options = {});
 

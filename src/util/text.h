@@ -54,6 +54,14 @@ inline Text Trimmed(std::string_view text) {
   TrimBoth(copy);
   return copy;
 }
+// The same trim as a view into `text`, for a pass that copies nothing it need not.
+inline std::string_view TrimmedView(std::string_view text) {
+  std::size_t end = text.size();
+  while (end > 0 && IsBlank(static_cast<unsigned char>(text[end - 1]))) --end;
+  std::size_t start = 0;
+  while (start < end && IsBlank(static_cast<unsigned char>(text[start]))) ++start;
+  return text.substr(start, end - start);
+}
 
 // Byte order as unsigned values; a text that begins another is the smaller.
 int CompareBytes(std::string_view a, std::string_view b);

@@ -80,6 +80,22 @@ bool LineSplitter::TakeLine(std::string_view bytes, std::size_t& position, Text&
   return false;
 }
 
+bool LineSplitter::TakeWholeLine(std::string_view bytes, std::size_t& position,
+                                 std::string_view& line) {
+  const char ending = lineEnd_ == LineEnd::kLf ? '\n' : '\r';
+  const std::size_t stop = bytes.find(ending, position);
+  if (stop == std::string_view::npos) return false;
+  // A CR right after an LF of the line is a byte of it: TakeLine knows that rule.
+  if (lineEnd_ == LineEnd::kCrLf && stop > position && bytes[stop - 1] == '\n') return false;
+  line = bytes.substr(position, stop - position);
+  position = stop + 1;
+  if (lineEnd_ == LineEnd::kCrLf) {
+    lfPending_ = true;
+    SkipPendingLf(bytes, position);
+  }
+  return true;
+}
+
 LineEnd LineEndOf(std::string_view content) {
   return content.find('\r') == std::string_view::npos &&
                  content.find('\n') != std::string_view::npos
@@ -134,6 +150,7 @@ bool LineFileReader::ReadBlock() {
   const std::size_t mark = bytes.find(kEndOfFile);
   if (mark != std::string_view::npos) ended_ = true;
   size_ = std::min(mark, done);
+  blockHoldsNul_ = bytes.substr(0, size_).find('\0') != std::string_view::npos;
   return size_ > 0;
 }
 
@@ -169,14 +186,27 @@ void LineFileReader::LearnLineEnd() {
 }
 
 bool LineFileReader::NextLine(Text& line) {
-  line.clear();
+  std::string_view view;
+  if (!NextLine(view)) {
+    line.clear();
+    return false;
+  }
+  line.assign(view);
+  return true;
+}
+
+bool LineFileReader::NextLine(std::string_view& line) {
   if (!HaveByte()) return false;
   splitter_.SkipPendingLf(std::string_view(block_.data(), size_), position_);
   if (!HaveByte()) return false;
   splitter_.StartLine();
-  while (!splitter_.TakeLine(std::string_view(block_.data(), size_), position_, line)) {
+  const std::string_view bytes(block_.data(), size_);
+  if (!blockHoldsNul_ && splitter_.TakeWholeLine(bytes, position_, line)) return true;
+  held_.clear();
+  while (!splitter_.TakeLine(std::string_view(block_.data(), size_), position_, held_)) {
     if (!HaveByte()) break;  // the file ends the line
   }
+  line = held_;
   return true;
 }
 

@@ -36,6 +36,10 @@ class LineSplitter {
   // Skips the LF that belongs to a CR line end at the end of the piece before.
   void SkipPendingLf(std::string_view bytes, std::size_t& position);
   bool TakeLine(std::string_view bytes, std::size_t& position, Text& line);
+  // The common case without a copy: a line that ends inside `bytes` and that the byte rules
+  // leave as it stands, taken as a view into `bytes`; false, with nothing taken, for any other
+  // line. Only for bytes without NUL, and only at the start of a line.
+  bool TakeWholeLine(std::string_view bytes, std::size_t& position, std::string_view& line);
   // Begins a new line: no byte of it is taken yet.
   void StartLine() { afterLf_ = false; }
 
@@ -83,6 +87,9 @@ class LineFileReader {
 
   // The next line, without its line end, into `line`; false at the end of the file.
   bool NextLine(Text& line);
+  // The same as a view, into the block where the line stands whole in it, else into a copy
+  // the reader holds; valid until the next call.
+  bool NextLine(std::string_view& line);
   LineEnd lineEnd() const { return lineEnd_; }
 
  private:
@@ -99,6 +106,8 @@ class LineFileReader {
   std::size_t size_ = 0;      // bytes of the block that belong to the file (up to byte 26)
   std::size_t position_ = 0;  // the next byte of the block
   bool ended_ = false;        // byte 26 or the end of the file was met
+  bool blockHoldsNul_ = false;
+  Text held_;  // a line that stands in more than one block, or holds a NUL
   LineEnd lineEnd_ = LineEnd::kCrLf;
   LineSplitter splitter_{LineEnd::kCrLf};
 };

@@ -12,26 +12,33 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/vantrim-sample.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
 cp -r "$source_dir/sample/node" "$work/node"
-status=0
-actual=$(cd "$work/node" && "$vantrim" | tr -d '\r') || status=$?
-if [ "$status" != 0 ]; then
-  echo "FAIL: vantrim on the sample node ended with status $status" >&2
-  exit 1
-fi
-
-# The lines after "$ vantrim" up to the end of the block ("$ echo $?" or ```) in the README, and
-# up to .fi in the manual page.
-readme=$(sed -n '/^\$ vantrim$/,/^\(\$ echo \$?\|```\)$/p' "$source_dir/README.md" | sed '1d;$d')
-manual=$(sed -n '/^\$ vantrim$/,/^\.fi$/p' "$source_dir/man/vantrim.1" | sed '1d;$d')
 failed=0
-for shown in README:"$readme" vantrim.1:"$manual"; do
-  name=${shown%%:*}
-  text=${shown#*:}
-  if [ "$text" != "$actual" ]; then
-    echo "FAIL: the sample run in $name is not what vantrim prints:" >&2
-    diff <(echo "$text") <(echo "$actual") >&2 || true
-    failed=1
+# The dry run first, on the same node, since it changes nothing; then the real run.
+for arguments in "--dry-run" ""; do
+  command="vantrim${arguments:+ $arguments}"
+  status=0
+  # shellcheck disable=SC2086 # no argument, or one without blanks
+  actual=$(cd "$work/node" && "$vantrim" $arguments | tr -d '\r') || status=$?
+  if [ "$status" != 0 ]; then
+    echo "FAIL: $command on the sample node ended with status $status" >&2
+    exit 1
   fi
+  # The lines after "$ COMMAND" up to the end of the block ("$ echo $?" or ```) in the README,
+  # and up to .fi in the manual page (where a "-" is written "\-").
+  readme=$(sed -n '/^\$ '"$command"'$/,/^\(\$ echo \$?\|```\)$/p' "$source_dir/README.md" |
+    sed '1d;$d')
+  manual_command=$(printf '%s' "$command" | sed 's/-/\\\\-/g')
+  manual=$(sed -n '/^\$ '"$manual_command"'$/,/^\.fi$/p' "$source_dir/man/vantrim.1" |
+    sed '1d;$d' | sed 's/\\e/\\/g; s/\\-/-/g')
+  for shown in README:"$readme" vantrim.1:"$manual"; do
+    name=${shown%%:*}
+    text=${shown#*:}
+    if [ "$text" != "$actual" ]; then
+      echo "FAIL: the sample run of '$command' in $name is not what vantrim prints:" >&2
+      diff <(echo "$text") <(echo "$actual") >&2 || true
+      failed=1
+    fi
+  done
 done
-[ "$failed" = 0 ] && echo "the sample run in README.md and vantrim.1 is what vantrim prints"
+[ "$failed" = 0 ] && echo "the sample runs in README.md and vantrim.1 are what vantrim prints"
 exit "$failed"

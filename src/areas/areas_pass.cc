@@ -1,0 +1,47 @@
+#include "areas/areas_pass.h"
+
+#include "areas/areas_context.h"
+#include "util/text_file.h"
+
+namespace vantrim {
+
+std::string PassWarnings::For(LineAction action, std::string_view line, const DroppedArea& area) {
+  switch (action) {
+    case LineAction::kKeepMalformed:
+      return "Keeping malformed line " + std::string(line);
+    case LineAction::kKeepBadNode:
+      return "Keeping " + area.areaTag + ": " + area.node + " is not a node address";
+    case LineAction::kKeepTableFull:
+      if (toldTableFull_) return "";
+      toldTableFull_ = true;
+      return "More areas to drop remain for the next run";
+    case LineAction::kCopy:
+    case LineAction::kDrop:
+      break;
+  }
+  return "";
+}
+
+AreasPassResult StreamAreasFile(AreasContext& ctx, LineFileReader& reader, LineWriter* writer) {
+  AreasPassResult result;
+  result.drops.reserve(kDroppedAreaCapacity);
+  AreasPlanner planner(ctx.forwardQueueList);
+  PassWarnings warnings;
+  std::string_view line;
+  DroppedArea area;
+  while (reader.NextLine(line)) {
+    const std::string_view trimmed = TrimmedView(line);
+    const LineAction action = planner.Decide(trimmed, area);
+    if (action == LineAction::kDrop) {
+      result.drops.push_back({area, result.warnings});
+      continue;
+    }
+    if (writer != nullptr) writer->WriteLine(trimmed);
+    if (action != LineAction::kCopy && !warnings.For(action, trimmed, area).empty()) {
+      ++result.warnings;
+    }
+  }
+  return result;
+}
+
+}  // namespace vantrim

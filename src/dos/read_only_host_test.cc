@@ -1,0 +1,73 @@
+// The dry run's safety net: every call that would change the disk is refused and counted,
+// and nothing changes; calls that only look go through.
+#include "dos/read_only_host.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "testing/scratch_directory.h"
+
+namespace vantrim {
+namespace {
+
+using vantrim::testing::ScratchDirectory;
+
+TEST(ReadOnlyHostTest, RefusesEveryChangeAndLetsReadsThrough) {
+  ScratchDirectory scratch;
+  scratch.WriteFile("file", "old");
+  scratch.WriteFile("full/inner", "x");
+  scratch.MakeDirectory("empty");
+  const std::vector<std::string> tree = scratch.Tree();
+  ReadOnlyHost host(MakeNativeHost());
+  const std::string file = scratch.At("file");
+
+  HostHandle reading = 0;
+  ASSERT_EQ(host.Open(file, HostOpenMode::kRead, reading), kDosOk);
+  uint8_t buffer[8] = {};
+  std::size_t done = 0;
+  EXPECT_EQ(host.Read(reading, buffer, sizeof buffer, done), kDosOk);
+  EXPECT_EQ(done, 3u);
+  HostHandle directory = 0;
+  ASSERT_EQ(host.OpenDirectory(scratch.At("full"), directory), kDosOk);
+
+  const std::vector<std::function<DosError()>> changes = {
+      [&] {
+        HostHandle handle = 0;
+        return host.Open(file, HostOpenMode::kReadWrite, handle);
+      },
+      [&] {
+        HostHandle handle = 0;
+        return host.Open(scratch.At("new"), HostOpenMode::kCreateNew, handle);
+      },
+      [&] {
+        HostHandle handle = 0;
+        return host.Open(file, HostOpenMode::kCreateTruncate, handle);
+      },
+      [&] { return host.Write(reading, buffer, 1, done); },
+      [&] { return host.Unlink(file); },
+      [&] { return host.Rename(file, scratch.At("renamed")); },
+      [&] { return host.Replace(file, scratch.At("full/inner")); },
+      [&] { return host.Link(file, scratch.At("linked")); },
+      [&] { return host.RemoveDirectory(scratch.At("empty")); },
+      [&] { return host.MakeDirectory(scratch.At("made")); },
+      [&] { return host.CopyPermissions(file, scratch.At("full/inner")); },
+      [&] { return host.CopyOwner(file, scratch.At("full/inner")); },
+      [&] { return host.UnlinkInDirectory(directory, "inner"); },
+  };
+  for (std::size_t i = 0; i < changes.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(changes[i](), kDosWriteProtected);
+  }
+  EXPECT_EQ(host.refusedCount(), changes.size());
+  EXPECT_EQ(host.firstRefused(), "Open for writing " + file);
+  EXPECT_EQ(host.CloseDirectory(directory), kDosOk);
+  EXPECT_EQ(host.Close(reading), kDosOk);
+  EXPECT_EQ(scratch.Tree(), tree);
+  EXPECT_EQ(scratch.ReadFile("file"), "old");
+}
+
+}  // namespace
+}  // namespace vantrim
