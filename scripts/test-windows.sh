@@ -34,5 +34,15 @@ fi
 echo "==> Windows unit tests under Wine"
 ctest --test-dir "$windows" --output-on-failure
 echo "==> Whole-run tests of vantrim.exe under Wine"
-VANTRIM_PROGRAM=$PWD/$windows/vantrim.exe VANTRIM_PROGRAM_RUNNER=$wine \
-  "$linux/vantrim_run_tests" --gtest_brief=1
+run_tests() {
+  VANTRIM_PROGRAM=$PWD/$windows/vantrim.exe VANTRIM_PROGRAM_RUNNER=$wine \
+    "$linux/vantrim_run_tests" --gtest_brief=1 "$@"
+}
+# The kill test takes most of the time; it runs beside the others, its report after theirs.
+run_tests --gtest_filter='KillTest.*' >"$windows/kill-test.log" 2>&1 &
+kill_test=$!
+status=0
+run_tests --gtest_filter='-KillTest.*' || status=1
+wait "$kill_test" || status=1
+cat "$windows/kill-test.log"
+exit "$status"

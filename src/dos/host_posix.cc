@@ -63,7 +63,6 @@ DosError DosErrorFor(int error) {
     case EFBIG:
       return kDosDiskFull;
     case EIO:
-      return kDosGeneralFailure;
     default:
       return kDosGeneralFailure;
   }

@@ -10,14 +10,23 @@
 #undef RemoveDirectory
 #undef ReplaceFile
 
+#include <winioctl.h>
+
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "dos/host.h"
+#include "dos/reparse_link_win32.h"
 
 namespace vantrim {
 namespace {
+
+// Not named by every toolchain's headers.
+constexpr DWORD kErrorDiskQuotaExceeded = 1295;
 
 // The one table from the host's errors to DOS error codes. Most Windows codes below 100 are
 // the DOS codes themselves; the rest are read as the POSIX host reads their counterparts.
@@ -25,6 +34,9 @@ DosError DosErrorFor(DWORD error) {
   switch (error) {
     case ERROR_SUCCESS:
       return kDosOk;
+    case ERROR_INVALID_FUNCTION:
+    case ERROR_NOT_SUPPORTED:
+      return kDosInvalidFunction;
     case ERROR_FILE_NOT_FOUND:
     case ERROR_INVALID_NAME:
       return kDosFileNotFound;
@@ -47,6 +59,8 @@ DosError DosErrorFor(DWORD error) {
     case ERROR_BUSY:
     case ERROR_DELETE_PENDING:
     case ERROR_CANT_ACCESS_FILE:
+    case ERROR_PRIVILEGE_NOT_HELD:
+    case ERROR_INVALID_OWNER:
       return kDosAccessDenied;
     case ERROR_INVALID_HANDLE:
       return kDosInvalidHandle;
@@ -79,11 +93,15 @@ DosError DosErrorFor(DWORD error) {
     case ERROR_READ_FAULT:
       return kDosReadFault;
     case ERROR_SHARING_VIOLATION:
+    case ERROR_USER_MAPPED_FILE:
       return kDosSharingViolation;
     case ERROR_LOCK_VIOLATION:
+    case ERROR_DRIVE_LOCKED:
       return kDosLockViolation;
     case ERROR_HANDLE_DISK_FULL:
     case ERROR_DISK_FULL:
+    case kErrorDiskQuotaExceeded:
+    case ERROR_FILE_TOO_LARGE:
       return kDosDiskFull;
     case ERROR_CANNOT_MAKE:
       return kDosCannotMake;
@@ -111,21 +129,31 @@ std::string LastPart(const std::string& path) {
   return separator == std::string::npos ? path : path.substr(separator + 1);
 }
 
-// Seconds since 1970-01-01 UTC of a file time (100 ns steps since 1601-01-01 UTC).
-int64_t UnixSeconds(const FILETIME& time) {
-  constexpr int64_t kStepsPerSecond = 10'000'000;
+// A file time (100 ns steps since 1601-01-01 UTC) as seconds since 1970-01-01 UTC and the
+// nanoseconds past them.
+void SetModified(HostEntry& entry, const FILETIME& time) {
+  constexpr uint64_t kStepsPerSecond = 10'000'000;
   constexpr int64_t kSecondsFrom1601To1970 = 11'644'473'600;
   const uint64_t steps = (uint64_t{time.dwHighDateTime} << 32) | time.dwLowDateTime;
-  return static_cast<int64_t>(steps / kStepsPerSecond) - kSecondsFrom1601To1970;
+  entry.modifiedTime = static_cast<int64_t>(steps / kStepsPerSecond) - kSecondsFrom1601To1970;
+  entry.modifiedNanoseconds = static_cast<int32_t>(steps % kStepsPerSecond * 100);
 }
 
-// A link (a symbolic link or a junction) is an entry of its own, never the directory it leads
-// to, as lstat(2) sees one.
-HostEntry EntryFor(std::string name, DWORD attributes, DWORD sizeHigh, DWORD sizeLow,
-                   const FILETIME& written) {
+// Whether a reparse point with this tag is a link: one that stands for another name (a
+// symbolic link, a junction), as its tag's name-surrogate bit says. Other reparse points (a
+// file kept in the cloud, a deduplicated one) are the file or directory itself. A system that
+// marks a reparse point without telling its tag (Wine, for a Unix symbolic link) has a link.
+bool IsLinkTag(DWORD tag) {
+  constexpr DWORD kNameSurrogate = 0x20000000;
+  return tag == 0 || (tag & kNameSurrogate) != 0;
+}
+
+// A link is an entry of its own, never the directory it leads to, as lstat(2) sees one.
+HostEntry EntryFor(std::string name, DWORD attributes, DWORD reparseTag, DWORD sizeHigh,
+                   DWORD sizeLow, const FILETIME& written) {
   HostEntry entry;
   entry.name = std::move(name);
-  const bool link = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+  const bool link = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 && IsLinkTag(reparseTag);
   entry.isDirectory = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 && !link;
   entry.isSpecial = (attributes & FILE_ATTRIBUTE_DEVICE) != 0;
   entry.isReadOnly = (attributes & FILE_ATTRIBUTE_READONLY) != 0;
@@ -133,7 +161,7 @@ HostEntry EntryFor(std::string name, DWORD attributes, DWORD sizeHigh, DWORD siz
   entry.isSystem = (attributes & FILE_ATTRIBUTE_SYSTEM) != 0;
   entry.isSymbolicLink = link;
   entry.size = (uint64_t{sizeHigh} << 32) | sizeLow;
-  entry.modifiedTime = UnixSeconds(written);
+  SetModified(entry, written);
   return entry;
 }
 
@@ -150,6 +178,35 @@ bool IdentityOf(const std::string& path, BY_HANDLE_FILE_INFORMATION& info) {
   const bool known = ::GetFileInformationByHandle(handle, &info) != 0;
   ::CloseHandle(handle);
   return known;
+}
+
+// The reparse tag of the entry `path` itself (0 when it is no reparse point): its directory
+// entry tells it, without the link being followed.
+DWORD ReparseTagOf(const std::string& path) {
+  WIN32_FIND_DATAA found{};
+  HANDLE search = ::FindFirstFileExA(NativePath(path).c_str(), FindExInfoBasic, &found,
+                                     FindExSearchNameMatch, nullptr, 0);
+  if (search == INVALID_HANDLE_VALUE) return 0;
+  ::FindClose(search);
+  return (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 ? found.dwReserved0 : 0;
+}
+
+// Whether `path` is a directory that is a link (a symbolic link or a junction to one).
+bool IsDirectoryLink(const std::string& path, DWORD attributes) {
+  return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
+         (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 && IsLinkTag(ReparseTagOf(path));
+}
+
+// Copies the parts of the security of `from` that `what` names onto `to`; false with the
+// system's error when either file refuses.
+bool CopySecurity(const std::string& from, const std::string& to, SECURITY_INFORMATION what) {
+  const std::string source = NativePath(from);
+  DWORD needed = 0;
+  ::GetFileSecurityA(source.c_str(), what, nullptr, 0, &needed);
+  if (needed == 0) return false;
+  std::vector<BYTE> descriptor(needed);
+  if (!::GetFileSecurityA(source.c_str(), what, descriptor.data(), needed, &needed)) return false;
+  return ::SetFileSecurityA(NativePath(to).c_str(), what, descriptor.data()) != 0;
 }
 
 // Runs `call` on a file; when the read-only attribute refuses it, runs it once more with the
@@ -181,6 +238,22 @@ constexpr DWORD kMostPerCall = 1u << 30;
 
 DWORD ChunkOf(std::size_t remaining) {
   return static_cast<DWORD>(std::min<std::size_t>(remaining, kMostPerCall));
+}
+
+// The absolute path that `path` finally leads to, links followed, with "/" between parts;
+// kDosInvalidParameter when there is none to give.
+DosError FinalPath(const std::string& path, std::string& target) {
+  HANDLE handle = OpenForIdentity(path);
+  if (handle == INVALID_HANDLE_VALUE) return kDosInvalidParameter;
+  char buffer[MAX_PATH * 4] = {};
+  const DWORD length =
+      ::GetFinalPathNameByHandleA(handle, buffer, sizeof buffer, FILE_NAME_NORMALIZED);
+  ::CloseHandle(handle);
+  if (length == 0 || length >= sizeof buffer) return kDosInvalidParameter;
+  target.assign(buffer, length);
+  if (target.rfind("\\\\?\\", 0) == 0) target.erase(0, 4);
+  std::replace(target.begin(), target.end(), '\\', '/');
+  return kDosOk;
 }
 
 // A directory held open by OpenDirectory.
@@ -275,7 +348,10 @@ class Win32Host final : public Host {
   }
 
   DosError Commit(HostHandle handle) override {
-    return ::FlushFileBuffers(AsHandle(handle)) ? kDosOk : LastError();
+    if (::FlushFileBuffers(AsHandle(handle))) return kDosOk;
+    // A handle opened for reading only has written nothing, and Windows refuses to flush it.
+    const DWORD error = ::GetLastError();
+    return error == ERROR_ACCESS_DENIED ? kDosOk : DosErrorFor(error);
   }
 
   DosError LockFile(HostHandle handle) override {
@@ -307,15 +383,17 @@ class Win32Host final : public Host {
       // link, whatever stands behind its drive.
       BY_HANDLE_FILE_INFORMATION info{};
       if (!IdentityOf(path, info)) return LastError();
-      entry = EntryFor(last, info.dwFileAttributes & ~DWORD{FILE_ATTRIBUTE_REPARSE_POINT},
-                       info.nFileSizeHigh, info.nFileSizeLow, info.ftLastWriteTime);
+      entry = EntryFor(last, info.dwFileAttributes, 0, info.nFileSizeHigh, info.nFileSizeLow,
+                       info.ftLastWriteTime);
       return kDosOk;
     }
     WIN32_FILE_ATTRIBUTE_DATA data{};
     if (!::GetFileAttributesExA(NativePath(path).c_str(), GetFileExInfoStandard, &data)) {
       return LastError();
     }
-    entry = EntryFor(last, data.dwFileAttributes, data.nFileSizeHigh, data.nFileSizeLow,
+    const DWORD tag =
+        (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 ? ReparseTagOf(path) : 0;
+    entry = EntryFor(last, data.dwFileAttributes, tag, data.nFileSizeHigh, data.nFileSizeLow,
                      data.ftLastWriteTime);
     return kDosOk;
   }
@@ -326,7 +404,8 @@ class Win32Host final : public Host {
     if (pattern.back() != '\\' && pattern.back() != ':') pattern += '\\';
     pattern += '*';
     WIN32_FIND_DATAA found{};
-    HANDLE search = ::FindFirstFileExA(pattern.c_str(), FindExInfoBasic, &found,
+    // With the short names, for the entries whose long names the ANSI code page cannot spell.
+    HANDLE search = ::FindFirstFileExA(pattern.c_str(), FindExInfoStandard, &found,
                                        FindExSearchNameMatch, nullptr, 0);
     if (search == INVALID_HANDLE_VALUE) {
       const DWORD error = ::GetLastError();
@@ -335,10 +414,21 @@ class Win32Host final : public Host {
       return error == ERROR_FILE_NOT_FOUND ? kDosOk : DosErrorFor(error);
     }
     do {
-      const std::string name = found.cFileName;
+      std::string name = found.cFileName;
       if (name == "." || name == "..") continue;
-      entries.push_back(EntryFor(name, found.dwFileAttributes, found.nFileSizeHigh,
-                                 found.nFileSizeLow, found.ftLastWriteTime));
+      // A name that the ANSI code page cannot spell comes with "?" for what it lacks, a
+      // character that no Windows name holds. The entry then goes by its short name, and
+      // without one it cannot be named again: it is special, no file to the DOS services.
+      const std::string shortName = found.cAlternateFileName;
+      if (name.find('?') != std::string::npos && !shortName.empty() &&
+          shortName.find('?') == std::string::npos) {
+        name = shortName;
+      }
+      // A reparse point's entry holds its tag.
+      HostEntry entry = EntryFor(name, found.dwFileAttributes, found.dwReserved0,
+                                 found.nFileSizeHigh, found.nFileSizeLow, found.ftLastWriteTime);
+      if (name.find('?') != std::string::npos && !entry.isDirectory) entry.isSpecial = true;
+      entries.push_back(std::move(entry));
     } while (::FindNextFileA(search, &found));
     const DWORD error = ::GetLastError();
     ::FindClose(search);
@@ -350,7 +440,7 @@ class Win32Host final : public Host {
     const DWORD attributes = ::GetFileAttributesA(native.c_str());
     // A link to a directory goes as a directory does; what it leads to stays.
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-      if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) return kDosAccessDenied;
+      if (!IsDirectoryLink(path, attributes)) return kDosAccessDenied;
       return ::RemoveDirectoryA(native.c_str()) ? kDosOk : LastError();
     }
     const bool removed = ThroughReadOnly(path, [&] { return ::DeleteFileA(native.c_str()) != 0; });
@@ -383,14 +473,17 @@ class Win32Host final : public Host {
   }
 
   DosError RemoveDirectory(const std::string& path) override {
-    return ::RemoveDirectoryA(NativePath(path).c_str()) ? kDosOk : LastError();
+    if (::RemoveDirectoryA(NativePath(path).c_str())) return kDosOk;
+    const DosError error = LastError();
+    return error == kDosFileNotFound ? kDosPathNotFound : error;  // the directory is the path
   }
 
   DosError MakeDirectory(const std::string& path) override {
     return ::CreateDirectoryA(NativePath(path).c_str(), nullptr) ? kDosOk : LastError();
   }
 
-  // The read-only, hidden and system attributes stand for the permissions of a POSIX file.
+  // Who may read and write a file is its access list; the read-only, hidden and system
+  // attributes go with it. A file system without access lists (FAT) has the attributes only.
   DosError CopyPermissions(const std::string& from, const std::string& to) override {
     constexpr DWORD kCopied =
         FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
@@ -399,38 +492,57 @@ class Win32Host final : public Host {
     const std::string target = NativePath(to);
     const DWORD attributes = ::GetFileAttributesA(target.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) return LastError();
+    if (!CopySecurity(from, to, DACL_SECURITY_INFORMATION)) {
+      const DWORD error = ::GetLastError();
+      if (error != ERROR_NOT_SUPPORTED && error != ERROR_INVALID_FUNCTION) {
+        return DosErrorFor(error);
+      }
+    }
     DWORD wanted = (attributes & ~kCopied) | (source & kCopied);
     if (wanted == 0) wanted = FILE_ATTRIBUTE_NORMAL;
     return ::SetFileAttributesA(target.c_str(), wanted) ? kDosOk : LastError();
   }
 
-  // A new file takes the owner of the process and the access rules of its directory; giving it
-  // another owner needs privileges a run does not ask for, so nothing is copied.
+  // Giving a file another owner takes a privilege that a process rarely holds; the group alone
+  // is then tried. A file system without owners (FAT) has nothing to copy.
   DosError CopyOwner(const std::string& from, const std::string& to) override {
-    (void)to;
-    return ::GetFileAttributesA(NativePath(from).c_str()) == INVALID_FILE_ATTRIBUTES ? LastError()
-                                                                                     : kDosOk;
+    if (::GetFileAttributesA(NativePath(from).c_str()) == INVALID_FILE_ATTRIBUTES ||
+        ::GetFileAttributesA(NativePath(to).c_str()) == INVALID_FILE_ATTRIBUTES) {
+      return LastError();
+    }
+    if (CopySecurity(from, to, OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION)) {
+      return kDosOk;
+    }
+    DWORD error = ::GetLastError();
+    if (error == ERROR_NOT_SUPPORTED || error == ERROR_INVALID_FUNCTION) return kDosOk;
+    if (CopySecurity(from, to, GROUP_SECURITY_INFORMATION)) return kDosOk;
+    error = ::GetLastError();
+    const DosError dosError = DosErrorFor(error);
+    return dosError == kDosGeneralFailure ? kDosAccessDenied : dosError;
   }
 
-  // The text of a link is not read as such: the full path it finally leads to serves the same
-  // callers (an absolute target is read from the root).
+  // The text of a symbolic link or a junction, read from its reparse data: the name it was
+  // given, relative or absolute, with "/" between parts.
   DosError ReadLink(const std::string& path, std::string& target) override {
     target.clear();
     const DWORD attributes = ::GetFileAttributesA(NativePath(path).c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) return LastError();
     if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) return kDosInvalidParameter;
-    HANDLE handle = OpenForIdentity(path);
-    if (handle == INVALID_HANDLE_VALUE) return LastError();
-    char buffer[MAX_PATH * 4] = {};
-    const DWORD length =
-        ::GetFinalPathNameByHandleA(handle, buffer, sizeof buffer, FILE_NAME_NORMALIZED);
-    const DosError error = length == 0 || length >= sizeof buffer ? LastError() : kDosOk;
-    ::CloseHandle(handle);
-    if (error != kDosOk) return error == kDosOk ? kDosGeneralFailure : error;
-    target.assign(buffer, length);
-    if (target.rfind("\\\\?\\", 0) == 0) target.erase(0, 4);
-    std::replace(target.begin(), target.end(), '\\', '/');
-    return kDosOk;
+    HANDLE link = ::CreateFileA(
+        NativePath(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+        nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (link == INVALID_HANDLE_VALUE) return LastError();
+    std::vector<BYTE> data(MAXIMUM_REPARSE_DATA_BUFFER_SIZE);
+    DWORD length = 0;
+    const bool read = ::DeviceIoControl(link, FSCTL_GET_REPARSE_POINT, nullptr, 0, data.data(),
+                                        static_cast<DWORD>(data.size()), &length, nullptr) != 0;
+    const DWORD error = ::GetLastError();
+    ::CloseHandle(link);
+    if (read) return LinkTextOfReparseData(data.data(), length, target);
+    // A system that marks a link without holding its reparse data (Wine, for a Unix symbolic
+    // link) still tells where it finally leads: that absolute path serves the same callers.
+    if (error == ERROR_NOT_A_REPARSE_POINT) return FinalPath(path, target);
+    return DosErrorFor(error);
   }
 
   DosError Identify(const std::string& path, HostFileId& id) override {
@@ -454,9 +566,12 @@ class Win32Host final : public Host {
       return error == kDosFileNotFound ? kDosPathNotFound : error;
     }
     BY_HANDLE_FILE_INFORMATION info{};
+    FILE_ATTRIBUTE_TAG_INFO tag{};
     if (!::GetFileInformationByHandle(directory, &info) ||
         (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 ||
-        (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+        ((info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 &&
+         (!::GetFileInformationByHandleEx(directory, FileAttributeTagInfo, &tag, sizeof tag) ||
+          IsLinkTag(tag.ReparseTag)))) {
       ::CloseHandle(directory);
       return kDosPathNotFound;
     }
@@ -477,11 +592,6 @@ class Win32Host final : public Host {
     }
     const std::string& path = reinterpret_cast<OpenDirectoryEntry*>(directory)->path;
     const std::string entry = path.empty() ? name : path + "/" + name;
-    const DWORD attributes = ::GetFileAttributesA(NativePath(entry).c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
-        (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
-      return kDosAccessDenied;
-    }
     return Unlink(entry);
   }
 

@@ -1,5 +1,6 @@
 // The Win32 host on real files: the attributes that Windows keeps are the ones the DOS services
-// see, whatever the name, and the calls that must go through a read-only file do.
+// see, whatever the name, the calls that must go through a read-only file do, Windows' errors
+// come out as the codes of host.h for each call, and links are read as links.
 #define WIN32_LEAN_AND_MEAN
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -9,8 +10,10 @@
 #undef RemoveDirectory
 #undef ReplaceFile
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "dos/dos_machine.h"
 #include "dos/host.h"
@@ -104,6 +107,174 @@ TEST_F(Win32HostTest, TheDriveOfANameIsThatDrive) {
   ASSERT_TRUE(::SetCurrentDirectoryA(path.c_str()));
   EXPECT_EQ(dos_.GetAttributes(path.substr(0, 2) + "AREAS.BBS", attribute), kDosOk);
   ASSERT_TRUE(::SetCurrentDirectoryA(here));
+}
+
+// What each call gives when Windows refuses it: the table of error codes seen through every
+// call that can meet each error.
+TEST_F(Win32HostTest, WindowsErrorsComeOutAsTheCodesOfEachCall) {
+  scratch_.WriteFile("file", "x");
+  scratch_.WriteFile("held", "x");
+  scratch_.WriteFile("full/inner", "x");
+  scratch_.MakeDirectory("empty");
+  // Another program holds "held" open and shares it with nobody.
+  HANDLE held = ::CreateFileA(scratch_.At("held").c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  HostHandle reading = 0;
+  ASSERT_EQ(host_->Open(scratch_.At("file"), HostOpenMode::kRead, reading), kDosOk);
+  HostHandle handle = 0;
+  HostEntry entry;
+  HostFileId id;
+  std::string text;
+  std::vector<HostEntry> entries;
+  const std::string file = scratch_.At("file");
+  const std::string missing = scratch_.At("missing");
+  const std::string nowhere = scratch_.At("nowhere/missing");
+  struct Case {
+    const char* call;
+    std::function<DosError()> run;
+    DosError expected;
+  };
+  const Case cases[] = {
+      {"Open missing", [&] { return host_->Open(missing, HostOpenMode::kRead, handle); },
+       kDosFileNotFound},
+      {"Open in a missing directory",
+       [&] { return host_->Open(nowhere, HostOpenMode::kCreateNew, handle); }, kDosPathNotFound},
+      {"Open taken", [&] { return host_->Open(file, HostOpenMode::kCreateNew, handle); },
+       kDosFileExists},
+      {"Open a directory",
+       [&] { return host_->Open(scratch_.At("empty"), HostOpenMode::kRead, handle); },
+       kDosAccessDenied},
+      {"Open held", [&] { return host_->Open(scratch_.At("held"), HostOpenMode::kRead, handle); },
+       kDosSharingViolation},
+      {"Commit a handle for reading", [&] { return host_->Commit(reading); }, kDosOk},
+      {"Stat missing", [&] { return host_->Stat(missing, entry); }, kDosFileNotFound},
+      {"Stat in a missing directory", [&] { return host_->Stat(nowhere, entry); },
+       kDosPathNotFound},
+      {"List missing", [&] { return host_->List(missing, entries); }, kDosPathNotFound},
+      {"List a file", [&] { return host_->List(file, entries); }, kDosPathNotFound},
+      {"Unlink missing", [&] { return host_->Unlink(missing); }, kDosFileNotFound},
+      {"Unlink in a missing directory", [&] { return host_->Unlink(nowhere); }, kDosPathNotFound},
+      {"Unlink a directory", [&] { return host_->Unlink(scratch_.At("empty")); }, kDosAccessDenied},
+      {"Unlink held", [&] { return host_->Unlink(scratch_.At("held")); }, kDosSharingViolation},
+      {"Rename missing", [&] { return host_->Rename(missing, scratch_.At("new")); },
+       kDosFileNotFound},
+      {"Rename onto a name", [&] { return host_->Rename(file, scratch_.At("held")); },
+       kDosFileExists},
+      {"Rename held", [&] { return host_->Rename(scratch_.At("held"), scratch_.At("new")); },
+       kDosSharingViolation},
+      {"Replace missing", [&] { return host_->Replace(missing, file); }, kDosFileNotFound},
+      {"Replace a directory", [&] { return host_->Replace(file, scratch_.At("empty")); },
+       kDosAccessDenied},
+      {"Link missing", [&] { return host_->Link(missing, scratch_.At("new")); }, kDosFileNotFound},
+      {"Link onto a name", [&] { return host_->Link(file, scratch_.At("held")); }, kDosFileExists},
+      {"RemoveDirectory missing", [&] { return host_->RemoveDirectory(missing); },
+       kDosPathNotFound},
+      {"RemoveDirectory full", [&] { return host_->RemoveDirectory(scratch_.At("full")); },
+       kDosAccessDenied},
+      {"MakeDirectory taken", [&] { return host_->MakeDirectory(file); }, kDosFileExists},
+      {"MakeDirectory in a missing directory", [&] { return host_->MakeDirectory(nowhere); },
+       kDosPathNotFound},
+      {"CopyPermissions from missing", [&] { return host_->CopyPermissions(missing, file); },
+       kDosFileNotFound},
+      {"CopyOwner from missing", [&] { return host_->CopyOwner(missing, file); }, kDosFileNotFound},
+      {"ReadLink missing", [&] { return host_->ReadLink(missing, text); }, kDosFileNotFound},
+      {"ReadLink a file", [&] { return host_->ReadLink(file, text); }, kDosInvalidParameter},
+      {"SyncDirectory missing", [&] { return host_->SyncDirectory(missing); }, kDosPathNotFound},
+      {"Identify missing", [&] { return host_->Identify(missing, id); }, kDosFileNotFound},
+      {"OpenDirectory missing", [&] { return host_->OpenDirectory(missing, handle); },
+       kDosPathNotFound},
+      {"OpenDirectory a file", [&] { return host_->OpenDirectory(file, handle); },
+       kDosPathNotFound},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.call);
+    EXPECT_EQ(c.run(), c.expected);
+  }
+  ASSERT_EQ(host_->OpenDirectory(scratch_.At("full"), handle), kDosOk);
+  // While it is open, its path keeps naming it.
+  EXPECT_NE(host_->Rename(scratch_.At("full"), scratch_.At("moved")), kDosOk);
+  ASSERT_EQ(host_->MakeDirectory(scratch_.At("full/sub")), kDosOk);
+  EXPECT_EQ(host_->UnlinkInDirectory(handle, "sub"), kDosAccessDenied);
+  EXPECT_EQ(host_->UnlinkInDirectory(handle, "missing"), kDosFileNotFound);
+  EXPECT_EQ(host_->CloseDirectory(handle), kDosOk);
+  EXPECT_EQ(host_->Close(reading), kDosOk);
+  ::CloseHandle(held);
+  // Nothing was changed by the calls that failed, and the one held file is whole.
+  EXPECT_EQ(scratch_.ReadFile("held"), "x");
+  EXPECT_EQ(scratch_.ReadFile("file"), "x");
+  EXPECT_FALSE(scratch_.Exists("new"));
+}
+
+TEST_F(Win32HostTest, ModifiedTimesKeepTheirPartOfASecond) {
+  scratch_.WriteFile("file", "x");
+  HANDLE file = ::CreateFileA(scratch_.At("file").c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  // 2026-01-01 00:00:00.1234567 UTC, in 100 ns steps since 1601.
+  const uint64_t steps = (11'644'473'600ull + 1'767'225'600ull) * 10'000'000ull + 1'234'567ull;
+  FILETIME written{static_cast<DWORD>(steps), static_cast<DWORD>(steps >> 32)};
+  ASSERT_TRUE(::SetFileTime(file, nullptr, nullptr, &written));
+  ::CloseHandle(file);
+  HostEntry entry;
+  ASSERT_EQ(host_->Stat(scratch_.At("file"), entry), kDosOk);
+  EXPECT_EQ(entry.modifiedTime, 1'767'225'600);
+  EXPECT_EQ(entry.modifiedNanoseconds, 123'456'700);
+  std::vector<HostEntry> entries;
+  ASSERT_EQ(host_->List(scratch_.path(), entries), kDosOk);
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].modifiedNanoseconds, 123'456'700);
+}
+
+TEST_F(Win32HostTest, ANameTheCodePageCannotSpellIsNeverAFileToDelete) {
+  scratch_.WriteFile("area/1.MSG", "x");
+  const std::wstring wide(scratch_.path().begin(), scratch_.path().end());
+  HANDLE file = ::CreateFileW((wide + L"\\area\\\u4e2d\u6587.MSG").c_str(), GENERIC_WRITE, 0,
+                              nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  ::CloseHandle(file);
+  std::vector<HostEntry> entries;
+  ASSERT_EQ(host_->List(scratch_.At("area"), entries), kDosOk);
+  ASSERT_EQ(entries.size(), 2u);
+  // Each entry is one that the host can find again by its name, or one the DOS services keep
+  // away from: the directory is then cleaned whole or not at all.
+  for (const HostEntry& entry : entries) {
+    SCOPED_TRACE(entry.name);
+    HostEntry again;
+    EXPECT_TRUE(entry.isSpecial || host_->Stat(scratch_.At("area/" + entry.name), again) == kDosOk);
+  }
+  DosMachine::Refusal refusal;
+  const DosError removed = dos_.RemoveWholeDirectory(Dos("area"), refusal);
+  EXPECT_TRUE(removed == kDosOk ? !scratch_.Exists("area") : scratch_.Exists("area/1.MSG"));
+}
+
+TEST_F(Win32HostTest, ALinkIsReadAsTheTextItHolds) {
+  scratch_.WriteFile("full/inner", "x");
+  // Some systems (Wine, a process without the privilege) report links made that are not there.
+  const auto isLink = [&](const char* name) {
+    const DWORD attributes = ::GetFileAttributesA(scratch_.At(name).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES &&
+           (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+  };
+  if (!::CreateSymbolicLinkA(scratch_.At("link").c_str(), "full\\inner", 0) ||
+      !::CreateSymbolicLinkA(scratch_.At("dirlink").c_str(), "full",
+                             SYMBOLIC_LINK_FLAG_DIRECTORY) ||
+      !isLink("link") || !isLink("dirlink")) {
+    GTEST_SKIP() << "this Windows makes no symbolic links for this process";
+  }
+  std::string target;
+  EXPECT_EQ(host_->ReadLink(scratch_.At("link"), target), kDosOk);
+  EXPECT_EQ(target, "full/inner");
+  HostEntry entry;
+  ASSERT_EQ(host_->Stat(scratch_.At("dirlink"), entry), kDosOk);
+  EXPECT_TRUE(entry.isSymbolicLink);
+  EXPECT_FALSE(entry.isDirectory);
+  HostHandle handle = 0;
+  EXPECT_EQ(host_->OpenDirectory(scratch_.At("dirlink"), handle), kDosPathNotFound);
+  // Removing the link leaves what it leads to.
+  EXPECT_EQ(host_->Unlink(scratch_.At("dirlink")), kDosOk);
+  EXPECT_EQ(host_->Unlink(scratch_.At("link")), kDosOk);
+  EXPECT_EQ(scratch_.ReadFile("full/inner"), "x");
 }
 
 }  // namespace

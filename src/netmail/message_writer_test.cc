@@ -23,8 +23,8 @@ using testing::ExpectedMessage;
 using testing::HostCall;
 using testing::MakeSystemEntry;
 using testing::MessageName;
-using testing::TemporaryMessageName;
 using testing::ScratchDirectory;
+using testing::TemporaryMessageName;
 using testing::TestHost;
 
 LocalDateTime Moment(int year, int month, int day, int hour, int minute, int second,

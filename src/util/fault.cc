@@ -15,7 +15,6 @@ int GeneralFault(DosError error) {
     case kDosTooManyOpenFiles:
       return kFaultTooManyFiles;
     case kDosAccessDenied:
-      return kFaultAccessError;
     case kDosCurrentDirectory:
       return kFaultAccessError;
     case kDosNotSameDevice:
