@@ -11,4 +11,4 @@ jobs=$(nproc)
 echo "Fault injection:"
 tests/reliability/fault_injection.sh "$build/vantrim" 25 "$jobs"
 echo "Overlapping runs:"
-tests/reliability/overlap.sh "$build/vantrim" 300000 10
+tests/reliability/overlap.sh "$build/vantrim" 300000 2

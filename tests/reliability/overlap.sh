@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Overlapping runs: pairs of runs on one node with a large areas file, the second started
-# OFFSET ms after the first, for offsets from 0 to 200 ms. After each pair: one report, one
+# OFFSET ms after the first, for offsets from 0 to 200 ms: every STEP_MS up to 40 ms, where
+# a run on this file is still working, then every 25 ms. After each pair: one report, one
 # request per feeding node, the backup a file of its own; one run did the job (status 0) and
 # the other either found the lock taken (status 1, nothing touched) or, started after the first
 # was over, had nothing to drop; and a third run has nothing to drop.
@@ -10,7 +11,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 source "$here/node_fixture.sh"
 vantrim=$(realpath "$1")
 lines=${2:-300000}
-step=${3:-10}
+step=${3:-2}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 make_node "$work/template" "$lines"
@@ -18,7 +19,10 @@ notice="Another Vantrim run is working in this directory"
 banner_lines=2
 
 pairs=0 locked=0 after=0 violations=0
-for ((offset = 0; offset <= 200; offset += step)); do
+offsets=()
+for ((offset = 0; offset <= 40; offset += step)); do offsets+=("$offset"); done
+for ((offset = 50; offset <= 200; offset += 25)); do offsets+=("$offset"); done
+for offset in "${offsets[@]}"; do
   node="$work/node"
   rm -rf "$node"
   cp -a "$work/template" "$node"
