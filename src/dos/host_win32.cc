@@ -2,15 +2,12 @@
 // error codes. Names are handed to the ANSI calls as they are, byte for byte, so they mean
 // what they meant in the DOS files they came from; the file system finds them without regard
 // to case, and a drive letter names that drive.
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
-// windows.h names its calls through macros that would rename this program's own.
-#undef CreateFile
-#undef DeleteFile
-#undef RemoveDirectory
-#undef ReplaceFile
 
+// winioctl.h builds on what windows.h declares, so it comes second.
+#include "dos/windows_api_win32.h"
+// clang-format off
 #include <winioctl.h>
+// clang-format on
 
 #include <algorithm>
 #include <cstdint>

@@ -1,14 +1,7 @@
 // The Win32 host on real files: the attributes that Windows keeps are the ones the DOS services
 // see, whatever the name, the calls that must go through a read-only file do, Windows' errors
 // come out as the codes of host.h for each call, and links are read as links.
-#define WIN32_LEAN_AND_MEAN
 #include <gtest/gtest.h>
-#include <windows.h>
-// windows.h names its calls through macros that would rename this program's own.
-#undef CreateFile
-#undef DeleteFile
-#undef RemoveDirectory
-#undef ReplaceFile
 
 #include <functional>
 #include <memory>
@@ -17,6 +10,7 @@
 
 #include "dos/dos_machine.h"
 #include "dos/host.h"
+#include "dos/windows_api_win32.h"
 #include "testing/scratch_directory.h"
 
 namespace vantrim {

@@ -1,11 +1,10 @@
 // Reading the text of a Windows link from its reparse data.
-#define WIN32_LEAN_AND_MEAN
 #include "dos/reparse_link_win32.h"
-
-#include <windows.h>
 
 #include <algorithm>
 #include <cstring>
+
+#include "dos/windows_api_win32.h"
 
 namespace vantrim {
 

@@ -1,9 +1,7 @@
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
-
 #include <fstream>
 #include <stdexcept>
 
+#include "dos/windows_api_win32.h"
 #include "testing/host_fixtures.h"
 
 namespace vantrim::testing {
