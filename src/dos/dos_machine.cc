@@ -687,6 +687,14 @@ std::string DosMachine::ResolveLinks(std::string_view name) {
   return path;
 }
 
+DosError DosMachine::MayRemove(std::string_view name) {
+  return host_.CheckMayRemove(OrCurrent(HostPath(name)));
+}
+
+DosError DosMachine::MayCreateIn(std::string_view name) {
+  return host_.CheckMayCreateIn(HostPath(name));
+}
+
 DosError DosMachine::CheckWholeDirectory(std::string_view name, Refusal& refusal,
                                          std::size_t& fileCount) {
   return CleanWholeDirectory(name, refusal, false, fileCount);

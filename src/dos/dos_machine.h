@@ -123,6 +123,13 @@ class DosMachine {
   // links, with the name reached.
   std::string ResolveLinks(std::string_view name);
 
+  // Beyond MS-DOS: whether this run may remove the file or directory `name` from its directory
+  // (Host::CheckMayRemove), and whether it may create and rename entries in the directory
+  // `name` (Host::CheckMayCreateIn). Questions only: kDosOk, kDosAccessDenied for a refusal, or
+  // the error of finding `name`.
+  [[nodiscard]] DosError MayRemove(std::string_view name);
+  [[nodiscard]] DosError MayCreateIn(std::string_view name);
+
   // Beyond MS-DOS: a cleanup that removes a whole directory or deletes nothing. The directory
   // is opened once, without following a final link, and checked and emptied through that one
   // handle. It may hold only files that a delete by pattern takes: no subdirectory and no
