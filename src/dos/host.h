@@ -241,6 +241,19 @@ class Host {
   // added or changed). A console that is gone (a reader that quit) drops them: the run never stops
   // or dies for its console.
   virtual void ConsoleOut(const uint8_t* bytes, std::size_t count) = 0;
+  // Writes the bytes to standard error, as ConsoleOut does to standard output. This base
+  // version goes through the C library's standard error stream.
+  virtual void ErrorOut(const uint8_t* bytes, std::size_t count);
+
+  // --- Words for the user ---
+
+  // The system's own words for the failure that last gave `error` ("Permission denied"), for a
+  // message to the user; where the host kept none for that code, DosErrorText(error). Only a
+  // description: it changes nothing, and no call depends on what an earlier one failed with.
+  virtual std::string FailureReason(DosError error);
+  // The process's current directory as the system spells it, for a message to the user; ""
+  // when it cannot be told.
+  virtual std::string CurrentDirectory();
 
   // Whether the host tells names apart by letter case ("a.msg" and "A.MSG" are two files).
   virtual bool NamesAreCaseSensitive() const = 0;
