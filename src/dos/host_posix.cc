@@ -147,6 +147,7 @@ HostEntry EntryFromStat(const std::string& name, const struct stat& info) {
   entry.size = static_cast<uint64_t>(info.st_size);
   entry.modifiedTime = static_cast<int64_t>(info.st_mtim.tv_sec);
   entry.modifiedNanoseconds = static_cast<int32_t>(info.st_mtim.tv_nsec);
+  entry.linkCount = static_cast<uint32_t>(info.st_nlink);
   return entry;
 }
 

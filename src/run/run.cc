@@ -7,6 +7,7 @@
 #include "areas/prune_areas.h"
 #include "netmail/areafix_requests.h"
 #include "netmail/deletion_report.h"
+#include "netmail/message_store.h"
 #include "netmail/message_writer.h"
 #include "run/leftovers.h"
 #include "run/run_lock.h"
