@@ -206,7 +206,7 @@ class DosMachine {
   Host& host_;
   DirectoryNameIndex names_;
   std::map<int16_t, OpenFileEntry> openFiles_;
-  std::set<int16_t> lockedHandles_;  // the handles that hold a LockFile
+  std::set<int16_t> lockedHandles_;      // the handles that hold a LockFile
   std::map<uint32_t, Search> searches_;  // by search number, the oldest dropped
   uint32_t nextSearchNumber_ = 1;
 };
