@@ -789,12 +789,18 @@ DosError DosMachine::SyncDirectoryOf(std::string_view name) {
 
 LocalDateTime DosMachine::GetDateTime() { return host_.Now(); }
 
-void DosMachine::ConsoleOutput(std::string_view bytes) {
+void DosMachine::ConsoleOutput(std::string_view bytes, char level) {
   std::string out(bytes);
   for (char& c : out) {
     if (static_cast<uint8_t>(c) == 0xFF) c = ' ';
   }
   host_.ConsoleOut(reinterpret_cast<const uint8_t*>(out.data()), out.size());
+  if (consoleCopy_) consoleCopy_(out, level);
+}
+
+void DosMachine::ErrorOutput(std::string_view bytes, char level) {
+  host_.ErrorOut(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+  if (consoleCopy_) consoleCopy_(bytes, level);
 }
 
 }  // namespace vantrim

@@ -14,6 +14,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "dos/directory_name_index.h"
@@ -146,7 +147,18 @@ class DosMachine {
 
   // Date and time of day, console output (a byte 0xFF goes out as a blank).
   LocalDateTime GetDateTime();
-  void ConsoleOutput(std::string_view bytes);
+  // `level` is a mark for the copy (SetConsoleCopy); the console shows only the bytes.
+  void ConsoleOutput(std::string_view bytes, char level = ' ');
+  // Beyond MS-DOS: standard error, as ConsoleOutput writes standard output.
+  void ErrorOutput(std::string_view bytes, char level);
+  // Beyond MS-DOS: `copy` sees every text that ConsoleOutput and ErrorOutput write, with its
+  // level, after it was written (for a log). An empty function ends the copy.
+  using ConsoleCopy = std::function<void(std::string_view text, char level)>;
+  void SetConsoleCopy(ConsoleCopy copy) { consoleCopy_ = std::move(copy); }
+  // Beyond MS-DOS: words for the user. The system's reason for a failure with `error`
+  // (Host::FailureReason), and the current directory as the host spells it.
+  std::string FailureReason(DosError error) { return host_.FailureReason(error); }
+  std::string CurrentDirectory() { return host_.CurrentDirectory(); }
   bool NamesAreCaseSensitive() const;
 
   // The host path that a DOS name stands for (see dos_names.h): each component that exists
@@ -209,6 +221,7 @@ class DosMachine {
   std::set<int16_t> lockedHandles_;      // the handles that hold a LockFile
   std::map<uint32_t, Search> searches_;  // by search number, the oldest dropped
   uint32_t nextSearchNumber_ = 1;
+  ConsoleCopy consoleCopy_;
 };
 
 }  // namespace vantrim

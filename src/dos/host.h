@@ -42,8 +42,8 @@ using HostHandle = std::intptr_t;
 
 // One directory entry as the host sees it. A symbolic link is an ordinary entry: neither a
 // directory nor special. Entries from ListTypes hold only the name, the type (isDirectory,
-// isSpecial, isSymbolicLink) and the marks isHidden and isSystem; isReadOnly, size and the
-// times are then false and 0.
+// isSpecial, isSymbolicLink) and the marks isHidden and isSystem; isReadOnly, size, the
+// times and linkCount are then false and 0.
 struct HostEntry {
   std::string name;  // the name on disk, without directory
   bool isDirectory = false;
@@ -55,6 +55,10 @@ struct HostEntry {
   uint64_t size = 0;
   int64_t modifiedTime = 0;         // seconds since 1970-01-01 UTC
   int32_t modifiedNanoseconds = 0;  // and the part of a second, where the host keeps it
+  // How many names the file has (st_nlink): more than 1 once a second name was given with
+  // Link, or when a Rename that had to be made in two steps was stopped between them. 0 where
+  // the host does not count names; a host whose Rename is always one step may leave it so.
+  uint32_t linkCount = 0;
 };
 
 // What tells one file or directory from every other while both exist: on POSIX the device and
@@ -241,6 +245,19 @@ class Host {
   // added or changed). A console that is gone (a reader that quit) drops them: the run never stops
   // or dies for its console.
   virtual void ConsoleOut(const uint8_t* bytes, std::size_t count) = 0;
+  // Writes the bytes to standard error, as ConsoleOut does to standard output. This base
+  // version goes through the C library's standard error stream.
+  virtual void ErrorOut(const uint8_t* bytes, std::size_t count);
+
+  // --- Words for the user ---
+
+  // The system's own words for the failure that last gave `error` ("Permission denied"), for a
+  // message to the user; where the host kept none for that code, DosErrorText(error). Only a
+  // description: it changes nothing, and no call depends on what an earlier one failed with.
+  virtual std::string FailureReason(DosError error);
+  // The process's current directory as the system spells it, for a message to the user; ""
+  // when it cannot be told.
+  virtual std::string CurrentDirectory();
 
   // Whether the host tells names apart by letter case ("a.msg" and "A.MSG" are two files).
   virtual bool NamesAreCaseSensitive() const = 0;

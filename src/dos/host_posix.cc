@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 
 #include "dos/host.h"
@@ -15,9 +16,25 @@
 namespace vantrim {
 namespace {
 
+// The last errno that the table read, with the code it gave, so that a message to the user can
+// quote the system's own words for it (FailureReason).
+struct LastFailure {
+  int number = 0;
+  DosError code = kDosOk;
+};
+LastFailure lastFailure;
+
+DosError DosErrorTableFor(int error);
+
 // The one table from the host's errors to DOS error codes. ENOENT says "file not found" here;
 // PathError tells a missing directory from a missing file, which errno does not.
 DosError DosErrorFor(int error) {
+  const DosError code = DosErrorTableFor(error);
+  if (error != 0) lastFailure = LastFailure{error, code};
+  return code;
+}
+
+DosError DosErrorTableFor(int error) {
   switch (error) {
     case 0:
       return kDosOk;
@@ -70,6 +87,17 @@ DosError DosErrorFor(int error) {
 
 DosError LastError() { return DosErrorFor(errno); }
 
+// Writes the bytes to a standard stream; a stream that is gone drops them, and the run goes on.
+void WriteAll(int fd, const uint8_t* bytes, std::size_t count) {
+  std::size_t done = 0;
+  while (done < count) {
+    ssize_t put = ::write(fd, bytes + done, count - done);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return;
+    done += static_cast<std::size_t>(put);
+  }
+}
+
 // The directory that holds a host path ("." for the current one).
 std::string ParentOf(const std::string& path) {
   const std::string::size_type slash = path.find_last_of('/');
@@ -119,6 +147,7 @@ HostEntry EntryFromStat(const std::string& name, const struct stat& info) {
   entry.size = static_cast<uint64_t>(info.st_size);
   entry.modifiedTime = static_cast<int64_t>(info.st_mtim.tv_sec);
   entry.modifiedNanoseconds = static_cast<int32_t>(info.st_mtim.tv_nsec);
+  entry.linkCount = static_cast<uint32_t>(info.st_nlink);
   return entry;
 }
 
@@ -473,13 +502,15 @@ class PosixHost final : public Host {
   }
 
   void ConsoleOut(const uint8_t* bytes, std::size_t count) override {
-    std::size_t done = 0;
-    while (done < count) {
-      ssize_t put = ::write(STDOUT_FILENO, bytes + done, count - done);
-      if (put < 0 && errno == EINTR) continue;
-      if (put <= 0) return;  // nowhere to show it: the run goes on
-      done += static_cast<std::size_t>(put);
-    }
+    WriteAll(STDOUT_FILENO, bytes, count);
+  }
+  void ErrorOut(const uint8_t* bytes, std::size_t count) override {
+    WriteAll(STDERR_FILENO, bytes, count);
+  }
+
+  std::string FailureReason(DosError error) override {
+    if (error == kDosOk || error != lastFailure.code) return Host::FailureReason(error);
+    return std::strerror(lastFailure.number);
   }
 
   bool NamesAreCaseSensitive() const override { return true; }

@@ -168,8 +168,21 @@ TEST_F(HostTest, LinkGivesASecondNameAndNeverTakesOne) {
   EXPECT_EQ(host_->Link(At("file"), At("other")), kDosFileExists);
   EXPECT_EQ(scratch_.ReadFile("other"), "other");
   ASSERT_EQ(host_->Link(At("file"), At("second")), kDosOk);
+  // A host that counts names counts both; one that does not says 0 for either.
+  HostEntry first;
+  HostEntry second;
+  ASSERT_EQ(host_->Stat(At("file"), first), kDosOk);
+  ASSERT_EQ(host_->Stat(At("second"), second), kDosOk);
+#ifdef _WIN32
+  EXPECT_TRUE(first.linkCount == 2 || first.linkCount == 0) << first.linkCount;
+#else
+  EXPECT_EQ(first.linkCount, 2u);
+#endif
+  EXPECT_EQ(second.linkCount, first.linkCount);
   EXPECT_EQ(host_->Unlink(At("file")), kDosOk);
   EXPECT_EQ(scratch_.ReadFile("second"), "old");
+  ASSERT_EQ(host_->Stat(At("second"), second), kDosOk);
+  EXPECT_EQ(second.linkCount, first.linkCount / 2);
   EXPECT_TRUE(host_->SameEntry(At("second"), At("second")));
   EXPECT_FALSE(host_->SameEntry(At("second"), At("other")));
   EXPECT_FALSE(host_->SameEntry(At("second"), At("missing")));

@@ -103,6 +103,11 @@ class HostWrapper : public Host {
   void ConsoleOut(const uint8_t* bytes, std::size_t count) override {
     target_->ConsoleOut(bytes, count);
   }
+  void ErrorOut(const uint8_t* bytes, std::size_t count) override {
+    target_->ErrorOut(bytes, count);
+  }
+  std::string FailureReason(DosError error) override { return target_->FailureReason(error); }
+  std::string CurrentDirectory() override { return target_->CurrentDirectory(); }
 
   bool NamesAreCaseSensitive() const override { return target_->NamesAreCaseSensitive(); }
   bool NamesHaveDrives() const override { return target_->NamesHaveDrives(); }

@@ -25,6 +25,7 @@ void TestHost::FailCall(HostCall call, std::string pathPart, DosError error) {
 DosError TestHost::InjectedFor(HostCall call, const std::string& path) const {
   for (const Failure& failure : failures_) {
     if (failure.call == call && path.find(failure.pathPart) != std::string::npos) {
+      lastInjected_ = failure.error;
       return failure.error;
     }
   }
@@ -218,6 +219,14 @@ LocalDateTime TestHost::Now() { return now_ ? *now_ : target().Now(); }
 
 void TestHost::ConsoleOut(const uint8_t* bytes, std::size_t count) {
   console_.append(reinterpret_cast<const char*>(bytes), count);
+}
+
+std::string TestHost::FailureReason(DosError error) {
+  return error == lastInjected_ ? DosErrorText(error) : target().FailureReason(error);
+}
+
+void TestHost::ErrorOut(const uint8_t* bytes, std::size_t count) {
+  errors_.append(reinterpret_cast<const char*>(bytes), count);
 }
 
 }  // namespace vantrim::testing

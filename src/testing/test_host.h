@@ -49,6 +49,8 @@ class TestHost final : public HostWrapper {
   void SetNow(const LocalDateTime& moment) { now_ = moment; }
   // Everything written to the console so far.
   const std::string& console() const { return console_; }
+  // Everything written to standard error so far.
+  const std::string& errors() const { return errors_; }
 
   // `call` on a path that contains `pathPart` fails with `error` (every time).
   void FailCall(HostCall call, std::string pathPart, DosError error);
@@ -90,6 +92,9 @@ class TestHost final : public HostWrapper {
   DosError CloseDirectory(HostHandle directory) override;
   LocalDateTime Now() override;
   void ConsoleOut(const uint8_t* bytes, std::size_t count) override;
+  void ErrorOut(const uint8_t* bytes, std::size_t count) override;
+  // For an injected failure, the plain words for its code; else the host's own.
+  std::string FailureReason(DosError error) override;
 
  private:
   struct Failure {
@@ -108,7 +113,9 @@ class TestHost final : public HostWrapper {
 
   std::optional<LocalDateTime> now_;
   std::string console_;
+  std::string errors_;
   std::vector<Failure> failures_;
+  mutable DosError lastInjected_ = kDosOk;  // the code of the last failure injected
   std::optional<std::size_t> writeBudget_;
   std::unordered_map<HostHandle, std::string> openPaths_;
   std::unordered_map<HostHandle, std::string> openDirectories_;
