@@ -87,8 +87,7 @@ TEST(LeftoversTest, AStoppedRunsLeftoversAreClearedBeforePlanning) {
                              "run left it\r\n"
                              "Would number message MAIL\\vtmsg003.tmp as MAIL\\3.msg: a stopped "
                              "run left it\r\n"
-                             "Would remove MAIL\\vtmsg004.tmp: a stopped run left it\r\n"
-                             "Would replace areas file AREAS.BBS"}}) {
+                             "Would remove MAIL\\vtmsg004.tmp: a stopped run left it\r\n"}}) {
     SCOPED_TRACE(c.name);
     ScratchDirectory node;
     BuildNode(node);
@@ -122,7 +121,8 @@ TEST(LeftoversTest, AStoppedRunsLeftoversAreClearedBeforePlanning) {
     EXPECT_EQ(next.exitStatus, 0) << next.standardOutput;
     EXPECT_EQ(node.ReadFile("AREAS.BBS"), kNewAreas);
     EXPECT_FALSE(fs::equivalent(node.At("AREAS.BBS"), node.At("AREAS.BAK")));
-    EXPECT_EQ(node.ReadFile("AREAS.BAK"), c.committed ? kNewAreas : kOldAreas);
+    // Where the new file had gone in, there is nothing left to drop and nothing to rewrite.
+    EXPECT_EQ(node.ReadFile("AREAS.BAK"), kOldAreas);
     EXPECT_FALSE(node.Exists("VANTRIM.$$$"));
     // The report and the two requests, once each, whole.
     EXPECT_EQ(Netmail(node), (std::vector<std::string>{"1.msg", "2.msg", "3.msg"}));

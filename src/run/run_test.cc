@@ -61,9 +61,11 @@ TEST_F(WholeRunInProcessTest, AreasFileStaysWhenAMessageCannotBeWritten) {
                 MessageName(3) + " (disk full)\r\n" +
                 "Not changing areas file AREAS.BBS: its netmail is incomplete\r\n");
   EXPECT_EQ(node_.ReadFile("AREAS.BBS"), kAreas);
-  // The directories are gone; the messages that were written are taken back, so that the next
-  // run's netmail is not sent twice.
-  EXPECT_EQ(node_.Tree(), (std::vector<std::string>{"AREAFIX.CTL", "AREAS.BBS", "MAIL/", "PASS/"}));
+  // The directories stand with their files; the messages that were written are taken back, so
+  // that the next run's netmail is not sent twice.
+  EXPECT_EQ(node_.Tree(),
+            (std::vector<std::string>{"AREAFIX.CTL", "AREAS.BBS", "MAIL/", "PASS/", "PASS/A/",
+                                      "PASS/A/1.PKT", "PASS/B/", "PASS/B/1.PKT"}));
 
   // The next run, with room on the disk, drops the same areas and writes their netmail again.
   host_.ClearFailures();
@@ -81,10 +83,10 @@ TEST_F(WholeRunInProcessTest, EverythingIsOnTheDiskBeforeTheAreasFileIsReplaced)
   ASSERT_EQ(host_.replaces().size(), 1u);
   const testing::ReplaceRecord& replace = host_.replaces().front();
   EXPECT_EQ(replace.to, "AREAS.BBS");
-  // The new areas file and both messages were committed, and the names of the messages and
-  // of the backup were synced; only the area directories that went are still in the air.
+  // The new areas file, the messages and the list of directories to clean were committed and
+  // their names synced, and the area directories were still untouched.
   EXPECT_EQ(replace.unsyncedFiles, std::set<std::string>{});
-  EXPECT_EQ(replace.unsyncedDirectories, (std::set<std::string>{"PASS", "PASS/A", "PASS/B"}));
+  EXPECT_EQ(replace.unsyncedDirectories, std::set<std::string>{});
   EXPECT_EQ(node_.Tree(),
             (std::vector<std::string>{"AREAFIX.CTL", "AREAS.BAK", "AREAS.BBS", "MAIL/",
                                       "MAIL/" + MessageName(1), "MAIL/" + MessageName(2),
