@@ -11,6 +11,7 @@
 #include "areas/prune_areas.h"
 #include "netmail/areafix_requests.h"
 #include "netmail/deletion_report.h"
+#include "netmail/message_store.h"
 #include "netmail/message_writer.h"
 #include "run/leftovers.h"
 #include "run/run_lock.h"
@@ -73,17 +74,20 @@ bool RunPhases(RunContext& ctx) {
 }
 
 // Ends a run that could not finish: its fault report, and what it made taken back.
-int FailRun(RunContext& ctx, int faultNumber) {
-  ReportRunError(ctx, faultNumber);
+int FailRun(RunContext& ctx, const RunFault& fault) {
+  ReportRunError(ctx, fault);
   AbandonRun(ctx);
   return EndRun(ctx, kExitFailure);
 }
 
 }  // namespace
 
-void ReportRunError(RunContext& ctx, int faultNumber) {
-  std::string numberText = (faultNumber < 0 ? "" : " ") + std::to_string(faultNumber);
-  ConsoleWrite(ctx.dos, "Error " + numberText + " Encountered.\r\nPlease Report");
+void ReportRunError(RunContext& ctx, const RunFault& fault) {
+  std::string numberText = (fault.number < 0 ? "" : " ") + std::to_string(fault.number);
+  ConsoleWrite(ctx.dos, "Error " + numberText + " Encountered.\r\nPlease Report",
+               ConsoleLevel::kFault);
+  // The report ends without a line end; the explanation on the other stream starts a line.
+  ConsoleExplain(ctx.dos, ExplainFault(fault));
 }
 
 int EndRun(RunContext& ctx, int exitStatus) {
@@ -100,15 +104,15 @@ int Run(DosMachine& dos, RunOptions options) {
       return EndRun(ctx, kExitFailure);
     }
   } catch (const RunFault& fault) {
-    return FailRun(ctx, fault.number);
+    return FailRun(ctx, fault);
   } catch (const std::bad_alloc&) {
-    return FailRun(ctx, kFaultOutOfMemory);
+    return FailRun(ctx, RunFault(kFaultOutOfMemory));
   } catch (const std::length_error&) {
-    return FailRun(ctx, kFaultOutOfMemory);  // a text longer than memory can hold
+    return FailRun(ctx, RunFault(kFaultOutOfMemory));  // a text longer than memory can hold
   } catch (const std::exception&) {
     // No other exception is expected of the program; it is still reported, never left to end
     // the process with the node half done.
-    return FailRun(ctx, kFaultBadArgument);
+    return FailRun(ctx, RunFault(kFaultBadArgument));
   }
   return EndRun(ctx, ctx.runFailed ? kExitFailure : kExitSuccess);
 }

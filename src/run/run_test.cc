@@ -168,7 +168,7 @@ TEST_F(WholeRunInProcessTest, AFailedCommitSaysWhatHappenedAndLeavesANodeTheNext
 // appended line stays where the AreaFix put it.
 TEST_F(WholeRunInProcessTest, AnAreasFileChangedMeanwhileIsNeverReplaced) {
   const std::string appended = "#PASS\\NEW NEW 250/9 250/5\r\n";
-  for (const char* moment : {"vtmsg", "AREAS.BAK"}) {  // a message written, the backup made
+  for (const char* moment : {"MAIL/", "AREAS.BAK"}) {  // a message written, the backup made
     SCOPED_TRACE(moment);
     node_.WriteFile("AREAS.BBS", kAreas);
     HookedHost host(host_, moment, [this, &appended] {

@@ -1,5 +1,8 @@
 #include "settings/forward_queue.h"
 
+#include <string>
+
+#include "util/console.h"
 #include "util/fault.h"
 #include "util/text_file.h"
 
@@ -96,7 +99,10 @@ class RecordSplitter {
 // Drops the text's first word and the blanks after it: fault 5 when it is the only word.
 void DropFirstWord(Text& text) {
   const std::size_t space = text.find(' ');
-  if (space == Text::npos) RaiseFault(kFaultBadArgument);
+  if (space == Text::npos) {
+    RaiseFault(kFaultBadArgument, {.what = "the record ends before its area tag",
+                                   .remedy = "correct or remove that record"});
+  }
   text.erase(0, space);
   TrimBoth(text);
 }
@@ -112,22 +118,29 @@ std::vector<Text> SplitForwardQueueRecords(std::string_view content) {
 }
 
 void CollectForwardQueueTags(std::string_view content, ForwardQueueList& list) {
+  int recordNumber = 0;
   for (Text& record : SplitForwardQueueRecords(content)) {
+    ++recordNumber;
     TrimBoth(record);
     std::size_t digitPosition = 0;
     FirstOfClass(record, kClassDigit, digitPosition);
     if (digitPosition != 1) continue;
-    DropFirstWord(record);
-    DropFirstWord(record);
-    // The tag ends at the next space, or with the record when it is the last word.
-    list.Append(record.substr(0, record.find(' ')));
+    const std::string place =
+        "record " + std::to_string(recordNumber) + " \"" + EscapeControlBytes(record) + "\"";
+    WithFaultPlace(place, [&] {
+      DropFirstWord(record);
+      DropFirstWord(record);
+      // The tag ends at the next space, or with the record when it is the last word.
+      list.Append(record.substr(0, record.find(' ')));
+    });
   }
 }
 
 void ReadForwardQueue(SettingsContext& ctx) {
   ctx.forwardQueueList.Clear();
   const Text content = ReadTextFileBytes(ctx.dos, ctx.settings.forwardQueueFile);
-  CollectForwardQueueTags(content, ctx.forwardQueueList);
+  WithFaultPlace("forward queue " + ShownName(ctx.dos, ctx.settings.forwardQueueFile),
+                 [&] { CollectForwardQueueTags(content, ctx.forwardQueueList); });
 }
 
 }  // namespace vantrim
