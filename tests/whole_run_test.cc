@@ -482,10 +482,21 @@ NodeCase BackupNameIsADirectory() {
   return c;
 }
 
+// A read-only backup of an earlier run, in another letter case: the run ends before any area
+// directory goes.
+NodeCase ReadOnlyOldBackupInOtherCase() {
+  NodeCase c = Refused("ReadOnlyOldBackupInOtherCase", Control(""), Fault(75),
+                       "vantrim: error 75: the old backup areas.bak is read-only: clear its "
+                       "read-only mark, or move it away",
+                       {{"areas.bak", "old backup"}});
+  c.prepare = [](const ScratchDirectory& d) { ::chmod(d.At("areas.bak").c_str(), 0444); };
+  return c;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Nodes, WholeRunTest,
     ::testing::Values(
-        SampleNode(), NothingToDrop(),
+        SampleNode(), NothingToDrop(), ReadOnlyOldBackupInOtherCase(),
         Refused("ControlFileMissing", "", "Could not find AreaFix.Ctl\r\nExiting...",
                 "vantrim: cannot find AREAFIX.CTL in the working directory $NODE (No such file or "
                 "directory): run vantrim in the node's directory, or create AREAFIX.CTL there"),
