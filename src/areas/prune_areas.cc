@@ -106,11 +106,7 @@ bool PruneAreasFile(AreasContext& ctx) {
   ctx.files.FileExists(areasFile + '\0', found);
   // A device or a pipe opens, but holds no areas file to replace.
   const Text areasTarget = ctx.dos.ResolveLinks(areasFile);
-  uint8_t attribute = 0;
-  if (found != 0 && ctx.dos.GetAttributes(areasTarget, attribute) == kDosOk &&
-      (attribute & kAttrSystem) != 0) {
-    found = 0;
-  }
+  if (found != 0 && IsDeviceOrPipe(ctx.dos, areasFile)) found = 0;
   if (found == 0) {
     ConsoleWrite(ctx.dos, "Could not find Areas file " + areasFile + "\r\nExiting...");
     return false;
@@ -140,6 +136,12 @@ bool PruneAreasFile(AreasContext& ctx) {
     ConsoleWrite(ctx.dos,
                  EscapeControlBytes("Could not find Netmail directory " + ctx.settings.netmailDir) +
                      "\r\nExiting...");
+    return false;
+  }
+  if (!pass.drops.empty() && !ctx.settings.addressTaken) {
+    // Every message would name 0/0 as its sender, and the uplinks could not answer it.
+    DiscardAreasFile(ctx);
+    ConsoleWrite(ctx.dos, "No ADDRESS in AREAFIX.CTL: requests would come from 0/0\r\nExiting...");
     return false;
   }
   if (ctx.options.dryRun) {

@@ -1,5 +1,6 @@
 #include "settings/forward_queue.h"
 
+#include "util/console.h"
 #include "util/fault.h"
 #include "util/text_file.h"
 
@@ -8,7 +9,7 @@ namespace {
 
 // What the record reader sees of a file: NUL bytes dropped, nothing from the first byte 26 on.
 Text RecordBytes(std::string_view content) {
-  content = content.substr(0, content.find('\x1a'));
+  content = WithoutByteOrderMark(content.substr(0, content.find('\x1a')));
   Text bytes;
   bytes.reserve(content.size());
   for (char c : content) {
@@ -93,9 +94,12 @@ class RecordSplitter {
   char lineEnd_;
 };
 
+// A TAB separates the words of a record as a space does.
+constexpr char kWordSeparators[] = " \t";
+
 // Drops the text's first word and the blanks after it: fault 5 when it is the only word.
 void DropFirstWord(Text& text) {
-  const std::size_t space = text.find(' ');
+  const std::size_t space = text.find_first_of(kWordSeparators);
   if (space == Text::npos) RaiseFault(kFaultBadArgument);
   text.erase(0, space);
   TrimBoth(text);
@@ -119,15 +123,24 @@ void CollectForwardQueueTags(std::string_view content, ForwardQueueList& list) {
     if (digitPosition != 1) continue;
     DropFirstWord(record);
     DropFirstWord(record);
-    // The tag ends at the next space, or with the record when it is the last word.
-    list.Append(record.substr(0, record.find(' ')));
+    // The tag ends at the next space or TAB, or with the record when it is the last word.
+    list.Append(record.substr(0, record.find_first_of(kWordSeparators)));
   }
 }
 
-void ReadForwardQueue(SettingsContext& ctx) {
+bool ReadForwardQueue(SettingsContext& ctx) {
   ctx.forwardQueueList.Clear();
-  const Text content = ReadTextFileBytes(ctx.dos, ctx.settings.forwardQueueFile);
+  const Text& name = ctx.settings.forwardQueueFile;
+  // A device or a pipe holds no queue and might never end: the run cannot know what waits.
+  if (IsDeviceOrPipe(ctx.dos, name)) {
+    ConsoleWrite(ctx.dos, EscapeControlBytes("Could not read forward queue " + name +
+                                             ": it is not a regular file") +
+                              "\r\nExiting...");
+    return false;
+  }
+  const Text content = ReadTextFileBytes(ctx.dos, name);
   CollectForwardQueueTags(content, ctx.forwardQueueList);
+  return true;
 }
 
 }  // namespace vantrim
