@@ -431,6 +431,27 @@ TEST(AreasRunTest, AreasFileKeepsItsOwnerAndGroup) {
   EXPECT_EQ(info.st_mode & 07777, 0664u);
 }
 
+// Run as root, the report and the requests belong to the netmail directory's owner and group,
+// so that a tosser running as the node's user can mark them sent.
+TEST(AreasRunTest, MessagesTakeTheNetmailDirectorysOwnerAndGroup) {
+  if (::geteuid() != 0) {
+    GTEST_SKIP() << "changing a fixture's owner needs root; run the tests as root to check it";
+  }
+  if (testing::ProgramIsForWindows()) GTEST_SKIP() << "POSIX owners";
+  Node node("#P\\A A 250/5\r\n#P\\B B 250/7\r\nLOCAL X\r\n");
+  ASSERT_EQ(::chown(node.dir.At("NETMAIL").c_str(), 1234, 5678), 0);
+  const ProcessResult result = node.Run();
+  EXPECT_EQ(result.exitStatus, 0) << result.standardOutput;
+  ASSERT_EQ(node.Messages(), (std::vector<std::string>{"1.msg", "2.msg", "3.msg"}));
+  for (const std::string& name : node.Messages()) {
+    SCOPED_TRACE(name);
+    struct stat info {};
+    ASSERT_EQ(::stat(node.dir.At("NETMAIL/" + name).c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, 1234u);
+    EXPECT_EQ(info.st_gid, 5678u);
+  }
+}
+
 TEST(AreasRunTest, MissingNetmailDirectoryStopsBeforeAnyDirectoryGoes) {
   for (const std::string& control :
        {ControlFile(), std::string("ADDRESS 2:250/1\r\nAREASFILE AREAS.BBS\r\n")}) {

@@ -73,6 +73,9 @@ struct NodeCase {
   bool posixOnly = false;  // a fixture (a device, a pipe) that a Windows build has no kind of
 
   std::string output;  // after the banner
+  // The line on standard error that explains a fault or a refusal, without its line end;
+  // "$NODE" stands for the node's directory.
+  std::string explanation;
   int exitStatus = 0;
   // Host path of the areas file when the run replaces it, its new content, and the host path
   // of the backup, which must then hold the old content. Empty: the run changes nothing.
@@ -121,7 +124,12 @@ TEST_P(WholeRunTest, LeavesTheNodeAsExpected) {
   const ProcessResult result = RunVantrim({}, node.path());
   EXPECT_EQ(result.standardOutput, kBanner + c.output);
   EXPECT_EQ(result.exitStatus, c.exitStatus);
-  EXPECT_EQ(result.standardError, "");
+  std::string explanation = c.explanation;
+  if (const std::size_t at = explanation.find("$NODE"); at != std::string::npos) {
+    explanation.replace(at, 5, testing::ProgramPath(node.path()));
+  }
+  EXPECT_EQ(testing::ProgramText(result.standardError),
+            explanation.empty() ? "" : explanation + "\n");
 
   // What should stand afterwards: what stood before, less what was removed, plus the backup
   // and the messages.
@@ -223,7 +231,7 @@ NodeCase NothingToDrop() {
 }
 
 // A node whose run must stop before it changes anything, with `output` after the banner.
-NodeCase Refused(std::string name, std::string control, std::string output,
+NodeCase Refused(std::string name, std::string control, std::string output, std::string explanation,
                  std::vector<std::pair<std::string, std::string>> extra = {}) {
   NodeCase c;
   c.name = std::move(name);
@@ -235,6 +243,7 @@ NodeCase Refused(std::string name, std::string control, std::string output,
   if (!control.empty()) c.files.emplace_back("AREAFIX.CTL", control);
   c.files.insert(c.files.end(), extra.begin(), extra.end());
   c.output = std::move(output);
+  c.explanation = std::move(explanation);
   c.exitStatus = 1;
   return c;
 }
@@ -256,7 +265,10 @@ std::string ManyPasswords(int count) {
 }
 
 NodeCase ControlFileIsADirectory() {
-  NodeCase c = Refused("ControlFileIsADirectory", "", "Could not find AreaFix.Ctl\r\nExiting...");
+  NodeCase c =
+      Refused("ControlFileIsADirectory", "", "Could not find AreaFix.Ctl\r\nExiting...",
+              "vantrim: cannot find AREAFIX.CTL in the working directory $NODE (not a file): run "
+              "vantrim in the node's directory, or create AREAFIX.CTL there");
   c.directories = {"AREAFIX.CTL"};
   return c;
 }
@@ -454,20 +466,74 @@ NodeCase ControlBytesInWarnings() {
   return c;
 }
 
+NodeCase ReadOnlyAreasFile() {
+  NodeCase c =
+      Refused("ReadOnlyAreasFile", Control(""), Fault(75),
+              "vantrim: error 75: the areas file AREAS.BBS is read-only: give the node's user "
+              "write access to it, if it is to change");
+  c.prepare = [](const ScratchDirectory& d) { ::chmod(d.At("AREAS.BBS").c_str(), 0444); };
+  return c;
+}
+
+NodeCase BackupNameIsADirectory() {
+  NodeCase c =
+      Refused("BackupNameIsADirectory", Control(""), Fault(58),
+              "vantrim: error 58: the backup name AREAS.BAK is taken by a directory: move it "
+              "out of the way, then run again");
+  c.directories = {"AREAS.BAK"};
+  return c;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Nodes, WholeRunTest,
     ::testing::Values(
-        SampleNode(), NothingToDrop(), ControlFileIsADirectory(),
-        Refused("AreasFileInAMissingDirectory",
-                "ADDRESS 2:250/1\r\nNETMAIL NETMAIL\r\nAREASFILE Cfg\\Areas.bbs\r\n",
-                "Could not find Areas file Cfg\\Areas.bbs\r\nExiting..."),
-        Refused("ForwardQueueMissing", Control("FORWARD_QUE FWDQUE.TXT\r\n"), Fault(53)),
+        SampleNode(), NothingToDrop(),
+        Refused("ControlFileMissing", "", "Could not find AreaFix.Ctl\r\nExiting...",
+                "vantrim: cannot find AREAFIX.CTL in the working directory $NODE (No such file or "
+                "directory): run vantrim in the node's directory, or create AREAFIX.CTL there"),
+        ControlFileIsADirectory(),
+        Refused(
+            "AreasFileInAMissingDirectory",
+            "ADDRESS 2:250/1\r\nNETMAIL NETMAIL\r\nAREASFILE Cfg\\Areas.bbs\r\n",
+            "Could not find Areas file Cfg\\Areas.bbs\r\nExiting...",
+            "vantrim: cannot find the areas file Cfg/Areas.bbs (no such directory): correct the "
+            "AREASFILE line of AREAFIX.CTL, or create it"),
+        Refused("NoAreasFileLine", "ADDRESS 2:250/1\r\nNETMAIL NETMAIL\r\n",
+                "Could not find Areas file \r\nExiting...",
+                "vantrim: AREAFIX.CTL has no AREASFILE line: add one that names the areas file"),
+        Refused(
+            "NoNetmailLine", "ADDRESS 2:250/1\r\nAREASFILE AREAS.BBS\r\n",
+            "Could not find Netmail directory \r\nExiting...",
+            "vantrim: AREAFIX.CTL has no NETMAIL line: add one that names the netmail directory"),
+        Refused("NetmailDirectoryMissing", Control("").replace(25, 7, "MAIL\\NET"),
+                "Could not find Netmail directory MAIL\\NET\r\nExiting...",
+                "vantrim: cannot find the netmail directory MAIL/NET (no such directory): correct "
+                "the NETMAIL line of AREAFIX.CTL, or create it"),
+        Refused("AreasPathWithoutADot", "ADDRESS 2:250/1\r\nAREASFILE AREAS\r\n", Fault(5),
+                "vantrim: error 5: the areas file name AREAS has no \".\", so it has no backup "
+                "name: give the areas file an extension (Areas.BBS) in the AREASFILE line",
+                {{"AREAS", "LOCAL X\r\n"}}),
+        ReadOnlyAreasFile(), BackupNameIsADirectory(),
+        Refused("ForwardQueueMissing", Control("FORWARD_QUE FWDQUE.TXT\r\n"), Fault(53),
+                "vantrim: error 53: cannot open FWDQUE.TXT (No such file or directory): check its "
+                "name in AREAFIX.CTL, or create it"),
         Refused("ForwardQueueDirectoryMissing", Control("FORWARD_QUE QUEUE\\FWDQUE.TXT\r\n"),
-                Fault(76)),
+                Fault(76),
+                "vantrim: error 76: cannot open QUEUE/FWDQUE.TXT (no such directory): create the "
+                "directory, or correct its name in AREAFIX.CTL"),
         Refused("ForwardQueueRecordTooShort", Control("FORWARD_QUE FWDQUE.TXT\r\n"), Fault(5),
+                "vantrim: error 5: forward queue FWDQUE.TXT, record 1 \"1 250/5\": the record ends "
+                "before its area tag: correct or remove that record",
                 {{"FWDQUE.TXT", "1 250/5\r\n"}}),
-        Refused("PasswordTableFull", Control(ManyPasswords(256)), Fault(9)),
-        Refused("AddressOutOfRange", "ADDRESS 2:99999/1\r\nAREASFILE AREAS.BBS\r\n", Fault(6)),
+        Refused("PasswordWithoutAPassword", Control("PASSWORD 250/5\r\n"), Fault(5),
+                "vantrim: error 5: AREAFIX.CTL line 5: the PASSWORD line has no password after "
+                "its address: write it as PASSWORD net/node password"),
+        Refused("PasswordTableFull", Control(ManyPasswords(256)), Fault(9),
+                "vantrim: error 9: AREAFIX.CTL line 260: a table of 255 entries is full: keep to "
+                "255 such lines"),
+        Refused("AddressOutOfRange", "ADDRESS 2:99999/1\r\nAREASFILE AREAS.BBS\r\n", Fault(6),
+                "vantrim: error 6: AREAFIX.CTL line 1: the number 99999 lies outside "
+                "-32768..32767: correct the number"),
         UnixTextFiles(), MixedCasePaths(),
         NumberedAfter("NumberedAfterUpperCaseMsg", {"3.msg", "12.MSG"}, 13),
         NumberedAfter("NumberedAfterLowerCaseMsg", {"9.MSG", "10.msg", "README.MSG"}, 11),
@@ -543,7 +609,8 @@ NodeCase MisspeltQueueKeyword() {
 NodeCase NoAddressTaken(std::string name, std::string addressLine, std::string warning) {
   NodeCase c = Refused(
       std::move(name), addressLine + "NETMAIL NETMAIL\r\nAREASFILE AREAS.BBS\r\nSYSOP Joe\r\n",
-      warning + "No ADDRESS in AREAFIX.CTL: requests would come from 0/0\r\nExiting...");
+      warning + "No ADDRESS in AREAFIX.CTL: requests would come from 0/0\r\nExiting...",
+      "vantrim: AREAFIX.CTL has no ADDRESS line: add one that names the node's own address");
   return c;
 }
 
@@ -572,7 +639,9 @@ NodeCase AddressListAndUnreadPassword() {
 NodeCase QueueIsADevice() {
   NodeCase c = Refused("QueueIsADevice", Control("FORWARD_QUE FWDQUE.TXT\r\n"),
                        "Could not read forward queue FWDQUE.TXT: it is not a regular file\r\n"
-                       "Exiting...");
+                       "Exiting...",
+                       "vantrim: the forward queue FWDQUE.TXT is a device or pipe: name the queue "
+                       "file itself in the FORWARD_QUE line of AREAFIX.CTL");
   c.prepare = [](const ScratchDirectory& d) {
     fs::create_symlink("/dev/null", d.At("FWDQUE.TXT"));
   };

@@ -14,7 +14,12 @@ namespace {
 // when the old backup is read-only.
 void CheckBackupName(AreasContext& ctx, const Text& backupName) {
   Text backupDirectory = ContainingDirectory(backupName);
-  if (!IsDirectory(ctx.dos, backupDirectory)) RaiseFault(kFaultPathNotFound);
+  if (!IsDirectory(ctx.dos, backupDirectory)) {
+    RaiseFault(kFaultPathNotFound,
+               {.what = "the directory of the backup " + ShownName(ctx.dos, backupName) +
+                        " does not exist",
+                .remedy = "create it, or correct the AREASFILE line of AREAFIX.CTL"});
+  }
   uint8_t areasAttribute = 0;
   ctx.pendingAreas.hiddenBackupAllowed =
       ctx.dos.GetAttributes(ctx.settings.areasFile, areasAttribute) == kDosOk &&
@@ -23,8 +28,17 @@ void CheckBackupName(AreasContext& ctx, const Text& backupName) {
   if (ctx.backupNameWouldBeFree || ctx.dos.GetAttributes(backupName, attribute) != kDosOk) return;
   uint8_t refused = kAttrDirectory | kAttrHidden | kAttrSystem | kAttrVolumeLabel;
   if (ctx.pendingAreas.hiddenBackupAllowed) refused &= ~kAttrHidden;
-  if ((attribute & refused) != 0) RaiseFault(kFaultFileExists);
-  if ((attribute & kAttrReadOnly) != 0) RaiseFault(kFaultAccessError);
+  const Text shown = ShownName(ctx.dos, backupName);
+  if ((attribute & refused) != 0) {
+    const bool isDirectory = (attribute & kAttrDirectory) != 0;
+    RaiseFault(kFaultFileExists, {.what = "the backup name " + shown + " is taken by " +
+                                          (isDirectory ? "a directory" : "a hidden or system file"),
+                                  .remedy = "move it out of the way, then run again"});
+  }
+  if ((attribute & kAttrReadOnly) != 0) {
+    RaiseFault(kFaultAccessError, {.what = "the old backup " + shown + " is read-only",
+                                   .remedy = "clear its read-only mark, or move it away"});
+  }
 }
 
 // The areas file must be ours to replace, as its backup must be: a read-only one is the
@@ -32,7 +46,9 @@ void CheckBackupName(AreasContext& ctx, const Text& backupName) {
 void CheckAreasFileWritable(AreasContext& ctx, const Text& areasTarget) {
   uint8_t attribute = 0;
   if (ctx.dos.GetAttributes(areasTarget, attribute) == kDosOk && (attribute & kAttrReadOnly) != 0) {
-    RaiseFault(kFaultAccessError);
+    RaiseFault(kFaultAccessError,
+               {.what = "the areas file " + ShownName(ctx.dos, areasTarget) + " is read-only",
+                .remedy = "give the node's user write access to it, if it is to change"});
   }
 }
 
@@ -85,7 +101,7 @@ bool CommitAreasFile(AreasContext& ctx) {
       backupName = backupName.substr(0, backupName.find_last_of("/:") + 1) + onDisk;
     }
     if (pending.hiddenBackupAllowed) {
-      RaiseIfFailed(FileOperation::kDelete, dos.DeleteFile(backupName));
+      RaiseIfFailed(dos, FileOperation::kDelete, dos.DeleteFile(backupName), backupName);
     } else {
       DeleteByPattern(dos, backupName);
     }
@@ -94,11 +110,14 @@ bool CommitAreasFile(AreasContext& ctx) {
   // The old content takes the backup name while it still stands under its own, so the areas
   // path is never without a complete file.
   DosError error = dos.LinkFile(areasFile, backupName);
-  if (error == kDosFileExists) RaiseFault(kFaultFileExists);
+  if (error == kDosFileExists) {
+    RaiseIfFailed(dos, FileOperation::kCreate, error, backupName);
+  }
   if (error != kDosOk) CopyFile(dos, areasFile, backupName);
   (void)dos.SyncDirectoryOf(backupName);
 
-  RaiseIfFailed(FileOperation::kRename, dos.ReplaceFile(pending.temporaryName, areasFile));
+  RaiseIfFailed(dos, FileOperation::kRename, dos.ReplaceFile(pending.temporaryName, areasFile),
+                pending.temporaryName, areasFile);
   (void)dos.SyncDirectoryOf(areasFile);
   pending.ready = false;
   pending.temporaryName.clear();

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "settings/numbers.h"
+#include "util/console.h"
 #include "util/fault.h"
 
 namespace vantrim {
@@ -40,7 +41,12 @@ Text BackupNameFor(std::string_view areasPath) {
     }
     start = end + 1;
   }
-  if (dot == std::string_view::npos) RaiseFault(kFaultBadArgument);
+  if (dot == std::string_view::npos) {
+    RaiseFault(kFaultBadArgument,
+               {.what = "the areas file name " + EscapeControlBytes(areasPath) +
+                        " has no \".\", so it has no backup name",
+                .remedy = "give the areas file an extension (Areas.BBS) in the AREASFILE line"});
+  }
   return Text(areasPath.substr(0, dot)) + ".BAK";
 }
 

@@ -10,6 +10,7 @@
 #include "areas/areas_pass.h"
 #include "areas/areas_plan.h"
 #include "dos/dos_names.h"
+#include "settings/control_file.h"
 #include "util/console.h"
 #include "util/fault.h"
 #include "util/text_file.h"
@@ -93,6 +94,27 @@ void ActOnPass(AreasContext& ctx, const AreasPassResult& pass, const std::vector
   for (; next < pass.drops.size(); ++next) DropArea(ctx, pass.drops[next].area, users[next]);
 }
 
+// The line on standard error after a "Could not find" notice: the control-file line that is
+// missing, or the name that was looked for and why it was not found.
+void ExplainMissing(AreasContext& ctx, const Text& name, std::string_view what,
+                    std::string_view keyword) {
+  const std::string control = std::string(" line of ") + kControlFileName;
+  if (name.empty()) {
+    ConsoleExplain(ctx.dos, std::string("vantrim: ") + kControlFileName + " has no " +
+                                std::string(keyword) + " line: add one that names the " +
+                                std::string(what));
+    return;
+  }
+  uint8_t attribute = 0;
+  const DosError error = ctx.dos.GetAttributes(name, attribute);
+  const std::string reason = error != kDosOk                  ? ctx.dos.FailureReason(error)
+                             : (attribute & kAttrSystem) != 0 ? "a device or pipe, not a file"
+                                                              : "not a directory";
+  ConsoleExplain(ctx.dos, "vantrim: cannot find the " + std::string(what) + " " +
+                              ShownName(ctx.dos, name) + " (" + reason + "): correct the " +
+                              std::string(keyword) + control + ", or create it");
+}
+
 }  // namespace
 
 Text TemporaryAreasFileName(std::string_view areasFile) {
@@ -108,14 +130,21 @@ bool PruneAreasFile(AreasContext& ctx) {
   const Text areasTarget = ctx.dos.ResolveLinks(areasFile);
   if (found != 0 && IsDeviceOrPipe(ctx.dos, areasFile)) found = 0;
   if (found == 0) {
-    ConsoleWrite(ctx.dos, "Could not find Areas file " + areasFile + "\r\nExiting...");
+    ConsoleWrite(ctx.dos, "Could not find Areas file " + areasFile + "\r\nExiting...",
+                 ConsoleLevel::kFault);
+    ExplainMissing(ctx, areasFile, "areas file", "AREASFILE");
     return false;
   }
   const Text backupName = BackupNameFor(areasFile);
   if (IsOwnBackup(ctx, areasFile, backupName)) {
-    ConsoleWrite(ctx.dos, EscapeControlBytes("Areas file " + areasFile +
-                                             " would be its own backup " + backupName) +
-                              "\r\nExiting...");
+    ConsoleWrite(
+        ctx.dos,
+        EscapeControlBytes("Areas file " + areasFile + " would be its own backup " + backupName) +
+            "\r\nExiting...",
+        ConsoleLevel::kFault);
+    ConsoleExplain(ctx.dos, "vantrim: the backup of " + ShownName(ctx.dos, areasFile) +
+                                " would replace the areas file itself: give it another "
+                                "extension than .BAK in the AREASFILE line of AREAFIX.CTL");
     return false;
   }
   CheckCommitPossible(ctx, areasTarget, backupName);
@@ -135,13 +164,17 @@ bool PruneAreasFile(AreasContext& ctx) {
     DiscardAreasFile(ctx);
     ConsoleWrite(ctx.dos,
                  EscapeControlBytes("Could not find Netmail directory " + ctx.settings.netmailDir) +
-                     "\r\nExiting...");
+                     "\r\nExiting...",
+                 ConsoleLevel::kFault);
+    ExplainMissing(ctx, ctx.settings.netmailDir, "netmail directory", "NETMAIL");
     return false;
   }
   if (!pass.drops.empty() && !ctx.settings.addressTaken) {
     // Every message would name 0/0 as its sender, and the uplinks could not answer it.
     DiscardAreasFile(ctx);
-    ConsoleWrite(ctx.dos, "No ADDRESS in AREAFIX.CTL: requests would come from 0/0\r\nExiting...");
+    ConsoleWrite(ctx.dos, "No ADDRESS in AREAFIX.CTL: requests would come from 0/0\r\nExiting...",
+                 ConsoleLevel::kFault);
+    ExplainMissing(ctx, "", "node's own address", "ADDRESS");
     return false;
   }
   if (ctx.options.dryRun) {

@@ -8,9 +8,9 @@ namespace vantrim {
 
 struct RunContext;
 
-// Before planning: the temporary message files (numbered when their run had already put its
-// new areas file in place, else removed), a backup that is a second name of the areas file,
-// and the temporary areas file.
+// Before planning: the temporary message files of this node (numbered when the areas file
+// they were written with is in place, else removed), a backup that is a second name of the areas
+// file, and the temporary areas file.
 void RepairLeftovers(RunContext& ctx);
 
 // Removes `backupName` when it is only a second name of the areas file, as a run stopped

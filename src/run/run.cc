@@ -7,6 +7,7 @@
 #include "areas/prune_areas.h"
 #include "netmail/areafix_requests.h"
 #include "netmail/deletion_report.h"
+#include "netmail/message_store.h"
 #include "netmail/message_writer.h"
 #include "run/leftovers.h"
 #include "run/run_lock.h"
@@ -57,9 +58,12 @@ bool RunPhases(RunContext& ctx) {
 
 }  // namespace
 
-void ReportRunError(RunContext& ctx, int faultNumber) {
-  std::string numberText = (faultNumber < 0 ? "" : " ") + std::to_string(faultNumber);
-  ConsoleWrite(ctx.dos, "Error " + numberText + " Encountered.\r\nPlease Report");
+void ReportRunError(RunContext& ctx, const RunFault& fault) {
+  std::string numberText = (fault.number < 0 ? "" : " ") + std::to_string(fault.number);
+  ConsoleWrite(ctx.dos, "Error " + numberText + " Encountered.\r\nPlease Report",
+               ConsoleLevel::kFault);
+  // The report ends without a line end; the explanation on the other stream starts a line.
+  ConsoleExplain(ctx.dos, ExplainFault(fault));
 }
 
 int EndRun(RunContext& ctx, int exitStatus) {
@@ -76,7 +80,7 @@ int Run(DosMachine& dos, RunOptions options) {
       return EndRun(ctx, kExitFailure);
     }
   } catch (const RunFault& fault) {
-    ReportRunError(ctx, fault.number);
+    ReportRunError(ctx, fault);
     AbandonRun(ctx);
     return EndRun(ctx, kExitFailure);
   }

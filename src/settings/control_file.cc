@@ -169,7 +169,10 @@ class ControlLines {
   void AddPassword(Text value) {
     TrimBoth(value);
     const std::size_t space = value.find(' ');
-    if (space == Text::npos) RaiseFault(kFaultBadArgument);
+    if (space == Text::npos) {
+      RaiseFault(kFaultBadArgument, {.what = "the PASSWORD line has no password after its address",
+                                     .remedy = "write it as PASSWORD net/node password"});
+    }
     const Text address = value.substr(0, space);
     Text rest = value.substr(space);
     TrimBoth(rest);
@@ -199,7 +202,12 @@ void ReadControlLines(std::string_view content, ControlSettings& settings,
                       PasswordTable& passwordTable, std::vector<ControlFileWarning>* warnings) {
   LineReader reader(WithoutByteOrderMark(content));
   ControlLines lines(settings, passwordTable, warnings);
-  while (!reader.AtEnd() && !lines.Complete()) lines.Take(reader.NextLine());
+  int lineNumber = 0;
+  while (!reader.AtEnd() && !lines.Complete()) {
+    ++lineNumber;
+    WithFaultPlace(std::string(kControlFileName) + " line " + std::to_string(lineNumber),
+                   [&] { lines.Take(reader.NextLine()); });
+  }
   while (!reader.AtEnd()) lines.PassOver(reader.NextLine());
 }
 
@@ -210,7 +218,18 @@ bool ReadControlFile(SettingsContext& ctx) {
   // A device or a pipe of that name holds no control file and might never end.
   if (found != 0 && IsDeviceOrPipe(ctx.dos, kControlFileName)) found = 0;
   if (found == 0) {
-    ConsoleWrite(ctx.dos, "Could not find AreaFix.Ctl\r\nExiting...");
+    ConsoleWrite(ctx.dos, "Could not find AreaFix.Ctl\r\nExiting...", ConsoleLevel::kFault);
+    std::string where = ctx.dos.CurrentDirectory();
+    where = where.empty() ? "the working directory" : "the working directory " + where;
+    uint8_t attribute = 0;
+    const DosError error = ctx.dos.GetAttributes(kControlFileName, attribute);
+    const std::string reason = error != kDosOk                  ? ctx.dos.FailureReason(error)
+                               : (attribute & kAttrSystem) != 0 ? "a device or pipe, not a file"
+                                                                : "not a file";
+    ConsoleExplain(ctx.dos, std::string("vantrim: cannot find ") + kControlFileName + " in " +
+                                where + " (" + reason +
+                                "): run vantrim in the node's directory, or create " +
+                                kControlFileName + " there");
     return false;
   }
   std::vector<ControlFileWarning> warnings;

@@ -1,5 +1,7 @@
 #include "settings/forward_queue.h"
 
+#include <string>
+
 #include "util/console.h"
 #include "util/fault.h"
 #include "util/text_file.h"
@@ -100,7 +102,10 @@ constexpr char kWordSeparators[] = " \t";
 // Drops the text's first word and the blanks after it: fault 5 when it is the only word.
 void DropFirstWord(Text& text) {
   const std::size_t space = text.find_first_of(kWordSeparators);
-  if (space == Text::npos) RaiseFault(kFaultBadArgument);
+  if (space == Text::npos) {
+    RaiseFault(kFaultBadArgument, {.what = "the record ends before its area tag",
+                                   .remedy = "correct or remove that record"});
+  }
   text.erase(0, space);
   TrimBoth(text);
 }
@@ -116,15 +121,21 @@ std::vector<Text> SplitForwardQueueRecords(std::string_view content) {
 }
 
 void CollectForwardQueueTags(std::string_view content, ForwardQueueList& list) {
+  int recordNumber = 0;
   for (Text& record : SplitForwardQueueRecords(content)) {
+    ++recordNumber;
     TrimBoth(record);
     std::size_t digitPosition = 0;
     FirstOfClass(record, kClassDigit, digitPosition);
     if (digitPosition != 1) continue;
-    DropFirstWord(record);
-    DropFirstWord(record);
-    // The tag ends at the next space or TAB, or with the record when it is the last word.
-    list.Append(record.substr(0, record.find_first_of(kWordSeparators)));
+    const std::string place =
+        "record " + std::to_string(recordNumber) + " \"" + EscapeControlBytes(record) + "\"";
+    WithFaultPlace(place, [&] {
+      DropFirstWord(record);
+      DropFirstWord(record);
+      // The tag ends at the next space or TAB, or with the record when it is the last word.
+      list.Append(record.substr(0, record.find_first_of(kWordSeparators)));
+    });
   }
 }
 
@@ -133,13 +144,19 @@ bool ReadForwardQueue(SettingsContext& ctx) {
   const Text& name = ctx.settings.forwardQueueFile;
   // A device or a pipe holds no queue and might never end: the run cannot know what waits.
   if (IsDeviceOrPipe(ctx.dos, name)) {
-    ConsoleWrite(ctx.dos, EscapeControlBytes("Could not read forward queue " + name +
-                                             ": it is not a regular file") +
-                              "\r\nExiting...");
+    ConsoleWrite(
+        ctx.dos,
+        EscapeControlBytes("Could not read forward queue " + name + ": it is not a regular file") +
+            "\r\nExiting...",
+        ConsoleLevel::kFault);
+    ConsoleExplain(ctx.dos, "vantrim: the forward queue " + ShownName(ctx.dos, name) +
+                                " is a device or pipe: name the queue file itself in the "
+                                "FORWARD_QUE line of AREAFIX.CTL");
     return false;
   }
   const Text content = ReadTextFileBytes(ctx.dos, name);
-  CollectForwardQueueTags(content, ctx.forwardQueueList);
+  WithFaultPlace("forward queue " + ShownName(ctx.dos, name),
+                 [&] { CollectForwardQueueTags(content, ctx.forwardQueueList); });
   return true;
 }
 

@@ -108,6 +108,7 @@ class LineFileReader {
   void Fail(DosError error);
 
   DosMachine& dos_;
+  Text name_;
   int16_t handle_ = 0;
   std::vector<char> block_;
   std::size_t size_ = 0;      // bytes of the block that belong to the file (up to byte 26)
@@ -139,10 +140,12 @@ class LineWriter {
   static constexpr std::size_t kBlockSize = 256 * 1024;
 
  private:
-  // Writes the buffer out and empties it; the fault number of a failed or short write, or 0.
-  int Flush();
+  // Writes the buffer out and empties it; the error of a failed write, kDosDiskFull for a
+  // short one.
+  DosError Flush();
 
   DosMachine& dos_;
+  Text name_;
   int16_t handle_ = 0;
   LineEnd lineEnd_;
   Text buffer_;

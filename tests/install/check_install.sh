@@ -23,7 +23,8 @@ if [ "$actual" != "$expected" ]; then
   exit 1
 fi
 for page in vantrim vantrim-msgdump; do
-  if ! gzip -dc "$stage/opt/vantrim/share/man/man1/$page.1.gz" | head -1 | grep -q '^\.TH '; then
+  # sed reads the whole page, so that gzip never writes into a closed pipe.
+  if ! gzip -dc "$stage/opt/vantrim/share/man/man1/$page.1.gz" | sed -n 1p | grep -q '^\.TH '; then
     echo "FAIL: $page.1.gz is no compressed manual page" >&2
     exit 1
   fi
