@@ -735,7 +735,7 @@ TEST(AreasRunTest, HostileFilesEndClearlyAndLoseNothing) {
     int exitStatus;
   };
   const Case cases[] = {
-      {"control file is a FIFO", "LOCAL X\r\n", true, "Could not find Areas file \r\nExiting...",
+      {"control file is a FIFO", "LOCAL X\r\n", true, "Could not find AreaFix.Ctl\r\nExiting...",
        1},
       {"areas file is a FIFO", "", false, "Could not find Areas file AREAS.BBS\r\nExiting...", 1},
       // Each with an area to drop, so that the file is replaced.
