@@ -327,6 +327,18 @@ bool StatusOfListed(DIR* dir, const char* name, struct stat& info, bool& gone) {
   return gone;
 }
 
+// Sets the type of `entry` from what the directory itself keeps of it, where the system and the
+// file system tell it (d_type); false when the status must tell it.
+#if VANTRIM_HAVE_DIRENT_D_TYPE
+bool SetTypeFromDirectory(HostEntry& entry, const struct dirent& item) {
+  if (item.d_type == DT_UNKNOWN) return false;
+  SetType(entry, item.d_type == DT_DIR, item.d_type == DT_REG, item.d_type == DT_LNK);
+  return true;
+}
+#else
+bool SetTypeFromDirectory(HostEntry&, const struct dirent&) { return false; }
+#endif
+
 // Opens the directory `path` ("" is the current one) for a listing.
 int OpenForListing(const std::string& path) {
   return OpenForReading(AT_FDCWD, path.empty() ? "." : path.c_str(),
@@ -467,15 +479,13 @@ class PosixHost final : public Host {
         ForEachEntry(OpenForListing(directory), [&](DIR* dir, const struct dirent& item) {
           HostEntry entry;
           entry.name = item.d_name;
-          if (item.d_type == DT_UNKNOWN) {
+          if (!SetTypeFromDirectory(entry, item)) {
             // A file system that keeps no type in its directories: the status tells it.
             struct stat info {};
             bool gone = false;
             if (!StatusOfListed(dir, item.d_name, info, gone)) return false;
             if (gone) return true;
             SetType(entry, S_ISDIR(info.st_mode), S_ISREG(info.st_mode), S_ISLNK(info.st_mode));
-          } else {
-            SetType(entry, item.d_type == DT_DIR, item.d_type == DT_REG, item.d_type == DT_LNK);
           }
           entries.push_back(std::move(entry));
           return true;

@@ -193,7 +193,6 @@ TEST_F(Win32HostTest, WindowsErrorsComeOutAsTheCodesOfEachCall) {
   EXPECT_EQ(host_->UnlinkInDirectory(handle, "missing"), kDosFileNotFound);
   EXPECT_EQ(host_->CloseDirectory(handle), kDosOk);
   // A handle that OpenDirectory did not give, or one closed already, is no directory.
-  std::vector<HostEntry> entries;
   for (const HostHandle stray : {handle, reading, HostHandle{12345}}) {
     SCOPED_TRACE(stray);
     EXPECT_EQ(host_->ListDirectory(stray, entries), kDosInvalidHandle);
