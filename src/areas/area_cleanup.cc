@@ -166,6 +166,16 @@ std::string RefusalReason(const DosMachine::Refusal& refusal) {
   return "it holds " + std::string(kind) + refusal.entry;
 }
 
+// Why this run may not take the directory itself out of the directory that holds it, or "".
+std::string RemovalRefusedBecause(AreasContext& ctx, const Text& directory) {
+  const std::string last = LastComponent(directory);
+  if (last == "." || last == "..") return "its name ends in \"" + last + "\"";
+  const DosError error = ctx.dos.MayRemove(directory);
+  if (error == kDosWriteProtected) return "it stands on a read-only file system";
+  if (error == kDosAccessDenied) return "this user may not remove it";
+  return "";
+}
+
 void WarnNotRemoving(AreasContext& ctx, const Text& directory, const std::string& reason) {
   ConsoleWarn(ctx.dos, "Not removing directory " + directory + ": " + reason);
   ctx.runFailed = true;  // the sysop has a directory to see to
@@ -273,6 +283,7 @@ void PlanAreaCleanup(AreasContext& ctx, const Text& directory, const Text& usedB
   if (directory.empty()) return;
   std::string reason = ProtectedBecause(ctx, directory);
   if (reason.empty() && !usedBy.empty()) reason = "the areas file still uses it for " + usedBy;
+  if (reason.empty()) reason = RemovalRefusedBecause(ctx, directory);
   if (!reason.empty()) return WarnNotRemoving(ctx, directory, reason);
   DosMachine::Refusal refusal;
   DosError error = kDosOk;

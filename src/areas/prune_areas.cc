@@ -6,6 +6,7 @@
 
 #include "areas/area_cleanup.h"
 #include "areas/area_paths.h"
+#include "areas/areas_backup.h"
 #include "areas/areas_commit.h"
 #include "areas/areas_context.h"
 #include "areas/areas_pass.h"
@@ -20,14 +21,6 @@ namespace vantrim {
 namespace {
 
 constexpr char kTemporaryFileName[] = "VANTRIM.$$$";
-
-bool IsOwnBackup(AreasContext& ctx, const Text& areasFile, const Text& backupName) {
-  Text a = areasFile;
-  Text b = backupName;
-  UpperCaseInPlace(a);
-  UpperCaseInPlace(b);
-  return a == b || (!ctx.backupNameWouldBeFree && ctx.dos.SameFile(areasFile, backupName));
-}
 
 // The netmail directory must exist before any area directory goes, or the report and the
 // requests would be lost after the areas are.
@@ -209,6 +202,7 @@ bool PruneAreasFile(AreasContext& ctx) {
     ExplainMissing(ctx, ctx.settings.netmailDir, "netmail directory", "NETMAIL");
     return false;
   }
+  if (!plan.drops.empty()) CheckRightsToCommit(ctx);
   if (plan.drops.empty() && plan.warnings == 0) return true;
   if (!WriteAndTell(ctx, users, plan.drops)) {
     WarnAreasFileChanged(ctx);
