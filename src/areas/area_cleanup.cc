@@ -153,8 +153,22 @@ class LinePath {
   HostFileId selfId_;
 };
 
-// The reason for a cleanup that an entry of the directory stopped.
+// The reason for a cleanup that the directory, its rights or one of its entries stopped.
 std::string RefusalReason(const DosMachine::Refusal& refusal) {
+  using Kind = DosMachine::Refusal::Kind;
+  switch (refusal.kind) {
+    case Kind::kParentRights:
+      return "Vantrim may not remove it from its parent directory";
+    case Kind::kDirectoryRights:
+      return "Vantrim may not delete files in it";
+    case Kind::kEntryRights:
+      return "it holds " + refusal.entry + ", which Vantrim may not delete";
+    case Kind::kPathThroughLink:
+      return "its name leads through a symbolic link and \"..\"";
+    case Kind::kEntry:
+    case Kind::kNone:
+      break;
+  }
   const char* kind = "the read-only file ";
   if ((refusal.attribute & kAttrDirectory) != 0) {
     kind = "the subdirectory ";
@@ -164,16 +178,6 @@ std::string RefusalReason(const DosMachine::Refusal& refusal) {
     kind = "the hidden file ";
   }
   return "it holds " + std::string(kind) + refusal.entry;
-}
-
-// Why this run may not take the directory itself out of the directory that holds it, or "".
-std::string RemovalRefusedBecause(AreasContext& ctx, const Text& directory) {
-  const std::string last = LastComponent(directory);
-  if (last == "." || last == "..") return "its name ends in \"" + last + "\"";
-  const DosError error = ctx.dos.MayRemove(directory);
-  if (error == kDosWriteProtected) return "it stands on a read-only file system";
-  if (error == kDosAccessDenied) return "this user may not remove it";
-  return "";
 }
 
 void WarnNotRemoving(AreasContext& ctx, const Text& directory, const std::string& reason) {
@@ -220,7 +224,8 @@ void WarnCouldNotRemove(AreasContext& ctx, const Text& directory, DosError error
 void WarnIfRefused(AreasContext& ctx, const Text& directory, DosError error,
                    const DosMachine::Refusal& refusal) {
   if (error == kDosOk || error == kDosNoMoreFiles || error == kDosPathNotFound) return;
-  if (!refusal.entry.empty()) return WarnNotRemoving(ctx, directory, RefusalReason(refusal));
+  if (refusal.kind != DosMachine::Refusal::Kind::kNone)
+    return WarnNotRemoving(ctx, directory, RefusalReason(refusal));
   WarnCouldNotRemove(ctx, directory, error);
 }
 
@@ -283,7 +288,6 @@ void PlanAreaCleanup(AreasContext& ctx, const Text& directory, const Text& usedB
   if (directory.empty()) return;
   std::string reason = ProtectedBecause(ctx, directory);
   if (reason.empty() && !usedBy.empty()) reason = "the areas file still uses it for " + usedBy;
-  if (reason.empty()) reason = RemovalRefusedBecause(ctx, directory);
   if (!reason.empty()) return WarnNotRemoving(ctx, directory, reason);
   DosMachine::Refusal refusal;
   DosError error = kDosOk;

@@ -241,10 +241,8 @@ TEST_F(WholeRunInProcessTest, MissingRightsAreFoundBeforeAnythingChangesAndTheDr
       {"old backup in another case not removable", HostCall::kCheckMayRemove, "areas.bak", "",
        fault75.c_str(), false},
       {"area directory not removable", HostCall::kCheckMayRemove, "PASS/A", "",
-       "Not removing directory PASS\\A: this user may not remove it\r\n", true},
-      {"area directory named with a dot", HostCall::kCheckMayRemove, "nothing",
-       "#PASS\\A\\. A 250/5\r\n#PASS\\B B 250/7\r\nLOCAL\r\n",
-       "Not removing directory PASS\\A\\.: its name ends in \".\"\r\n", true},
+       "Not removing directory PASS\\A: Vantrim may not remove it from its parent directory\r\n",
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
