@@ -57,16 +57,16 @@ void CheckAreasFileWritable(AreasContext& ctx, const Text& areasTarget) {
 void DescribeCommit(AreasContext& ctx) {
   const PendingAreasFile& pending = ctx.pendingAreas;
   DosMachine& dos = ctx.dos;
-  Text line = "Would replace areas file " + ctx.settings.areasFile;
+  Text line = "Would replace areas file " + ShownName(dos, ctx.settings.areasFile);
   if (pending.areasTarget != dos.HostPath(ctx.settings.areasFile)) {
-    line += " (the file its link leads to, " + pending.areasTarget + ")";
+    line += " (the file its link leads to, " + ShownName(dos, pending.areasTarget) + ")";
   }
-  line += ", keeping the old one as " + pending.backupName;
+  line += ", keeping the old one as " + ShownName(dos, pending.backupName);
   uint8_t attribute = 0;
   if (!ctx.backupNameWouldBeFree && dos.GetAttributes(pending.backupName, attribute) == kDosOk) {
     line += " (replacing that one)";
   }
-  ConsoleWarn(dos, line);
+  ConsoleWarn(dos, line, ConsoleLevel::kInfo);
 }
 
 }  // namespace
@@ -80,6 +80,7 @@ bool CommitAreasFile(AreasContext& ctx) {
   PendingAreasFile& pending = ctx.pendingAreas;
   if (ctx.options.dryRun) {
     DescribeCommit(ctx);
+    ctx.backupKept = ctx.pendingAreas.backupName;
     return true;
   }
   if (!pending.ready) return true;
@@ -121,6 +122,7 @@ bool CommitAreasFile(AreasContext& ctx) {
   (void)dos.SyncDirectoryOf(areasFile);
   pending.ready = false;
   pending.temporaryName.clear();
+  ctx.backupKept = backupName;
   return true;
 }
 

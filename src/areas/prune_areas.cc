@@ -60,7 +60,8 @@ void WriteNewAreasFile(AreasContext& ctx, LineFileReader& reader, const Text& te
 
 void DropArea(AreasContext& ctx, const DroppedArea& area, const Text& usedBy) {
   ctx.droppedAreaTable.Append(area);
-  ConsoleWrite(ctx.dos, "Deleting " + area.areaTag + " from " + area.node + "\r\n");
+  ConsoleWrite(ctx.dos, "Deleting " + area.areaTag + " from " + area.node + "\r\n",
+               ctx.options.dryRun ? ConsoleLevel::kInfo : ConsoleLevel::kChange);
   CleanAreaDirectory(ctx, area.directory, usedBy);
 }
 
@@ -141,11 +142,11 @@ bool PruneAreasFile(AreasContext& ctx) {
   }
   const Text backupName = BackupNameFor(areasFile);
   if (IsOwnBackup(ctx, areasFile, backupName)) {
-    ConsoleWrite(
-        ctx.dos,
-        EscapeControlBytes("Areas file " + areasFile + " would be its own backup " + backupName) +
-            "\r\nExiting...",
-        ConsoleLevel::kFault);
+    ConsoleWrite(ctx.dos,
+                 EscapeControlBytes("Areas file " + ShownName(ctx.dos, areasFile) +
+                                    " would be its own backup " + ShownName(ctx.dos, backupName)) +
+                     "\r\nExiting...",
+                 ConsoleLevel::kFault);
     ConsoleExplain(ctx.dos, "vantrim: the backup of " + ShownName(ctx.dos, areasFile) +
                                 " would replace the areas file itself: give it another "
                                 "extension than .BAK in the AREASFILE line of AREAFIX.CTL");

@@ -50,6 +50,13 @@ class WholeRunInProcessTest : public ::testing::Test {
   TestHost host_;
 };
 
+// How the program's own lines show the separator of a DOS name on this host.
+#ifdef _WIN32
+constexpr char kShownSeparator[] = "\\";
+#else
+constexpr char kShownSeparator[] = "/";
+#endif
+
 TEST_F(WholeRunInProcessTest, AreasFileStaysWhenAMessageCannotBeWritten) {
   // The disk fills up in the middle of the second request.
   host_.FillDiskAfter(190 * 3 + 60);
@@ -57,8 +64,8 @@ TEST_F(WholeRunInProcessTest, AreasFileStaysWhenAMessageCannotBeWritten) {
   EXPECT_EQ(host_.console(),
             kBanner +
                 "Deleting A from 250/5\r\nDeleting B from 250/7\r\n"
-                "Could not write message MAIL\\" +
-                MessageName(3) + " (disk full)\r\n" +
+                "Could not write message MAIL" +
+                kShownSeparator + MessageName(3) + " (disk full)\r\n" +
                 "Not changing areas file AREAS.BBS: its netmail is incomplete\r\n");
   EXPECT_EQ(node_.ReadFile("AREAS.BBS"), kAreas);
   // The directories are gone; the messages that were written are taken back, so that the next
