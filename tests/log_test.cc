@@ -128,9 +128,9 @@ TEST_F(LogTest, TwoRunsAppendTheirLinesAndSummariesToOneLog) {
                            message + ", netmail/8" + message + ", netmail/9" + message +
                            "; kept the old areas file as config/Areas.BAK; exit status 0"));
   EXPECT_EQ(runs[1].events.back(),
-            Event('+',
-                  "Summary: no area dropped; no message written; kept the old areas "
-                  "file as config/Areas.BAK; exit status 0"));
+            Event(' ',
+                  "Summary: no area dropped; no message written; left the areas file as "
+                  "it was; exit status 0"));
 }
 
 TEST_F(LogTest, ADryRunWritesItsLogAndNothingElse) {

@@ -207,8 +207,8 @@ NodeCase SampleNode() {
   return c;
 }
 
-// Nothing to drop: the areas file is rewritten and backed up, and the netmail directory, which
-// does not exist, is never looked for.
+// Nothing to drop: nothing is written, not even the areas file, and the netmail directory,
+// which does not exist, is never looked for.
 NodeCase NothingToDrop() {
   NodeCase c;
   c.name = "NothingToDrop";
@@ -222,9 +222,6 @@ NodeCase NothingToDrop() {
       {"P/QUEUED/1.MSG", "x"},
       {"P/TWO/1.MSG", "x"},
   };
-  c.areasFile = "AREAS.BBS";
-  c.newAreas = "LOCAL MSG\\LOCAL 250/5\r\n#P\\QUEUED QUEUED 250/5\r\n#P\\TWO TWO 250/5 250/6\r\n";
-  c.backup = "AREAS.BAK";
   return c;
 }
 
@@ -411,13 +408,19 @@ NodeCase OldBackupInOtherCase() {
   NodeCase c;
   c.name = "OldBackupInOtherCase";
   c.files = {
-      {"AREAFIX.CTL", "AREASFILE Cfg\\Areas.bbs\r\n"},
-      {"CFG/areas.bbs", "LOCAL NEW\r\n"},
+      {"AREAFIX.CTL", "ADDRESS 2:250/1\r\nNETMAIL NETMAIL\r\nAREASFILE Cfg\\Areas.bbs\r\n"},
+      {"CFG/areas.bbs", "#P\\A A 250/5\r\nLOCAL NEW\r\n"},
       {"CFG/AREAS.BAK", "LOCAL OLD\r\n"},
   };
+  c.directories = {"NETMAIL"};
+  c.output = "Deleting A from 250/5\r\nNo Password for 250/5\r\n";
   c.areasFile = "CFG/areas.bbs";
   c.newAreas = "LOCAL NEW\r\n";
   c.backup = "CFG/AREAS.BAK";
+  c.messages = {
+      {"NETMAIL/" + ProgramMessageName(1), Report("", 250, 1, {Deleted("A", "250/5")})},
+      {"NETMAIL/" + ProgramMessageName(2), Request("No Password on file", 250, 1, 250, 5, {" -A"})},
+  };
   return c;
 }
 
@@ -458,9 +461,6 @@ NodeCase ControlBytesInWarnings() {
   c.output =
       "Keeping A: 250/5\\x0A\\x1B[2J is not a node address\r\n"
       "Keeping malformed line #P\\x07\\B\r\n";
-  c.areasFile = "AREAS.BBS";
-  c.newAreas = "#P\\A A 250/5\n\x1B[2J\r\n#P\x07\\B\r\nLOCAL X\r\n";
-  c.backup = "AREAS.BAK";
   return c;
 }
 
@@ -482,10 +482,21 @@ NodeCase BackupNameIsADirectory() {
   return c;
 }
 
+// A read-only backup of an earlier run, in another letter case: the run ends before any area
+// directory goes.
+NodeCase ReadOnlyOldBackupInOtherCase() {
+  NodeCase c = Refused("ReadOnlyOldBackupInOtherCase", Control(""), Fault(75),
+                       "vantrim: error 75: the old backup areas.bak is read-only: clear its "
+                       "read-only mark, or move it away",
+                       {{"areas.bak", "old backup"}});
+  c.prepare = [](const ScratchDirectory& d) { ::chmod(d.At("areas.bak").c_str(), 0444); };
+  return c;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Nodes, WholeRunTest,
     ::testing::Values(
-        SampleNode(), NothingToDrop(),
+        SampleNode(), NothingToDrop(), ReadOnlyOldBackupInOtherCase(),
         Refused("ControlFileMissing", "", "Could not find AreaFix.Ctl\r\nExiting...",
                 "vantrim: cannot find AREAFIX.CTL in the working directory $NODE (No such file or "
                 "directory): run vantrim in the node's directory, or create AREAFIX.CTL there"),

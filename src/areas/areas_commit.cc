@@ -2,9 +2,11 @@
 
 #include "areas/area_paths.h"
 #include "areas/areas_context.h"
+#include "areas/cleanup_list.h"
 #include "util/console.h"
 #include "util/fault.h"
 #include "util/file_operations.h"
+#include "util/text.h"
 
 namespace vantrim {
 namespace {
@@ -52,44 +54,12 @@ void CheckAreasFileWritable(AreasContext& ctx, const Text& areasTarget) {
   }
 }
 
-// What a dry run tells in place of the commit: the file that would be replaced and the name
-// the old content would keep.
-void DescribeCommit(AreasContext& ctx) {
+// The old backup goes, and the areas file takes the backup name too. A backup found without
+// regard to case keeps the name it has on disk.
+void MakeBackup(AreasContext& ctx) {
   const PendingAreasFile& pending = ctx.pendingAreas;
   DosMachine& dos = ctx.dos;
-  Text line = "Would replace areas file " + ShownName(dos, ctx.settings.areasFile);
-  if (pending.areasTarget != dos.HostPath(ctx.settings.areasFile)) {
-    line += " (the file its link leads to, " + ShownName(dos, pending.areasTarget) + ")";
-  }
-  line += ", keeping the old one as " + ShownName(dos, pending.backupName);
-  uint8_t attribute = 0;
-  if (!ctx.backupNameWouldBeFree && dos.GetAttributes(pending.backupName, attribute) == kDosOk) {
-    line += " (replacing that one)";
-  }
-  ConsoleWarn(dos, line, ConsoleLevel::kInfo);
-}
-
-}  // namespace
-
-void CheckCommitPossible(AreasContext& ctx, const Text& areasTarget, const Text& backupName) {
-  CheckAreasFileWritable(ctx, areasTarget);
-  CheckBackupName(ctx, backupName);
-}
-
-bool CommitAreasFile(AreasContext& ctx) {
-  PendingAreasFile& pending = ctx.pendingAreas;
-  if (ctx.options.dryRun) {
-    DescribeCommit(ctx);
-    ctx.backupKept = ctx.pendingAreas.backupName;
-    return true;
-  }
-  if (!pending.ready) return true;
-  DosMachine& dos = ctx.dos;
-  // Through a symbolic link, the file it leads to is replaced and the link stays.
   const Text& areasFile = pending.areasTarget;
-
-  // The old backup goes only now, when the new areas file is complete.
-  // A backup found without regard to case keeps the name it has on disk.
   Text backupName = pending.backupName;
   int16_t found = 0;
   ctx.files.FindFirst(backupName + '\0', pending.hiddenBackupAllowed ? kAttrHidden : 0, found);
@@ -116,13 +86,77 @@ bool CommitAreasFile(AreasContext& ctx) {
   }
   if (error != kDosOk) CopyFile(dos, areasFile, backupName);
   (void)dos.SyncDirectoryOf(backupName);
+}
 
+}  // namespace
+
+void CheckCommitPossible(AreasContext& ctx, const Text& areasTarget, const Text& backupName) {
+  CheckAreasFileWritable(ctx, areasTarget);
+  CheckBackupName(ctx, backupName);
+}
+
+AreasFileStamp StampAreasFile(AreasContext& ctx, const Text& areasTarget) {
+  AreasFileStamp stamp;
+  const std::string path = ctx.dos.HostPath(areasTarget);
+  HostEntry entry;
+  if (ctx.dos.host().Identify(path, stamp.id) != kDosOk ||
+      ctx.dos.host().Stat(path, entry) != kDosOk) {
+    return AreasFileStamp{};
+  }
+  stamp.size = entry.size;
+  stamp.modifiedTime = entry.modifiedTime;
+  stamp.modifiedNanoseconds = entry.modifiedNanoseconds;
+  return stamp;
+}
+
+void WarnAreasFileChanged(AreasContext& ctx) {
+  ConsoleWarn(ctx.dos, "Areas file " + ShownName(ctx.dos, ctx.settings.areasFile) +
+                           " changed while Vantrim worked; nothing changed, run again");
+  ctx.runFailed = true;
+}
+
+void DescribeCommit(AreasContext& ctx) {
+  const PendingAreasFile& pending = ctx.pendingAreas;
+  DosMachine& dos = ctx.dos;
+  Text line = "Would replace areas file " + ShownName(dos, ctx.settings.areasFile);
+  if (pending.areasTarget != dos.HostPath(ctx.settings.areasFile)) {
+    line += " (the file its link leads to, " + ShownName(dos, pending.areasTarget) + ")";
+  }
+  line += ", keeping the old one as " + ShownName(dos, pending.backupName);
+  uint8_t attribute = 0;
+  if (!ctx.backupNameWouldBeFree && dos.GetAttributes(pending.backupName, attribute) == kDosOk) {
+    line += " (replacing that one)";
+  }
+  ConsoleWarn(dos, line, ConsoleLevel::kInfo);
+  ctx.backupKept = pending.backupName;
+}
+
+bool CommitAreasFile(AreasContext& ctx) {
+  PendingAreasFile& pending = ctx.pendingAreas;
+  if (!pending.ready) return true;
+  DosMachine& dos = ctx.dos;
+  // Through a symbolic link, the file it leads to is replaced and the link stays.
+  const Text& areasFile = pending.areasTarget;
+  CheckCommitPossible(ctx, areasFile, pending.backupName);
+  const auto unchanged = [&ctx, &pending] {
+    if (StampAreasFile(ctx, pending.areasTarget) == pending.stamp) return true;
+    WarnAreasFileChanged(ctx);
+    return false;
+  };
+  if (!unchanged()) return false;
+  WriteCleanupList(ctx);
+
+  MakeBackup(ctx);
+
+  // An AreaFix that wrote the file meanwhile would lose its change to the rename.
+  if (!unchanged()) return false;
   RaiseIfFailed(dos, FileOperation::kRename, dos.ReplaceFile(pending.temporaryName, areasFile),
                 pending.temporaryName, areasFile);
+  pending.committed = true;
   (void)dos.SyncDirectoryOf(areasFile);
   pending.ready = false;
   pending.temporaryName.clear();
-  ctx.backupKept = backupName;
+  ctx.backupKept = pending.backupName;
   return true;
 }
 

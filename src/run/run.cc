@@ -1,8 +1,12 @@
 #include "run/run.h"
 
+#include <new>
+#include <stdexcept>
 #include <string>
 
+#include "areas/area_cleanup.h"
 #include "areas/areas_commit.h"
+#include "areas/cleanup_list.h"
 #include "areas/dropped_areas.h"
 #include "areas/prune_areas.h"
 #include "netmail/areafix_requests.h"
@@ -31,6 +35,20 @@ void StartRun(RunContext& ctx) {
                             "\r\n" + (ctx.options.dryRun ? kDryRunNotice : "") + "\r\n");
 }
 
+// Carries out the plan, in an order that leaves the node consistent wherever the run stops:
+// the new areas file goes in (the netmail is written by then, every check made, and the list
+// of directories to clean is on the disk), then the messages take their numbers, then the
+// directories go. False when the commit did not happen.
+bool ApplyPlan(RunContext& ctx) {
+  if (!CommitAreasFile(ctx)) return false;
+  // From here on the messages are owed: one that cannot take its number now waits for the
+  // next run under its temporary name.
+  PutMessagesInPlace(ctx);
+  RemovePlannedDirectories(ctx);
+  RemoveCleanupList(ctx);
+  return true;
+}
+
 // The phases in their fixed order. False when the run ended early with a notice.
 bool RunPhases(RunContext& ctx) {
   if (!TakeRunLock(ctx)) return false;
@@ -38,11 +56,10 @@ bool RunPhases(RunContext& ctx) {
   if (!ctx.settings.forwardQueueFile.empty()) ReadForwardQueue(ctx);
   RepairLeftovers(ctx);
   if (!PruneAreasFile(ctx)) return false;
-  if (ctx.droppedAreaTable.count() > 0) {
-    SortDroppedAreas(ctx.droppedAreaTable);
-    WriteDeletionReport(ctx);
-    WriteAreaFixRequests(ctx);
-  }
+  if (ctx.droppedAreaTable.count() == 0) return true;
+  SortDroppedAreas(ctx.droppedAreaTable);
+  WriteDeletionReport(ctx);
+  WriteAreaFixRequests(ctx);
   if (ctx.netmailIncomplete) {
     // The new areas file goes in only with all of its netmail; without it, the uplinks would
     // never hear of the areas that it leaves out.
@@ -50,11 +67,17 @@ bool RunPhases(RunContext& ctx) {
                              ": its netmail is incomplete");
     return false;
   }
-  if (!CommitAreasFile(ctx)) return false;
-  // From here on the messages are owed: one that cannot take its number now waits for the
-  // next run under its temporary name.
-  PutMessagesInPlace(ctx);
-  return true;
+  if (ctx.options.dryRun) {
+    DescribeCommit(ctx);
+    return true;
+  }
+  return ApplyPlan(ctx);
+}
+
+// The fault report of a run that could not finish; gives its exit status.
+int FailRun(RunContext& ctx, const RunFault& fault) {
+  ReportRunError(ctx, fault);
+  return kExitFailure;
 }
 
 // Opens the log that the options name, and from then on copies every line the run shows into
@@ -133,8 +156,15 @@ int Run(DosMachine& dos, RunOptions options) {
   try {
     if (!RunPhases(ctx)) status = kExitFailure;
   } catch (const RunFault& fault) {
-    ReportRunError(ctx, fault);
-    status = kExitFailure;
+    status = FailRun(ctx, fault);
+  } catch (const std::bad_alloc&) {
+    status = FailRun(ctx, RunFault(kFaultOutOfMemory));
+  } catch (const std::length_error&) {
+    status = FailRun(ctx, RunFault(kFaultOutOfMemory));  // a text longer than memory can hold
+  } catch (const std::exception&) {
+    // No other exception is expected of the program; it is still reported, never left to end
+    // the process with the node half done.
+    status = FailRun(ctx, RunFault(kFaultBadArgument));
   }
   if (status == kExitFailure) {
     AbandonRun(ctx);
