@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -240,6 +241,37 @@ TEST(AreasRunTest, CleanupRemovesTheWholeDirectoryOrNothing) {
     for (const std::string& d : c.directories) EXPECT_TRUE(node.dir.Exists(d));
     for (const std::string& f : c.files) EXPECT_EQ(node.dir.Exists(f), c.staysAfter) << f;
   }
+}
+
+// The rights count as well, and a name that ends in "." is the directory itself: the cleanup
+// removes it whole, or warns and deletes nothing.
+TEST(AreasRunTest, CleanupResolvesDotsAndNeedsTheRightsToEveryFile) {
+  {
+    Node node("#PASS\\A\\. A 250/5\r\n");
+    node.dir.WriteFile("PASS/A/1.MSG", "x");
+    const ProcessResult result = node.Run();
+    EXPECT_EQ(result.standardOutput, kBanner + "Deleting A from 250/5\r\n");
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_FALSE(node.dir.Exists("PASS/A"));
+  }
+  if (testing::ProgramIsForWindows()) GTEST_SKIP() << "POSIX file marks";
+  Node node("#PASS\\A A 250/5\r\n");
+  node.dir.WriteFile("PASS/A/1.MSG", "x");
+  node.dir.WriteFile("PASS/A/2.MSG", "x");
+  const std::string marked = node.dir.At("PASS/A/2.MSG");
+  if (std::system(("chattr +i '" + marked + "' 2>/dev/null").c_str()) != 0) {
+    GTEST_SKIP() << "chattr cannot mark files here (needs root and a file system that keeps "
+                    "the marks)";
+  }
+  const ProcessResult result = node.Run();
+  EXPECT_EQ(std::system(("chattr -i '" + marked + "'").c_str()), 0);
+  EXPECT_EQ(result.standardOutput,
+            kBanner +
+                "Deleting A from 250/5\r\n"
+                "Not removing directory PASS\\A: it holds 2.MSG, which Vantrim may not delete\r\n");
+  EXPECT_EQ(result.exitStatus, 1);
+  EXPECT_TRUE(node.dir.Exists("PASS/A/1.MSG"));
+  EXPECT_EQ(node.dir.ReadFile("AREAS.BBS"), "");
 }
 
 // A dropped area's directory stays while a line that stays in the areas file uses it, however
@@ -714,7 +746,7 @@ TEST(AreasRunTest, HostileFilesEndClearlyAndLoseNothing) {
     int exitStatus;
   };
   const Case cases[] = {
-      {"control file is a FIFO", "LOCAL X\r\n", true, "Could not find Areas file \r\nExiting...",
+      {"control file is a FIFO", "LOCAL X\r\n", true, "Could not find AreaFix.Ctl\r\nExiting...",
        1},
       {"areas file is a FIFO", "", false, "Could not find Areas file AREAS.BBS\r\nExiting...", 1},
       // Each with an area to drop, so that the file is replaced.

@@ -70,6 +70,7 @@ struct NodeCase {
   std::vector<std::pair<std::string, std::string>> files;
   std::vector<std::string> directories;
   void (*prepare)(const ScratchDirectory&) = nullptr;
+  bool posixOnly = false;  // a fixture (a device, a pipe) that a Windows build has no kind of
 
   std::string output;  // after the banner
   // The line on standard error that explains a fault or a refusal, without its line end;
@@ -109,6 +110,7 @@ class WholeRunTest : public ::testing::TestWithParam<NodeCase> {};
 
 TEST_P(WholeRunTest, LeavesTheNodeAsExpected) {
   const NodeCase& c = GetParam();
+  if (c.posixOnly && ProgramIsForWindows()) GTEST_SKIP() << "a POSIX fixture";
   ScratchDirectory node;
   if (!c.copyOf.empty()) {
     fs::copy(std::string(VANTRIM_SOURCE_DIR) + "/" + c.copyOf, node.path(),
@@ -553,6 +555,126 @@ INSTANTIATE_TEST_SUITE_P(
         OtherZone("OtherZoneWithOnlyOurPassword", "PASSWORD 2:250/5 OURS x\r\n",
                   "No Password on file", "No Password for 3:250/5\r\n"),
         ControlBytesInWarnings()),
+    [](const ::testing::TestParamInfo<NodeCase>& param) { return param.param.name; });
+
+// The sysop's mistakes and formats that leave the run in doubt: each keeps what it would
+// otherwise lose, and says why. `areas` is the areas file AREAS.BBS; every passthrough area
+// has a directory P/<tag> with one file. Only A (fed by 250/5) is dropped unless a case says.
+NodeCase Doubt(std::string name, std::string control, std::string queue, std::string areas) {
+  NodeCase c;
+  c.name = std::move(name);
+  c.files = {{"AREAFIX.CTL", std::move(control)}, {"AREAS.BBS", areas}};
+  if (!queue.empty()) c.files.emplace_back("FWDQUE.TXT", std::move(queue));
+  c.directories = {"NETMAIL"};
+  for (const std::string& line : {std::string("A"), std::string("RETRO")}) {
+    c.files.emplace_back("P/" + line + "/1.PKT", "x");
+  }
+  c.areasFile = "AREAS.BBS";
+  c.backup = "AREAS.BAK";
+  return c;
+}
+
+// The drop of A from 250/5 with its report and request, as most doubt cases end.
+void DropsA(NodeCase& c, const std::string& password, int16_t ownNode = 1) {
+  c.removed = {"P/A/"};
+  c.messages = {
+      {"NETMAIL/" + ProgramMessageName(1),
+       Report("Joe Sysop", 250, ownNode, {Deleted("A", "250/5")})},
+      {"NETMAIL/" + ProgramMessageName(2), Request(password, 250, ownNode, 250, 5, {" -A"})},
+  };
+}
+
+const std::string kAreasWithA = "#P\\A A 250/5\r\n#P\\RETRO RETRO 250/5\r\n";
+
+// A queue in any of the forms a sysop's tools write keeps RETRO: TABs between the words, the
+// tag in another letter case, a byte-order mark at the start.
+NodeCase QueueInEveryForm(std::string name, std::string queue) {
+  NodeCase c = Doubt(std::move(name), Control("FORWARD_QUE FWDQUE.TXT\r\nPASSWORD 250/5 S5 x\r\n"),
+                     std::move(queue), kAreasWithA);
+  c.output = "Deleting A from 250/5\r\n";
+  c.newAreas = "#P\\RETRO RETRO 250/5\r\n";
+  DropsA(c, "S5");
+  return c;
+}
+
+// A keyword the reader does not know is passed over, as ever, but told: with the queue lost
+// to a misspelling, RETRO goes, and the exit status stays 0.
+NodeCase MisspeltQueueKeyword() {
+  NodeCase c =
+      Doubt("MisspeltQueueKeyword", Control("FORWARD_QUEUE FWDQUE.TXT\r\nPASSWORD 250/5 S5 x\r\n"),
+            "1 2 RETRO x\r\n", kAreasWithA);
+  c.output =
+      "AREAFIX.CTL line 5 sets nothing: is FORWARD_QUEUE meant to be FORWARD_QUE?\r\n"
+      "Deleting A from 250/5\r\n"
+      "Deleting RETRO from 250/5\r\n";
+  c.newAreas = "";
+  DropsA(c, "S5");
+  c.removed.push_back("P/RETRO/");
+  c.messages[0].second.lines.push_back(Deleted("RETRO", "250/5"));
+  c.messages[1].second.lines.push_back(" -RETRO");
+  return c;
+}
+
+// Without an ADDRESS line taken every message would come from 0/0: the run ends before it
+// changes anything.
+NodeCase NoAddressTaken(std::string name, std::string addressLine, std::string warning) {
+  NodeCase c = Refused(
+      std::move(name), addressLine + "NETMAIL NETMAIL\r\nAREASFILE AREAS.BBS\r\nSYSOP Joe\r\n",
+      warning + "No ADDRESS in AREAFIX.CTL: requests would come from 0/0\r\nExiting...",
+      "vantrim: AREAFIX.CTL has no ADDRESS line: add one that names the node's own address");
+  return c;
+}
+
+// Our address is the first word of ADDRESS, never a reading of all of them; a PASSWORD line
+// that the early stop leaves unread is told, and the run ends with status 1.
+NodeCase AddressListAndUnreadPassword() {
+  NodeCase c = Doubt("AddressListAndUnreadPassword",
+                     "ADDRESS 2:250/1 2:250/2\r\nNETMAIL NETMAIL\r\nAREASFILE AREAS.BBS\r\n"
+                     "SYSOP Joe Sysop\r\nFORWARD_QUE FWDQUE.TXT\r\nPASSWORD 250/6 S6 x\r\n"
+                     "SYSOP Joe Sysop\r\nPASSWORD 250/5 S5 x\r\n",
+                     "1 2 RETRO x\r\n", kAreasWithA);
+  c.output =
+      "AREAFIX.CTL line 1: ADDRESS holds more than one word; taking 2:250/1\r\n"
+      "AREAFIX.CTL line 8 is not read: reading stops once the settings are there and the "
+      "PASSWORD lines are behind; move it up to the other PASSWORD lines\r\n"
+      "Deleting A from 250/5\r\n"
+      "No Password for 250/5\r\n";
+  c.exitStatus = 1;
+  c.newAreas = "#P\\RETRO RETRO 250/5\r\n";
+  DropsA(c, "No Password on file");
+  return c;
+}
+
+// A queue that is no regular file could be read without end: the run refuses it. (A link to
+// the null device: the snapshot of the node reads every file, and a pipe would hold it.)
+NodeCase QueueIsADevice() {
+  NodeCase c = Refused("QueueIsADevice", Control("FORWARD_QUE FWDQUE.TXT\r\n"),
+                       "Could not read forward queue FWDQUE.TXT: it is not a regular file\r\n"
+                       "Exiting...",
+                       "vantrim: the forward queue FWDQUE.TXT is a device or pipe: name the queue "
+                       "file itself in the FORWARD_QUE line of AREAFIX.CTL");
+  c.prepare = [](const ScratchDirectory& d) {
+    fs::create_symlink("/dev/null", d.At("FWDQUE.TXT"));
+  };
+  c.posixOnly = true;
+  return c;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Doubts, WholeRunTest,
+    ::testing::Values(
+        QueueInEveryForm("QueueWithTabs", "20261220\t2:250/12 RETRO waiting\r\n"),
+        QueueInEveryForm("QueueTagAfterTab", "1 2 RETRO\twaiting\r\n"),
+        QueueInEveryForm("QueueInOtherCase", "1 2 retro x\r\n"),
+        QueueInEveryForm("QueueWithByteOrderMark",
+                         "\xEF\xBB\xBF"
+                         "1 2 RETRO x\r\n"),
+        MisspeltQueueKeyword(),
+        NoAddressTaken("NoAddressMisspelt", "ADRESS 2:250/1\r\n",
+                       "AREAFIX.CTL line 1 sets nothing: is ADRESS meant to be ADDRESS?\r\n"),
+        NoAddressTaken("NoAddressAfterTab", "ADDRESS\t2:250/1\r\n",
+                       "AREAFIX.CTL line 1 sets nothing: a TAB, not a space, follows ADDRESS\r\n"),
+        NoAddressTaken("NoAddressLine", "", ""), AddressListAndUnreadPassword(), QueueIsADevice()),
     [](const ::testing::TestParamInfo<NodeCase>& param) { return param.param.name; });
 
 }  // namespace

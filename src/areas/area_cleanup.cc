@@ -153,8 +153,22 @@ class LinePath {
   HostFileId selfId_;
 };
 
-// The reason for a cleanup that an entry of the directory stopped.
+// The reason for a cleanup that the directory, its rights or one of its entries stopped.
 std::string RefusalReason(const DosMachine::Refusal& refusal) {
+  using Kind = DosMachine::Refusal::Kind;
+  switch (refusal.kind) {
+    case Kind::kParentRights:
+      return "Vantrim may not remove it from its parent directory";
+    case Kind::kDirectoryRights:
+      return "Vantrim may not delete files in it";
+    case Kind::kEntryRights:
+      return "it holds " + refusal.entry + ", which Vantrim may not delete";
+    case Kind::kPathThroughLink:
+      return "its name leads through a symbolic link and \"..\"";
+    case Kind::kEntry:
+    case Kind::kNone:
+      break;
+  }
   const char* kind = "the read-only file ";
   if ((refusal.attribute & kAttrDirectory) != 0) {
     kind = "the subdirectory ";
@@ -213,7 +227,8 @@ void WarnCouldNotRemove(AreasContext& ctx, const Text& directory, DosError error
 void WarnIfRefused(AreasContext& ctx, const Text& directory, DosError error,
                    const DosMachine::Refusal& refusal) {
   if (error == kDosOk || error == kDosNoMoreFiles || error == kDosPathNotFound) return;
-  if (!refusal.entry.empty()) return WarnNotRemoving(ctx, directory, RefusalReason(refusal));
+  if (refusal.kind != DosMachine::Refusal::Kind::kNone)
+    return WarnNotRemoving(ctx, directory, RefusalReason(refusal));
   WarnCouldNotRemove(ctx, directory, error);
 }
 

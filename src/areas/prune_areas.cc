@@ -165,11 +165,7 @@ bool PruneAreasFile(AreasContext& ctx) {
   ctx.files.FileExists(areasFile + '\0', found);
   // A device or a pipe opens, but holds no areas file to replace.
   const Text areasTarget = ctx.dos.ResolveLinks(areasFile);
-  uint8_t attribute = 0;
-  if (found != 0 && ctx.dos.GetAttributes(areasTarget, attribute) == kDosOk &&
-      (attribute & kAttrSystem) != 0) {
-    found = 0;
-  }
+  if (found != 0 && IsDeviceOrPipe(ctx.dos, areasFile)) found = 0;
   if (found == 0) {
     ConsoleWrite(ctx.dos, "Could not find Areas file " + areasFile + "\r\nExiting...",
                  ConsoleLevel::kFault);
@@ -208,6 +204,13 @@ bool PruneAreasFile(AreasContext& ctx) {
                      "\r\nExiting...",
                  ConsoleLevel::kFault);
     ExplainMissing(ctx, ctx.settings.netmailDir, "netmail directory", "NETMAIL");
+    return false;
+  }
+  if (!plan.drops.empty() && !ctx.settings.addressTaken) {
+    // Every message would name 0/0 as its sender, and the uplinks could not answer it.
+    ConsoleWrite(ctx.dos, "No ADDRESS in AREAFIX.CTL: requests would come from 0/0\r\nExiting...",
+                 ConsoleLevel::kFault);
+    ExplainMissing(ctx, "", "node's own address", "ADDRESS");
     return false;
   }
   if (plan.drops.empty() && plan.warnings == 0) return true;

@@ -53,7 +53,7 @@ bool ApplyPlan(RunContext& ctx) {
 bool RunPhases(RunContext& ctx) {
   if (!TakeRunLock(ctx)) return false;
   if (!ReadControlFile(ctx)) return false;
-  if (!ctx.settings.forwardQueueFile.empty()) ReadForwardQueue(ctx);
+  if (!ctx.settings.forwardQueueFile.empty() && !ReadForwardQueue(ctx)) return false;
   RepairLeftovers(ctx);
   if (!PruneAreasFile(ctx)) return false;
   if (ctx.droppedAreaTable.count() == 0) return true;

@@ -35,6 +35,18 @@ Text ReadTextFileBytes(DosMachine& dos, std::string_view name) {
   return content;
 }
 
+std::string_view WithoutByteOrderMark(std::string_view content) {
+  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+  if (content.starts_with(kByteOrderMark)) content.remove_prefix(kByteOrderMark.size());
+  return content;
+}
+
+bool IsDeviceOrPipe(DosMachine& dos, std::string_view name) {
+  uint8_t attribute = 0;
+  return dos.GetAttributes(dos.ResolveLinks(name), attribute) == kDosOk &&
+         (attribute & kAttrSystem) != 0;
+}
+
 void LineSplitter::Append(std::string_view bytes, std::size_t position, std::size_t end,
                           Text& line) {
   const std::string_view span = bytes.substr(position, end - position);

@@ -21,6 +21,13 @@ namespace vantrim {
 // read.
 Text ReadTextFileBytes(DosMachine& dos, std::string_view name);
 
+// The bytes without the UTF-8 byte-order mark that an editor may put at the start of a file.
+std::string_view WithoutByteOrderMark(std::string_view content);
+
+// Whether `name`, after its links are followed, is a device, a pipe or a socket: it opens, but
+// holds no file to read to an end or to replace.
+bool IsDeviceOrPipe(DosMachine& dos, std::string_view name);
+
 enum class LineEnd { kCrLf, kLf };
 
 // How LineWriter makes its file: kReplace empties a file of that name, kNew refuses one
