@@ -268,7 +268,7 @@ TEST(AreasRunTest, CleanupResolvesDotsAndNeedsTheRightsToEveryFile) {
   EXPECT_EQ(result.standardOutput,
             kBanner +
                 "Deleting A from 250/5\r\n"
-                "Not removing directory PASS\\A: it holds 2.MSG, which Vantrim may not delete\r\n");
+                "Not removing directory PASS/A: it holds 2.MSG, which Vantrim may not delete\r\n");
   EXPECT_EQ(result.exitStatus, 1);
   EXPECT_TRUE(node.dir.Exists("PASS/A/1.MSG"));
   EXPECT_EQ(node.dir.ReadFile("AREAS.BBS"), "");
