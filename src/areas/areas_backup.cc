@@ -174,8 +174,10 @@ void RemoveSecondNameOfAreasFile(AreasContext& ctx, std::string_view backupName)
   if (IsSymbolicLink(ctx.dos, areasFile) || IsSymbolicLink(ctx.dos, backupName)) return;
   if (ctx.options.dryRun) {
     ctx.backupNameWouldBeFree = true;
-    ConsoleWarn(ctx.dos, "Would remove " + Text(backupName) +
-                             ": a stopped run left it as a second name of the areas file");
+    ConsoleWarn(ctx.dos,
+                "Would remove " + ShownName(ctx.dos, backupName) +
+                    ": a stopped run left it as a second name of the areas file",
+                ConsoleLevel::kInfo);
     return;
   }
   if (ctx.dos.DeleteOwnFile(backupName) == kDosOk) (void)ctx.dos.SyncDirectoryOf(backupName);

@@ -35,7 +35,9 @@ void RepairLeftovers(RunContext& ctx) {
   FinishStoppedCleanup(ctx);
   if (!Exists(ctx.dos, temporaryAreas)) return;
   if (ctx.options.dryRun) {
-    ConsoleWarn(ctx.dos, "Would remove " + temporaryAreas + ": a stopped run left it");
+    ConsoleWarn(ctx.dos,
+                "Would remove " + ShownName(ctx.dos, temporaryAreas) + ": a stopped run left it",
+                ConsoleLevel::kInfo);
   } else {
     (void)ctx.dos.DeleteOwnFile(temporaryAreas);
   }
