@@ -88,14 +88,14 @@ TEST(AreasRunTest, DropsSingleLinkAreasAndKeepsTheRest) {
 
 TEST(AreasRunTest, TrimsEveryLineAndEndsEachWithCrLf) {
   Node node(
-      " \t; comment, \"quoted\" \t\r\n   \r\n\r\n  LOCAL X  \r\n#P\\A A 250/5 250/6 \r\nLAST"
-      "\x1a#P\\B B 250/5\r\n");
+      " \t; comment, \"quoted\" \t\r\n   \r\n\r\n  LOCAL X  \r\n#P\\A A 250/5 250/6 \r\n"
+      "  #P\\Z Z 250/5\r\nLAST\x1a#P\\B B 250/5\r\n");
   const ProcessResult result = node.Run();
-  EXPECT_EQ(result.standardOutput, kBanner);
+  EXPECT_EQ(result.standardOutput, kBanner + "Deleting Z from 250/5\r\n");
   EXPECT_EQ(result.exitStatus, 0);
   EXPECT_EQ(node.dir.ReadFile("AREAS.BBS"),
             "; comment, \"quoted\"\r\n\r\n\r\nLOCAL X\r\n#P\\A A 250/5 250/6\r\nLAST\r\n");
-  EXPECT_TRUE(node.Messages().empty());
+  EXPECT_EQ(node.Messages().size(), 2u) << "a report and a request, for Z alone";
 }
 
 TEST(AreasRunTest, UnixAreasFileStaysUnix) {
@@ -133,18 +133,18 @@ TEST(AreasRunTest, BackupNameIsThePathCutBeforeItsFirstDot) {
     EXPECT_EQ(result.exitStatus, 0);
     EXPECT_EQ(node.dir.ReadFile(c.hostFile), "LOCAL X\r\n");
     EXPECT_EQ(node.dir.ReadFile(c.backup), "#P\\A A 250/5\r\nLOCAL X\r\n");
-    // The next run replaces that backup.
-    node.dir.WriteFile(c.hostFile, "LOCAL Y\r\n");
+    // The next run that drops an area replaces that backup.
+    node.dir.WriteFile(c.hostFile, "#P\\B B 250/5\r\nLOCAL Y\r\n");
     EXPECT_EQ(node.Run().exitStatus, 0);
-    EXPECT_EQ(node.dir.ReadFile(c.backup), "LOCAL Y\r\n");
+    EXPECT_EQ(node.dir.ReadFile(c.backup), "#P\\B B 250/5\r\nLOCAL Y\r\n");
   }
 }
 
 TEST(AreasRunTest, BackupOfAnEarlierRunIsReplaced) {
-  Node node("LOCAL NEW\r\n");
+  Node node("#P\\A A 250/5\r\nLOCAL NEW\r\n");
   node.dir.WriteFile("AREAS.BAK", "LOCAL OLD\r\n");
   EXPECT_EQ(node.Run().exitStatus, 0);
-  EXPECT_EQ(node.dir.ReadFile("AREAS.BAK"), "LOCAL NEW\r\n");
+  EXPECT_EQ(node.dir.ReadFile("AREAS.BAK"), "#P\\A A 250/5\r\nLOCAL NEW\r\n");
 }
 
 // A file that a stopped run left under the temporary name is replaced, never written through:
@@ -406,9 +406,10 @@ TEST(AreasRunTest, AreasFileBehindALinkIsReplacedWhereItLies) {
   EXPECT_EQ(info.st_mode & 07777, 0640u);
   EXPECT_FALSE(node.dir.Exists("REAL/VANTRIM.$$$"));
   EXPECT_FALSE(node.dir.Exists("VANTRIM.$$$"));
+  node.dir.WriteFile("REAL/AREAS.BBS", "#P\\B B 250/5\r\nLOCAL X\r\n");
   const ProcessResult again = node.Run();
   EXPECT_EQ(again.exitStatus, 0);
-  EXPECT_EQ(node.dir.ReadFile("AREAS.BAK"), "LOCAL X\r\n");
+  EXPECT_EQ(node.dir.ReadFile("AREAS.BAK"), "#P\\B B 250/5\r\nLOCAL X\r\n");
 }
 
 // Run as root, the new areas file keeps the owner and group of the old one, so that the
@@ -431,6 +432,27 @@ TEST(AreasRunTest, AreasFileKeepsItsOwnerAndGroup) {
   EXPECT_EQ(info.st_mode & 07777, 0664u);
 }
 
+// Run as root, the report and the requests belong to the netmail directory's owner and group,
+// so that a tosser running as the node's user can mark them sent.
+TEST(AreasRunTest, MessagesTakeTheNetmailDirectorysOwnerAndGroup) {
+  if (::geteuid() != 0) {
+    GTEST_SKIP() << "changing a fixture's owner needs root; run the tests as root to check it";
+  }
+  if (testing::ProgramIsForWindows()) GTEST_SKIP() << "POSIX owners";
+  Node node("#P\\A A 250/5\r\n#P\\B B 250/7\r\nLOCAL X\r\n");
+  ASSERT_EQ(::chown(node.dir.At("NETMAIL").c_str(), 1234, 5678), 0);
+  const ProcessResult result = node.Run();
+  EXPECT_EQ(result.exitStatus, 0) << result.standardOutput;
+  ASSERT_EQ(node.Messages(), (std::vector<std::string>{"1.msg", "2.msg", "3.msg"}));
+  for (const std::string& name : node.Messages()) {
+    SCOPED_TRACE(name);
+    struct stat info {};
+    ASSERT_EQ(::stat(node.dir.At("NETMAIL/" + name).c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, 1234u);
+    EXPECT_EQ(info.st_gid, 5678u);
+  }
+}
+
 TEST(AreasRunTest, MissingNetmailDirectoryStopsBeforeAnyDirectoryGoes) {
   for (const std::string& control :
        {ControlFile(), std::string("ADDRESS 2:250/1\r\nAREASFILE AREAS.BBS\r\n")}) {
@@ -447,12 +469,33 @@ TEST(AreasRunTest, MissingNetmailDirectoryStopsBeforeAnyDirectoryGoes) {
   }
 }
 
-TEST(AreasRunTest, RunThatDropsNothingNeverLooksForTheNetmailDirectory) {
-  Node node("#P\\A A 250/5 250/6\r\n", "AREASFILE AREAS.BBS\r\n");
+// Nor does it write anything: the areas file, the backup of the last real change and their
+// times stay as they are, and no temporary file is made.
+TEST(AreasRunTest, RunThatDropsNothingChangesNothing) {
+  Node node("  #P\\A A 250/5 250/6  \r\n#P\\B\r\n", "AREASFILE AREAS.BBS\r\n");
+  node.dir.WriteFile("AREAS.BAK", "LOCAL OLD\r\n");
+  ::rmdir(node.dir.At("NETMAIL").c_str());
+  struct stat areasBefore {};
+  struct stat backupBefore {};
+  ASSERT_EQ(::stat(node.dir.At("AREAS.BBS").c_str(), &areasBefore), 0);
+  ASSERT_EQ(::stat(node.dir.At("AREAS.BAK").c_str(), &backupBefore), 0);
+  const std::vector<std::string> tree = node.dir.Tree();
+  ::sleep(1);  // a rewrite would show in the times
   const ProcessResult result = node.Run();
-  EXPECT_EQ(result.standardOutput, kBanner);
+  EXPECT_EQ(result.standardOutput, kBanner + "Keeping malformed line #P\\B\r\n");
   EXPECT_EQ(result.exitStatus, 0);
-  EXPECT_EQ(node.dir.ReadFile("AREAS.BAK"), "#P\\A A 250/5 250/6\r\n");
+  EXPECT_EQ(node.dir.Tree(), tree);
+  EXPECT_EQ(node.dir.ReadFile("AREAS.BBS"), "  #P\\A A 250/5 250/6  \r\n#P\\B\r\n");
+  EXPECT_EQ(node.dir.ReadFile("AREAS.BAK"), "LOCAL OLD\r\n");
+  for (const auto& [name, before] :
+       {std::pair{"AREAS.BBS", areasBefore}, {"AREAS.BAK", backupBefore}}) {
+    SCOPED_TRACE(name);
+    struct stat after {};
+    ASSERT_EQ(::stat(node.dir.At(name).c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_mtime, before.st_mtime);
+    EXPECT_EQ(after.st_ctime, before.st_ctime);
+  }
 }
 
 TEST(AreasRunTest, MalformedLinesStayWithAWarning) {
@@ -660,11 +703,13 @@ TEST(AreasRunTest, HostileFilesEndClearlyAndLoseNothing) {
     int exitStatus;
   };
   const Case cases[] = {
-      {"control file is a FIFO", "LOCAL X\r\n", true, "Could not find Areas file \r\nExiting...",
+      {"control file is a FIFO", "LOCAL X\r\n", true, "Could not find AreaFix.Ctl\r\nExiting...",
        1},
       {"areas file is a FIFO", "", false, "Could not find Areas file AREAS.BBS\r\nExiting...", 1},
-      {"NUL-filled areas file", std::string(100000, '\0'), false, "", 0},
-      {"binary areas file", binary, false, "", 0},
+      // Each with an area to drop, so that the file is replaced.
+      {"NUL-filled areas file", "#P\\A A 250/5\r\n" + std::string(100000, '\0'), false,
+       "Deleting A from 250/5\r\n", 0},
+      {"binary areas file", "#P\\A A 250/5\r\n" + binary, false, "", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -687,10 +732,11 @@ TEST(AreasRunTest, HostileFilesEndClearlyAndLoseNothing) {
     EXPECT_EQ(result.exitStatus, c.exitStatus);
     if (c.exitStatus == 0) {
       EXPECT_EQ(node.dir.ReadFile("AREAS.BAK"), c.areas);
+      EXPECT_FALSE(node.Messages().empty());
     } else {
       EXPECT_FALSE(node.dir.Exists("AREAS.BAK"));
+      EXPECT_TRUE(node.Messages().empty());
     }
-    EXPECT_TRUE(node.Messages().empty());
   }
 }
 

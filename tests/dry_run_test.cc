@@ -225,6 +225,15 @@ std::vector<DryRunCase> Cases() {
   };
 }
 
+// The text with the node's directory, where it names it, read as "NODE".
+std::string WithNodeDirectory(std::string text, const std::string& directory) {
+  const std::string shown = testing::ProgramPath(directory);
+  for (std::size_t at = text.find(shown); at != std::string::npos; at = text.find(shown, at)) {
+    text.replace(at, shown.size(), "NODE");
+  }
+  return text;
+}
+
 void Build(const DryRunCase& c, const ScratchDirectory& node) {
   if (c.copySample) {
     fs::copy(std::string(VANTRIM_SOURCE_DIR) + "/sample/node", node.path(),
@@ -248,7 +257,6 @@ TEST(DryRunTest, ChangesNothingAndTellsWhatARunWouldPrint) {
     const std::map<std::string, EntryState> before = Snapshot(dry);
 
     const ProcessResult dryRun = RunVantrim({"--dry-run"}, dry.path());
-    EXPECT_EQ(dryRun.standardError, "");
     EXPECT_EQ(dryRun.exitStatus, c.exitStatus);
     const std::map<std::string, EntryState> after = Snapshot(dry);
     for (const auto& [path, state] : before) {
@@ -260,6 +268,9 @@ TEST(DryRunTest, ChangesNothingAndTellsWhatARunWouldPrint) {
 
     const ProcessResult run = RunVantrim({}, real.path());
     EXPECT_EQ(run.exitStatus, dryRun.exitStatus);
+    // The same explanations, and no change that the dry run tried.
+    EXPECT_EQ(WithNodeDirectory(dryRun.standardError, dry.path()),
+              WithNodeDirectory(run.standardError, real.path()));
     ASSERT_TRUE(dryRun.standardOutput.starts_with(kBanner + kDryRunNotice));
     EXPECT_EQ(WithoutDryRunLines(dryRun.standardOutput), run.standardOutput);
   }

@@ -11,6 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "dos/dos_machine.h"
+#include "dos/host.h"
+#include "netmail/message_store.h"
 #include "testing/scratch_directory.h"
 
 namespace vantrim {
@@ -65,30 +68,25 @@ TEST(RunLockTest, ASecondRunTouchesNothingAndEndsWithStatusOne) {
   EXPECT_EQ(Netmail(node), (std::vector<std::string>{"1.msg", "2.msg", "3.msg"}));
 }
 
+// The name a run of `node` gives its temporary message `index` when its new areas file is
+// `areasFile`.
+std::string TemporaryName(const ScratchDirectory& node, const std::string& areasFile, int index) {
+  auto host = MakeNativeHost();
+  DosMachine dos(*host);
+  const TemporaryMessageTag tag{NodeTag(*host, node.path()), AreasFileTag(dos, node.At(areasFile))};
+  return TemporaryMessageName(tag, index, host->NamesAreCaseSensitive());
+}
+
 TEST(LeftoversTest, AStoppedRunsLeftoversAreClearedBeforePlanning) {
+  enum class Stopped { kBeforeCommit, kBeforeNumbers, kInTheSecondStepOfANumber };
   struct Case {
     const char* name;
-    bool committed;  // the stopped run had put its new areas file in place
-    const char* dryRunTells;
+    Stopped stopped;
   };
-  for (const Case& c : {Case{"stopped before the new file went in", false,
-                             "Would remove MAIL\\vtmsg001.tmp: a stopped run left it\r\n"
-                             "Would remove MAIL\\vtmsg002.tmp: a stopped run left it\r\n"
-                             "Would remove MAIL\\vtmsg003.tmp: a stopped run left it\r\n"
-                             "Would remove MAIL\\vtmsg004.tmp: a stopped run left it\r\n"
-                             "Would remove AREAS.BAK: a stopped run left it as a second name of "
-                             "the areas file\r\n"
-                             "Would remove VANTRIM.$$$: a stopped run left it\r\n"
-                             "Deleting A from 250/5\r\n"},
-                        Case{"stopped before its messages had numbers", true,
-                             "Would number message MAIL\\vtmsg001.tmp as MAIL\\1.msg: a stopped "
-                             "run left it\r\n"
-                             "Would number message MAIL\\vtmsg002.tmp as MAIL\\2.msg: a stopped "
-                             "run left it\r\n"
-                             "Would number message MAIL\\vtmsg003.tmp as MAIL\\3.msg: a stopped "
-                             "run left it\r\n"
-                             "Would remove MAIL\\vtmsg004.tmp: a stopped run left it\r\n"
-                             "Would replace areas file AREAS.BBS"}}) {
+  for (const Case& c : {Case{"stopped before the new file went in", Stopped::kBeforeCommit},
+                        Case{"stopped before its messages had numbers", Stopped::kBeforeNumbers},
+                        Case{"stopped between the link and the unlink of a number",
+                             Stopped::kInTheSecondStepOfANumber}}) {
     SCOPED_TRACE(c.name);
     ScratchDirectory node;
     BuildNode(node);
@@ -96,12 +94,8 @@ TEST(LeftoversTest, AStoppedRunsLeftoversAreClearedBeforePlanning) {
     auto first = RunProcess(VANTRIM_BINARY, {}, node.path());
     ASSERT_EQ(first.exitStatus, 0);
     const std::string report = node.ReadFile("MAIL/1.msg");
-    for (const char* name : {"1.msg", "2.msg", "3.msg"}) {
-      fs::rename(node.At(std::string("MAIL/") + name),
-                 node.At(std::string("MAIL/vtmsg00") + name[0] + ".tmp"));
-    }
-    node.WriteFile("MAIL/vtmsg004.tmp", report.substr(0, 200));  // cut off mid-write
-    if (!c.committed) {
+    std::string areasFile = "AREAS.BBS";
+    if (c.stopped == Stopped::kBeforeCommit) {
       // The old file under both names, the new one still temporary; the areas come back.
       node.WriteFile("AREAS.BBS", kOldAreas);
       fs::remove(node.At("AREAS.BAK"));
@@ -109,25 +103,94 @@ TEST(LeftoversTest, AStoppedRunsLeftoversAreClearedBeforePlanning) {
       node.WriteFile("VANTRIM.$$$", kNewAreas);
       node.WriteFile("P/A/1.PKT", "a");
       node.WriteFile("P/B/1.PKT", "b");
+      areasFile = "VANTRIM.$$$";
     }
+    std::vector<std::string> temporary;
+    for (int i = 0; i < 4; ++i) temporary.push_back(TemporaryName(node, areasFile, i));
+    // Stopped in the numbering, the first two have their numbers and the third two names.
+    const bool secondStep = c.stopped == Stopped::kInTheSecondStepOfANumber;
+    for (int i = secondStep ? 2 : 0; i < 3; ++i) {
+      const std::string numbered = "MAIL/" + std::to_string(i + 1) + ".msg";
+      if (secondStep) {
+        fs::create_hard_link(node.At(numbered), node.At("MAIL/" + temporary[i]));
+      } else {
+        fs::rename(node.At(numbered), node.At("MAIL/" + temporary[i]));
+      }
+    }
+    node.WriteFile("MAIL/" + temporary[3], report.substr(0, 200));  // cut off mid-write
+    std::string tells;
+    for (int i = secondStep ? 2 : 0; i < 4; ++i) {
+      const std::string name = "MAIL\\" + temporary[i];
+      if (c.stopped == Stopped::kBeforeCommit || i == 3) {
+        tells += "Would remove " + name + ": a stopped run left it\r\n";
+      } else if (secondStep) {
+        tells += "Would remove " + name + ": a stopped run left it as a second name of a " +
+                 "numbered message\r\n";
+      } else {
+        tells += "Would number message " + name + " as MAIL\\" + std::to_string(i + 1) +
+                 ".msg: a stopped run left it\r\n";
+      }
+    }
+    tells += c.stopped == Stopped::kBeforeCommit
+                 ? "Would remove AREAS.BAK: a stopped run left it as a second name of the areas "
+                   "file\r\nWould remove VANTRIM.$$$: a stopped run left it\r\n"
+                   "Deleting A from 250/5\r\n"
+                 : "";
 
     // A dry run tells the repairs and makes none.
     const std::vector<std::string> tree = node.Tree();
     auto dry = RunProcess(VANTRIM_BINARY, {"--dry-run"}, node.path());
     EXPECT_EQ(dry.exitStatus, 0) << dry.standardOutput;
     EXPECT_EQ(node.Tree(), tree);
-    EXPECT_TRUE(dry.standardOutput.find(c.dryRunTells) != std::string::npos) << dry.standardOutput;
+    EXPECT_TRUE(dry.standardOutput.find(tells) != std::string::npos)
+        << dry.standardOutput << "\nwanted:\n"
+        << tells;
 
     auto next = RunProcess(VANTRIM_BINARY, {}, node.path());
     EXPECT_EQ(next.exitStatus, 0) << next.standardOutput;
     EXPECT_EQ(node.ReadFile("AREAS.BBS"), kNewAreas);
     EXPECT_FALSE(fs::equivalent(node.At("AREAS.BBS"), node.At("AREAS.BAK")));
-    EXPECT_EQ(node.ReadFile("AREAS.BAK"), c.committed ? kNewAreas : kOldAreas);
+    // Where the new file had gone in, nothing is left to drop, and nothing is rewritten.
+    EXPECT_EQ(node.ReadFile("AREAS.BAK"), kOldAreas);
     EXPECT_FALSE(node.Exists("VANTRIM.$$$"));
     // The report and the two requests, once each, whole.
     EXPECT_EQ(Netmail(node), (std::vector<std::string>{"1.msg", "2.msg", "3.msg"}));
     EXPECT_EQ(node.ReadFile("MAIL/1.msg").substr(190), report.substr(190));
   }
+}
+
+// Two nodes that share one netmail directory: a run of one never numbers or removes what a
+// stopped run of the other left there.
+TEST(LeftoversTest, ANodeLeavesAnotherNodesLeftoversAlone) {
+  ScratchDirectory first;
+  BuildNode(first);
+  ScratchDirectory second;
+  BuildNode(second);
+  fs::remove(second.At("MAIL"));
+  std::string control = second.ReadFile("AREAFIX.CTL");
+  control.replace(control.find("NETMAIL MAIL"), 12, "NETMAIL " + first.At("MAIL"));
+  second.WriteFile("AREAFIX.CTL", control);
+  ASSERT_EQ(RunProcess(VANTRIM_BINARY, {}, first.path()).exitStatus, 0);
+  // The first node's run stopped before its messages had numbers.
+  std::vector<std::string> leftovers;
+  for (int i = 0; i < 3; ++i) {
+    leftovers.push_back(TemporaryName(first, "AREAS.BBS", i));
+    fs::rename(first.At("MAIL/" + std::to_string(i + 1) + ".msg"),
+               first.At("MAIL/" + leftovers[i]));
+  }
+
+  auto other = RunProcess(VANTRIM_BINARY, {}, second.path());
+  EXPECT_EQ(other.exitStatus, 0) << other.standardOutput;
+  std::vector<std::string> expected = {"1.msg", "2.msg", "3.msg"};
+  expected.insert(expected.end(), leftovers.begin(), leftovers.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(Netmail(first), expected);
+
+  // Its own next run numbers them after the other node's.
+  auto own = RunProcess(VANTRIM_BINARY, {}, first.path());
+  EXPECT_EQ(own.exitStatus, 0) << own.standardOutput;
+  EXPECT_EQ(Netmail(first),
+            (std::vector<std::string>{"1.msg", "2.msg", "3.msg", "4.msg", "5.msg", "6.msg"}));
 }
 
 }  // namespace

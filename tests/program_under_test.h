@@ -4,6 +4,7 @@
 // README says that Windows differs: messages are named N.MSG there.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -28,6 +29,19 @@ inline std::vector<std::string> ProgramCommand() {
 }
 
 inline bool ProgramIsForWindows() { return ProgramCommand().back().ends_with(".exe"); }
+
+// The host path `path` as the program under test spells it: with the drive that Wine gives the
+// root, and "/" between directories (texts compared with ProgramText).
+inline std::string ProgramPath(const std::string& path) {
+  return ProgramIsForWindows() ? "Z:" + path : path;
+}
+
+// A text of the program with "\\" read as "/" for a Windows program, so that one expected
+// text holds for both.
+inline std::string ProgramText(std::string text) {
+  if (ProgramIsForWindows()) std::replace(text.begin(), text.end(), '\\', '/');
+  return text;
+}
 
 // The name that the program gives message `number`.
 inline std::string ProgramMessageName(int64_t number) {

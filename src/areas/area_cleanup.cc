@@ -63,13 +63,6 @@ std::string_view PathOfLine(std::string_view line) {
   return line;
 }
 
-bool IsDroppedLine(std::string_view line, const DroppedArea& area) {
-  PassthroughFields fields;
-  return !line.empty() && line[0] == '#' && SplitPassthroughLine(line, fields) &&
-         fields.directory == area.directory && fields.areaTag == area.areaTag &&
-         fields.nodeList == area.node;
-}
-
 // Ids of directories by their DOS names, remembered for the names seen last: the lines of an
 // areas file name the same few directories again and again. Bounded, whatever the file.
 class DirectoryIds {
@@ -205,76 +198,100 @@ DosError DescribeCleanup(AreasContext& ctx, const Text& directory, DosMachine::R
   return error;
 }
 
-}  // namespace
-
-std::vector<Text> FindDirectoryUsers(AreasContext& ctx, std::string_view areasFile,
-                                     const std::vector<DroppedArea>& dropped) {
-  std::vector<Text> users(dropped.size());
-  DirectoryIds ids(ctx.dos);
-  // Only the directories that a cleanup would reach need a look: each by its own id and by
-  // the id of the directory it stands in, with its name there.
-  std::vector<Candidate> candidates;
-  for (std::size_t i = 0; i < dropped.size(); ++i) {
-    const Text& directory = dropped[i].directory;
-    Candidate candidate{i, {}, {}, LastComponent(directory), {}};
-    if (directory.empty() || !IsDirectory(ctx.dos, directory) ||
-        !ids.Find(directory, candidate.id) ||
-        !ids.Find(ContainingDirectory(directory), candidate.parentId)) {
-      continue;
-    }
-    std::string parentPath;
-    std::vector<HostEntry> entries;
-    HostFileId ignored;
-    if (ids.Find(ContainingDirectory(directory), ignored, &parentPath) &&
-        ctx.dos.host().List(parentPath, entries) == kDosOk) {
-      for (HostEntry& entry : entries) {
-        if (entry.isSymbolicLink) candidate.linksBeside.push_back(std::move(entry.name));
-      }
-    }
-    candidates.push_back(std::move(candidate));
-  }
-  if (candidates.empty()) return users;
-  std::size_t nextDropped = 0;  // the dropped lines come in the order of the file
-  LineFileReader reader(ctx.dos, areasFile);
-  std::string_view read;
-  while (reader.NextLine(read)) {
-    const std::string_view line = TrimmedView(read);
-    if (nextDropped < dropped.size() && IsDroppedLine(line, dropped[nextDropped])) {
-      ++nextDropped;  // a line that goes protects nothing, not even from its own kind
-      continue;
-    }
-    const std::string_view path = PathOfLine(line);
-    if (path.empty()) continue;
-    LinePath linePath(ids, path);
-    for (const Candidate& candidate : candidates) {
-      if (users[candidate.index].empty() && linePath.Uses(candidate)) {
-        users[candidate.index] = Text(path);
-      }
-    }
-  }
-  return users;
-}
-
-void CleanAreaDirectory(AreasContext& ctx, const Text& directory, const Text& usedBy) {
-  if (directory.empty()) return;
-  std::string reason = ProtectedBecause(ctx, directory);
-  if (reason.empty() && !usedBy.empty()) reason = "the areas file still uses it for " + usedBy;
-  if (!reason.empty()) {
-    WarnNotRemoving(ctx, directory, reason);
-    return;
-  }
-  DosMachine::Refusal refusal;
-  const DosError error = ctx.options.dryRun ? DescribeCleanup(ctx, directory, refusal)
-                                            : ctx.dos.RemoveWholeDirectory(directory, refusal);
-  if (error == kDosOk || error == kDosNoMoreFiles || error == kDosPathNotFound) return;
-  if (!refusal.entry.empty()) {
-    WarnNotRemoving(ctx, directory, RefusalReason(refusal));
-    return;
-  }
+void WarnCouldNotRemove(AreasContext& ctx, const Text& directory, DosError error) {
   const int fault = FaultForDosError(FileOperation::kRemoveDirectory, error);
   ConsoleWarn(ctx.dos,
               "Could not remove directory " + directory + " (error " + std::to_string(fault) + ")");
   ctx.runFailed = true;
+}
+
+// What stopped a check or a removal of a whole directory: a warning, or nothing for a
+// directory that is missing or empty.
+void WarnIfRefused(AreasContext& ctx, const Text& directory, DosError error,
+                   const DosMachine::Refusal& refusal) {
+  if (error == kDosOk || error == kDosNoMoreFiles || error == kDosPathNotFound) return;
+  if (!refusal.entry.empty()) return WarnNotRemoving(ctx, directory, RefusalReason(refusal));
+  WarnCouldNotRemove(ctx, directory, error);
+}
+
+}  // namespace
+
+struct DirectoryUsers::State {
+  explicit State(AreasContext& context) : ctx(context), ids(context.dos) {}
+  AreasContext& ctx;
+  DirectoryIds ids;
+  std::vector<Candidate> candidates;
+  std::vector<Text> users;     // for each dropped area
+  std::size_t unresolved = 0;  // candidates that no line uses yet
+};
+
+DirectoryUsers::DirectoryUsers(AreasContext& ctx) : state_(std::make_unique<State>(ctx)) {}
+DirectoryUsers::~DirectoryUsers() = default;
+
+void DirectoryUsers::AddArea(const DroppedArea& area) {
+  State& s = *state_;
+  const std::size_t index = s.users.size();
+  s.users.emplace_back();
+  // Only the directories that a cleanup would reach need a look: each by its own id and by
+  // the id of the directory it stands in, with its name there.
+  const Text& directory = area.directory;
+  Candidate candidate{index, {}, {}, LastComponent(directory), {}};
+  std::string parentPath;
+  if (directory.empty() || !IsDirectory(s.ctx.dos, directory) ||
+      !s.ids.Find(directory, candidate.id) ||
+      !s.ids.Find(ContainingDirectory(directory), candidate.parentId, &parentPath)) {
+    return;
+  }
+  std::vector<HostEntry> entries;
+  if (s.ctx.dos.host().List(parentPath, entries) == kDosOk) {
+    for (HostEntry& entry : entries) {
+      if (entry.isSymbolicLink) candidate.linksBeside.push_back(std::move(entry.name));
+    }
+  }
+  s.candidates.push_back(std::move(candidate));
+  ++s.unresolved;
+}
+
+void DirectoryUsers::CheckLine(std::string_view line, std::size_t firstArea) {
+  State& s = *state_;
+  if (s.unresolved == 0 || s.candidates.back().index < firstArea) return;
+  const std::string_view path = PathOfLine(line);
+  if (path.empty()) return;
+  LinePath linePath(s.ids, path);
+  for (const Candidate& candidate : s.candidates) {
+    if (candidate.index < firstArea || !s.users[candidate.index].empty()) continue;
+    if (linePath.Uses(candidate)) {
+      s.users[candidate.index] = Text(path);
+      --s.unresolved;
+    }
+  }
+}
+
+const Text& DirectoryUsers::UserOf(std::size_t index) const { return state_->users.at(index); }
+
+void PlanAreaCleanup(AreasContext& ctx, const Text& directory, const Text& usedBy) {
+  if (directory.empty()) return;
+  std::string reason = ProtectedBecause(ctx, directory);
+  if (reason.empty() && !usedBy.empty()) reason = "the areas file still uses it for " + usedBy;
+  if (!reason.empty()) return WarnNotRemoving(ctx, directory, reason);
+  DosMachine::Refusal refusal;
+  DosError error = kDosOk;
+  if (ctx.options.dryRun) {
+    error = DescribeCleanup(ctx, directory, refusal);
+  } else {
+    std::size_t fileCount = 0;
+    error = ctx.dos.CheckWholeDirectory(directory, refusal, fileCount);
+  }
+  if (error == kDosOk) ctx.plannedCleanups.push_back(directory);
+  WarnIfRefused(ctx, directory, error, refusal);
+}
+
+void RemovePlannedDirectories(AreasContext& ctx) {
+  for (const Text& directory : ctx.plannedCleanups) {
+    DosMachine::Refusal refusal;
+    WarnIfRefused(ctx, directory, ctx.dos.RemoveWholeDirectory(directory, refusal), refusal);
+  }
+  ctx.plannedCleanups.clear();
 }
 
 }  // namespace vantrim

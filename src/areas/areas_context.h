@@ -15,6 +15,9 @@ struct AreasContext : SettingsContext {
 
   DroppedAreaTable droppedAreaTable;
   PendingAreasFile pendingAreas;
+  // The DOS names of the dropped areas' directories that the run removes once the new areas
+  // file is in place, each checked already, in the order of the areas file.
+  std::vector<Text> plannedCleanups;
   // A dry run's record of the area directories that a run would remove, so that a second area
   // in the same directory is not told that it would remove it again.
   std::vector<HostFileId> directoriesToRemove;

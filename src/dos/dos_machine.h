@@ -11,8 +11,10 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "dos/directory_name_index.h"
@@ -70,7 +72,9 @@ class DosMachine {
   [[nodiscard]] DosError SeekFile(int16_t handle, uint8_t origin, int64_t offset,
                                   int64_t& position);
   [[nodiscard]] DosError CommitFile(int16_t handle);
-  // Host::LockFile on the file open under `handle`: kept until the handle is closed.
+  // Host::LockFile on the file open under `handle`: kept until the handle is closed. While a
+  // lock is held, each directory is listed once and its names kept (see HostPath); nothing
+  // listed before the lock is kept.
   [[nodiscard]] DosError LockFile(int16_t handle);
   DosError CloseFile(int16_t handle);
   void CloseAllFiles();
@@ -123,6 +127,13 @@ class DosMachine {
   // links, with the name reached.
   std::string ResolveLinks(std::string_view name);
 
+  // Beyond MS-DOS: whether this run may remove the file or directory `name` from its directory
+  // (Host::CheckMayRemove), and whether it may create and rename entries in the directory
+  // `name` (Host::CheckMayCreateIn). Questions only: kDosOk, kDosAccessDenied for a refusal, or
+  // the error of finding `name`.
+  [[nodiscard]] DosError MayRemove(std::string_view name);
+  [[nodiscard]] DosError MayCreateIn(std::string_view name);
+
   // Beyond MS-DOS: a cleanup that removes a whole directory or deletes nothing. The directory
   // is opened once, without following a final link, and checked and emptied through that one
   // handle. It may hold only files that a delete by pattern takes: no subdirectory and no
@@ -143,11 +154,25 @@ class DosMachine {
 
   // Date and time of day, console output (a byte 0xFF goes out as a blank).
   LocalDateTime GetDateTime();
-  void ConsoleOutput(std::string_view bytes);
+  // `level` is a mark for the copy (SetConsoleCopy); the console shows only the bytes.
+  void ConsoleOutput(std::string_view bytes, char level = ' ');
+  // Beyond MS-DOS: standard error, as ConsoleOutput writes standard output.
+  void ErrorOutput(std::string_view bytes, char level);
+  // Beyond MS-DOS: `copy` sees every text that ConsoleOutput and ErrorOutput write, with its
+  // level, after it was written (for a log). An empty function ends the copy.
+  using ConsoleCopy = std::function<void(std::string_view text, char level)>;
+  void SetConsoleCopy(ConsoleCopy copy) { consoleCopy_ = std::move(copy); }
+  // Beyond MS-DOS: words for the user. The system's reason for a failure with `error`
+  // (Host::FailureReason), and the current directory as the host spells it.
+  std::string FailureReason(DosError error) { return host_.FailureReason(error); }
+  std::string CurrentDirectory() { return host_.CurrentDirectory(); }
   bool NamesAreCaseSensitive() const;
 
   // The host path that a DOS name stands for (see dos_names.h): each component that exists
-  // is found without regard to case; the first missing one and the rest stay as written.
+  // is found without regard to case; the first missing one and the rest stay as written, as
+  // they do from a directory that cannot be listed (every other call fails with the listing's
+  // error then). While a lock is held (LockFile), each directory is listed once and its names
+  // kept, following every change made through this DosMachine (see DirectoryNameIndex).
   std::string HostPath(std::string_view name);
   // Whether two DOS names name the same existing file or directory (Host::SameEntry on their
   // host paths).
@@ -184,19 +209,26 @@ class DosMachine {
   // Reports the first candidate from `position` on that still matches, as entry `number`'s
   // search; kDosNoMoreFiles past the last one.
   DosError ReportFrom(FindBlock& block, uint32_t number, Search& search, std::size_t position);
-  // The entries of a directory as ListTypes gives them, from the kept names when they are
-  // current (see DirectoryNameIndex), else listed into `listed` and kept: `entries` points to
-  // the kept ones or to `listed`, valid until the names of a directory change.
+  // The entries of a directory as ListTypes gives them: the kept names on a host whose names
+  // tell case apart, else listed into `listed`. `entries` points to the one or the other,
+  // valid until the names of a directory change.
   DosError ListDirectory(const std::string& directory, std::vector<HostEntry>& listed,
                          const std::vector<HostEntry>*& entries);
+  // HostPath, with the error of a directory that could not be listed on the way.
+  [[nodiscard]] DosError PathOf(std::string_view name, std::string& path);
+  // After the program made, removed or renamed `path` (or tried to): the kept names of its
+  // directory follow.
+  void NoteChanged(const std::string& path);
   // Reads a candidate's status; false when it is gone or no longer matches the search.
   bool ReadStatus(const Search& search, Candidate& candidate);
 
   Host& host_;
   DirectoryNameIndex names_;
   std::map<int16_t, OpenFileEntry> openFiles_;
+  std::set<int16_t> lockedHandles_;      // the handles that hold a LockFile
   std::map<uint32_t, Search> searches_;  // by search number, the oldest dropped
   uint32_t nextSearchNumber_ = 1;
+  ConsoleCopy consoleCopy_;
 };
 
 }  // namespace vantrim

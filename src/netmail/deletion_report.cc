@@ -1,5 +1,6 @@
 #include "netmail/deletion_report.h"
 
+#include "netmail/message_store.h"
 #include "netmail/message_writer.h"
 #include "netmail/netmail_context.h"
 

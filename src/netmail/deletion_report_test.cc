@@ -6,6 +6,7 @@
 #include <string>
 
 #include "dos/dos_machine.h"
+#include "netmail/message_writer.h"
 #include "run/run_context.h"
 #include "testing/scratch_directory.h"
 #include "testing/stored_message.h"

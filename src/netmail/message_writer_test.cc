@@ -24,7 +24,6 @@ using testing::HostCall;
 using testing::MakeSystemEntry;
 using testing::MessageName;
 using testing::ScratchDirectory;
-using testing::TemporaryMessageName;
 using testing::TestHost;
 
 LocalDateTime Moment(int year, int month, int day, int hour, int minute, int second,
@@ -77,6 +76,11 @@ class MessageWriterTest : public ::testing::Test {
       if (path.rfind("netmail/", 0) == 0 && path != "netmail/") names.push_back(path.substr(8));
     }
     return names;
+  }
+
+  // The name the run's temporary message `index` stands under.
+  std::string TemporaryName(int index) const {
+    return TemporaryMessageName(ctx_.temporaryTag, index, host_.NamesAreCaseSensitive());
   }
 
   void RenewNetmailDirectory() {
@@ -186,7 +190,7 @@ TEST_F(MessageWriterTest, WritesHeaderLinesEmptyLineTearLineAndNul) {
   host_.SetNow(Moment(1999, 12, 31, 23, 59, 59, 50));
   BeginMessage(ctx_, "AreaFix");
   EndMessage(ctx_);
-  EXPECT_EQ(NetmailNames(), (std::vector<std::string>{MessageName(1), TemporaryMessageName(0)}))
+  EXPECT_EQ(NetmailNames(), (std::vector<std::string>{MessageName(1), TemporaryName(0)}))
       << "a message waits under its temporary name until the run numbers it";
   PutMessagesInPlace(ctx_);
 
@@ -266,40 +270,6 @@ TEST_F(MessageWriterTest, AMessageThatCannotBeWrittenWholeLeavesNothing) {
     EXPECT_EQ(scratch_.ReadFile("netmail/2.msg"), SampleMessage().Bytes());
     EXPECT_TRUE(writer.ctx.runFailed);
   }
-}
-
-TEST_F(MessageWriterTest, MessagesWaitForTheirNumbersAndCanBeTakenBack) {
-  scratch_.MakeDirectory("netmail");
-  ScanMessageNumbers(ctx_);
-  // A message that cannot take its number stays whole under its temporary name.
-  host_.FailCall(HostCall::kRename, "netmail", kDosGeneralFailure);
-  WriteSampleMessage(ctx_);
-  EXPECT_EQ(NetmailNames(), std::vector<std::string>{TemporaryMessageName(0)});
-  EXPECT_EQ(scratch_.ReadFile("netmail/" + TemporaryMessageName(0)), SampleMessage().Bytes());
-  EXPECT_TRUE(ctx_.runFailed);
-  EXPECT_NE(host_.console().find("Could not number message"), std::string::npos);
-
-  // The next run, finding it owed, numbers it; an unfinished one goes.
-  host_.ClearFailures();
-  scratch_.WriteFile("netmail/VTMSG001.TMP", std::string(200, 'x'));
-  scratch_.WriteFile("netmail/vtmsg01.tmp", "not ours");
-  ReclaimTemporaryMessages(ctx_, true);
-  EXPECT_EQ(NetmailNames(), (std::vector<std::string>{MessageName(1), "vtmsg01.tmp"}));
-  EXPECT_EQ(scratch_.ReadFile("netmail/1.msg"), SampleMessage().Bytes());
-
-  // Written messages that are not owed are taken back, and so are the leftovers of a run that
-  // never put its areas file in place.
-  BeginMessage(ctx_, "Sysop");
-  EndMessage(ctx_);
-  BeginMessage(ctx_, "Sysop");
-  EndMessage(ctx_);
-  DiscardWrittenMessages(ctx_);
-  EXPECT_EQ(NetmailNames(), (std::vector<std::string>{MessageName(1), "vtmsg01.tmp"}));
-  BeginMessage(ctx_, "Sysop");
-  EndMessage(ctx_);
-  ctx_.writtenMessages.clear();
-  ReclaimTemporaryMessages(ctx_, false);
-  EXPECT_EQ(NetmailNames(), (std::vector<std::string>{MessageName(1), "vtmsg01.tmp"}));
 }
 
 TEST_F(MessageWriterTest, AnUnlistableDirectoryIsAWarningAndNumbersNeverOverwrite) {

@@ -8,7 +8,7 @@
 
 #include "areas/areas_context.h"
 #include "netmail/message_header.h"
-#include "netmail/message_writer.h"
+#include "netmail/message_store.h"
 #include "util/text.h"
 
 namespace vantrim {
@@ -25,6 +25,8 @@ struct NetmailContext : AreasContext {
   // wait for their numbers.
   OpenMessage openMessage;
   std::vector<WrittenMessage> writtenMessages;
+  // What names this run's temporary messages, found when the first is created.
+  TemporaryMessageTag temporaryTag;
 
   // How a dry run shows the message being begun: the zone it goes to (0 when unknown; the
   // header has no zone field) and whether its subject is a password, which is never shown.

@@ -2,8 +2,9 @@
 
 #include "areas/areas_commit.h"
 #include "areas/areas_plan.h"
+#include "areas/cleanup_list.h"
 #include "areas/prune_areas.h"
-#include "netmail/message_writer.h"
+#include "netmail/message_store.h"
 #include "run/run_context.h"
 #include "util/console.h"
 
@@ -43,17 +44,18 @@ void RemoveSecondNameOfAreasFile(RunContext& ctx, std::string_view backupName) {
 void RepairLeftovers(RunContext& ctx) {
   const Text& areasFile = ctx.settings.areasFile;
   if (areasFile.empty()) return;
-  // The temporary areas file stands until its run has put it in place: while it is there, the
-  // run's messages are not owed yet. So they are settled first, and it goes last.
-  // It stands beside the file that the areas path leads to, through its links.
+  // The messages of a stopped run are owed when the areas file they were written with is the
+  // one in place, which their names tell.
+  ReclaimTemporaryMessages(ctx);
+  // The temporary areas file stands beside the file that the areas path leads to, through its
+  // links, until its run has put it in place.
   const Text temporaryAreas = TemporaryAreasFileName(ctx.dos.ResolveLinks(areasFile));
-  const bool committed = !Exists(ctx.dos, temporaryAreas);
-  ReclaimTemporaryMessages(ctx, committed);
   // Found as PruneAreasFile finds it, so a name without a backup fails there as it would here.
   int16_t found = 0;
   ctx.files.FileExists(areasFile + '\0', found);
   if (found != 0) RemoveSecondNameOfAreasFile(ctx, BackupNameFor(areasFile));
-  if (committed) return;
+  FinishStoppedCleanup(ctx);
+  if (!Exists(ctx.dos, temporaryAreas)) return;
   if (ctx.options.dryRun) {
     ConsoleWarn(ctx.dos, "Would remove " + temporaryAreas + ": a stopped run left it");
   } else {
@@ -63,6 +65,10 @@ void RepairLeftovers(RunContext& ctx) {
 
 void AbandonRun(RunContext& ctx) {
   if (ctx.options.dryRun) return;  // it has made nothing to take back
+  // Once the new areas file is in place, its messages are owed and its directories are to
+  // go: what is left of that is the next run's, by the list of directories.
+  if (ctx.pendingAreas.committed) return;
+  RemoveCleanupList(ctx);
   DiscardWrittenMessages(ctx);
   if (!ctx.pendingAreas.backupName.empty()) {
     RemoveSecondNameOfAreasFile(ctx, ctx.pendingAreas.backupName);

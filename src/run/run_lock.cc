@@ -16,7 +16,9 @@ bool TakeRunLock(RunContext& ctx) {
   if (locked == kDosOk) return true;
   ctx.dos.CloseFile(handle);
   if (locked == kDosLockViolation) {
-    ConsoleWrite(ctx.dos, kRunLockTakenNotice);
+    ConsoleWrite(ctx.dos, kRunLockTakenNotice, ConsoleLevel::kFault);
+    ConsoleExplain(ctx.dos, std::string("vantrim: another process holds the lock on ") +
+                                kControlFileName + ": let that run finish, then run again");
     return false;
   }
   ConsoleWrite(ctx.dos, std::string("Could not lock ") + kControlFileName + " (error " +

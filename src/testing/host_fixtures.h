@@ -16,8 +16,5 @@ void MarkHidden(const std::string& path);
 // The name that the run gives message `number` on this machine: "12.msg" where names tell
 // letter case apart, "12.MSG" where they do not.
 std::string MessageName(int64_t number);
-// The name of temporary message `index`: "vtmsg000.tmp", or "VTMSG000.TMP" where names do not
-// tell letter case apart.
-std::string TemporaryMessageName(int index);
 
 }  // namespace vantrim::testing

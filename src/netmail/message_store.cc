@@ -1,0 +1,414 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#include "netmail/message_store.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "dos/dos_names.h"
+#include "netmail/netmail_context.h"
+#include "settings/numbers.h"
+#include "util/console.h"
+
+namespace vantrim {
+namespace {
+
+// How many temporary names one run may take (the index of the name), and how many taken
+// message numbers in a row a message skips before it gives up.
+constexpr int kTemporaryNameCount = 1000;
+constexpr int kNumberAttempts = 1000;
+
+constexpr std::string_view kTemporaryPrefix = "VT-";
+constexpr std::string_view kTemporarySuffix = ".TMP";
+constexpr std::size_t kTagDigits = 16;
+constexpr std::size_t kIndexDigits = 3;
+constexpr std::size_t kTemporaryNameLength = kTemporaryPrefix.size() + kTagDigits + 1 + kTagDigits +
+                                             1 + kIndexDigits + kTemporarySuffix.size();
+
+// `name` inside the netmail directory, joined with the separator the directory already uses
+// ("\" unless it is written with "/"), and without a second one when it ends in one. A bare
+// drive ("C:") stands for the working directory and takes the name without a separator, since
+// "C:\" would be the root.
+Text InNetmailDirectory(std::string_view directory, std::string_view name) {
+  Text joined(directory);
+  if (joined.empty()) return Text(name);
+  if (!IsDosSeparator(joined.back()) && !StripDrive(joined).empty()) {
+    const std::size_t last = joined.find_last_of("\\/");
+    joined += last != Text::npos ? joined[last] : '\\';
+  }
+  joined += name;
+  return joined;
+}
+
+// FNV-1a over the bytes of the values, never 0 (which stands for unknown).
+uint64_t Fingerprint(std::initializer_list<uint64_t> values) {
+  uint64_t hash = 14695981039346656037ULL;
+  for (uint64_t value : values) {
+    for (int shift = 0; shift < 64; shift += 8) {
+      hash ^= (value >> shift) & 0xFF;
+      hash *= 1099511628211ULL;
+    }
+  }
+  return hash == 0 ? 1 : hash;
+}
+
+Text Hexadecimal(uint64_t value, std::size_t digits) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  Text text(digits, '0');
+  for (std::size_t place = digits; place-- > 0; value >>= 4) text[place] = kDigits[value & 0xF];
+  return text;
+}
+
+bool ReadHexadecimal(std::string_view text, uint64_t& value) {
+  value = 0;
+  for (char c : text) {
+    const char upper = AsciiUpper(c);
+    if (upper >= '0' && upper <= '9') {
+      value = value << 4 | static_cast<uint64_t>(upper - '0');
+    } else if (upper >= 'A' && upper <= 'F') {
+      value = value << 4 | static_cast<uint64_t>(upper - 'A' + 10);
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Why a message could not be written, as the console line tells it.
+Text ReasonFor(DosError error) {
+  switch (error) {
+    case kDosFileNotFound:
+    case kDosPathNotFound:
+      return "directory not found";
+    case kDosTooManyOpenFiles:
+      return "too many open files";
+    case kDosAccessDenied:
+      return "access denied";
+    case kDosWriteProtected:
+      return "disk write-protected";
+    case kDosDriveNotReady:
+      return "drive not ready";
+    case kDosDiskFull:
+      return "disk full";
+    case kDosFileExists:
+      return "no free name";
+    default:
+      return "DOS error " + std::to_string(error);
+  }
+}
+
+// The tag of this run's temporary messages, found when its first message is created: by then
+// the new areas file is complete under its temporary name.
+const TemporaryMessageTag& RunTag(NetmailContext& ctx) {
+  if (ctx.temporaryTag.node == 0) {
+    ctx.temporaryTag.node = NodeTag(ctx.dos.host(), "");
+    const Text& areasFile = ctx.pendingAreas.temporaryName;
+    ctx.temporaryTag.areasFile = areasFile.empty() ? 0 : AreasFileTag(ctx.dos, areasFile);
+  }
+  return ctx.temporaryTag;
+}
+
+// Gives up on the open message: nothing of it stays on disk, the console names it, and the
+// run will end with a failure status. Later writes to it do nothing.
+void FailMessage(NetmailContext& ctx, DosError error) {
+  OpenMessage& message = ctx.openMessage;
+  if (message.handle != 0) {
+    ctx.dos.CloseFile(message.handle);
+    message.handle = 0;
+  }
+  if (!message.temporaryName.empty()) {
+    (void)ctx.dos.DeleteFile(message.temporaryName);
+    message.temporaryName.clear();
+  }
+  ConsoleWarn(ctx.dos, "Could not write message " + OwnMessageFileName(ctx, message.number) + " (" +
+                           ReasonFor(error) + ")");
+  ctx.runFailed = true;
+  ctx.netmailIncomplete = true;
+}
+
+// A new file under the first free temporary name, created exclusively.
+DosError CreateTemporaryFile(NetmailContext& ctx) {
+  OpenMessage& message = ctx.openMessage;
+  const bool caseSensitive = ctx.dos.NamesAreCaseSensitive();
+  const TemporaryMessageTag& tag = RunTag(ctx);
+  for (int index = 0; index < kTemporaryNameCount; ++index) {
+    Text name = InNetmailDirectory(ctx.settings.netmailDir,
+                                   TemporaryMessageName(tag, index, caseSensitive));
+    DosError error = ctx.dos.CreateNewFile(name, 0, message.handle);
+    // A name that is taken, also by a read-only file (which refuses with access denied), passes
+    // to the next one.
+    uint8_t attribute = 0;
+    if (error == kDosFileExists ||
+        (error == kDosAccessDenied && ctx.dos.GetAttributes(name, attribute) == kDosOk)) {
+      continue;
+    }
+    if (error == kDosOk) message.temporaryName = name;
+    return error;
+  }
+  return kDosFileExists;
+}
+
+// Gives a complete, closed temporary file the first free number from `next` on, with a
+// rename that never replaces, so an existing message is never written over; a number taken
+// meanwhile passes to the next. Gives the error that stopped it, kDosOk once the message has
+// its number; `next` is then the number after it.
+DosError PutMessageInPlace(NetmailContext& ctx, WrittenMessage& message, int64_t& next) {
+  for (int attempt = 0; attempt < kNumberAttempts; ++attempt) {
+    message.number = next++;
+    const Text finalName = OwnMessageFileName(ctx, message.number);
+    const DosError error = ctx.dos.RenameFile(message.temporaryName, finalName);
+    if (error == kDosOk) {
+      (void)ctx.dos.SyncDirectoryOf(finalName);
+      return kDosOk;
+    }
+    --next;  // still free for the next message when this one fails for another reason
+    if (error != kDosFileExists) return error;
+    ++next;
+  }
+  return kDosFileExists;
+}
+
+// Whether a temporary message file holds a whole message: a header, text, and the final NUL.
+bool IsCompleteMessage(DosMachine& dos, std::string_view name) {
+  int16_t handle = 0;
+  if (dos.OpenFile(name, 0, handle) != kDosOk) return false;
+  int64_t size = 0;
+  uint8_t last = 0xFF;
+  std::size_t done = 0;
+  const bool complete = dos.SeekFile(handle, kSeekFromEnd, 0, size) == kDosOk &&
+                        size > static_cast<int64_t>(kMessageHeaderSize) &&
+                        dos.SeekFile(handle, kSeekFromEnd, -1, size) == kDosOk &&
+                        dos.ReadFile(handle, &last, 1, done) == kDosOk && done == 1 && last == 0;
+  dos.CloseFile(handle);
+  return complete;
+}
+
+// A file that has a name besides `name`: how a numbering stopped between the two steps of a
+// rename that the file system could not make in one leaves a message.
+bool HasSecondName(DosMachine& dos, std::string_view name) {
+  HostEntry entry;
+  return dos.host().Stat(dos.HostPath(name), entry) == kDosOk && entry.linkCount > 1;
+}
+
+// What becomes of a leftover temporary message.
+enum class Leftover { kNumber, kRemove, kRemoveSecondName };
+
+void RemoveLeftover(NetmailContext& ctx, const Text& name, std::string_view why) {
+  if (ctx.options.dryRun) {
+    ConsoleWarn(ctx.dos, "Would remove " + name + ": " + Text(why));
+  } else {
+    (void)ctx.dos.DeleteOwnFile(name);
+  }
+}
+
+}  // namespace
+
+Text TemporaryMessageName(const TemporaryMessageTag& tag, int index, bool namesAreCaseSensitive) {
+  Text digits = std::to_string(index);
+  Text name = Text(kTemporaryPrefix) + Hexadecimal(tag.node, kTagDigits) + "-" +
+              Hexadecimal(tag.areasFile, kTagDigits) + "-" +
+              Text(kIndexDigits - std::min(digits.size(), kIndexDigits), '0') + digits +
+              Text(kTemporarySuffix);
+  if (namesAreCaseSensitive) LowerCaseInPlace(name);
+  return name;
+}
+
+bool ParseTemporaryMessageName(std::string_view name, TemporaryMessageTag& tag) {
+  if (name.size() != kTemporaryNameLength) return false;
+  const std::string upper = AsciiUpperCase(name);
+  const std::string_view view = upper;
+  std::size_t at = kTemporaryPrefix.size();
+  uint64_t index = 0;
+  TemporaryMessageTag read;
+  if (!view.starts_with(kTemporaryPrefix) || !view.ends_with(kTemporarySuffix) ||
+      !ReadHexadecimal(view.substr(at, kTagDigits), read.node) || view[at + kTagDigits] != '-') {
+    return false;
+  }
+  at += kTagDigits + 1;
+  if (!ReadHexadecimal(view.substr(at, kTagDigits), read.areasFile) ||
+      view[at + kTagDigits] != '-') {
+    return false;
+  }
+  at += kTagDigits + 1;
+  const std::string_view digits = view.substr(at, kIndexDigits);
+  if (!std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }) ||
+      !ReadHexadecimal(digits, index)) {
+    return false;
+  }
+  tag = read;
+  return true;
+}
+
+// The node is its working directory: two nodes that share a netmail directory never share it.
+uint64_t NodeTag(Host& host, const std::string& directory) {
+  HostFileId id;
+  if (host.Identify(directory, id) != kDosOk) return 0;
+  return Fingerprint({id.volume, id.file});
+}
+
+uint64_t AreasFileTag(DosMachine& dos, std::string_view name) {
+  const std::string path = dos.HostPath(dos.ResolveLinks(name));
+  HostFileId id;
+  HostEntry entry;
+  if (dos.host().Identify(path, id) != kDosOk || dos.host().Stat(path, entry) != kDosOk ||
+      entry.isDirectory || entry.isSymbolicLink) {
+    return 0;
+  }
+  return Fingerprint({id.volume, id.file, entry.size, static_cast<uint64_t>(entry.modifiedTime),
+                      static_cast<uint64_t>(entry.modifiedNanoseconds)});
+}
+
+Text MessageFileName(std::string_view netmailDir, int64_t number, bool namesAreCaseSensitive) {
+  return InNetmailDirectory(netmailDir,
+                            std::to_string(number) + (namesAreCaseSensitive ? ".msg" : ".MSG"));
+}
+
+Text OwnMessageFileName(const NetmailContext& ctx, int64_t number) {
+  return MessageFileName(ctx.settings.netmailDir, number, ctx.dos.NamesAreCaseSensitive());
+}
+
+void ScanMessageNumbers(NetmailContext& ctx) {
+  int64_t greatest = 0;
+  const Text pattern = InNetmailDirectory(ctx.settings.netmailDir, "*.MSG");
+  // Only the greatest number counts, so the names are taken in the order the directory lists
+  // them. The whole name, not the 12 bytes of a DOS name: numbering goes on past eight digits,
+  // and a cut number would send new messages below the ones already there.
+  const DosError result =
+      ctx.dos.ForEachFoundName(pattern, 0, [&greatest](const std::string& name) {
+        const int64_t number = ParseWholeNumber(std::string_view(name).substr(0, name.find('.')));
+        if (number > greatest) greatest = number;
+      });
+  if (result != kDosOk && result != kDosNoMoreFiles) {
+    // Numbering from 1 still never writes over a message (a taken number is skipped), but the
+    // new ones may stand below the old, so the sysop hears of it.
+    ConsoleWarn(ctx.dos, "Could not list netmail directory " + ctx.settings.netmailDir + " (" +
+                             ReasonFor(result) + "): numbering from 1");
+    ctx.runFailed = true;
+  }
+  // A dry run has left the messages of a stopped run unnumbered that a run numbers first.
+  ctx.nextMessageNumber = greatest + 1 + ctx.messagesOwedBeforePlan;
+}
+
+void CreateMessageFile(NetmailContext& ctx) {
+  OpenMessage& message = ctx.openMessage;
+  const DosError error = CreateTemporaryFile(ctx);
+  if (error != kDosOk) {
+    message.handle = 0;
+    return FailMessage(ctx, error);
+  }
+  // A run as root leaves the message to the user the netmail directory belongs to, so that the
+  // tosser running as that user can mark it sent; where the owner cannot be given, the group
+  // still is where the run belongs to it, and otherwise the file keeps the run's own.
+  (void)ctx.dos.CopyOwner(ctx.settings.netmailDir, message.temporaryName);
+}
+
+void WriteToMessage(NetmailContext& ctx, const uint8_t* bytes, std::size_t count) {
+  OpenMessage& message = ctx.openMessage;
+  if (message.handle == 0) return;
+  std::size_t done = 0;
+  DosError error = ctx.dos.WriteFile(message.handle, bytes, count, done);
+  if (error == kDosOk && done < count) error = kDosDiskFull;
+  if (error != kDosOk) FailMessage(ctx, error);
+}
+
+void WriteToMessage(NetmailContext& ctx, std::string_view bytes) {
+  WriteToMessage(ctx, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+}
+
+void FinishMessageFile(NetmailContext& ctx) {
+  OpenMessage& message = ctx.openMessage;
+  if (message.handle != 0) {
+    const DosError committed = ctx.dos.CommitFile(message.handle);
+    if (committed != kDosOk) FailMessage(ctx, committed);
+  }
+  if (message.handle == 0) return;
+  const DosError closed = ctx.dos.CloseFile(message.handle);
+  message.handle = 0;
+  if (closed != kDosOk) return FailMessage(ctx, closed);
+  // Its name too must be on the disk before the areas file changes: the next run finds an
+  // owed message by it.
+  (void)ctx.dos.SyncDirectoryOf(message.temporaryName);
+  ctx.writtenMessages.push_back(WrittenMessage{message.temporaryName, message.number});
+  message.temporaryName.clear();
+}
+
+void PutMessagesInPlace(NetmailContext& ctx) {
+  if (ctx.writtenMessages.empty()) return;
+  // In the order they were written, on from the number the first one was meant to get.
+  int64_t next = ctx.writtenMessages.front().number;
+  for (WrittenMessage& message : ctx.writtenMessages) {
+    const DosError error = PutMessageInPlace(ctx, message, next);
+    if (error == kDosOk) continue;
+    ConsoleWarn(ctx.dos, "Could not number message " + message.temporaryName + " (" +
+                             ReasonFor(error) + "); the next run numbers it");
+    ctx.runFailed = true;
+  }
+  if (next > ctx.nextMessageNumber) ctx.nextMessageNumber = next;
+  ctx.writtenMessages.clear();
+}
+
+void DiscardWrittenMessages(NetmailContext& ctx) {
+  for (const WrittenMessage& message : ctx.writtenMessages) {
+    (void)ctx.dos.DeleteOwnFile(message.temporaryName);
+  }
+  ctx.writtenMessages.clear();
+}
+
+void ReclaimTemporaryMessages(NetmailContext& ctx) {
+  if (ctx.settings.netmailDir.empty()) return;
+  const uint64_t node = NodeTag(ctx.dos.host(), "");
+  if (node == 0) return;
+  // This node's leftovers, sorted: a run's own in the order it wrote them.
+  std::vector<std::pair<Text, TemporaryMessageTag>> ours;
+  const Text pattern = InNetmailDirectory(ctx.settings.netmailDir, "VT-*.TMP");
+  (void)ctx.dos.ForEachFoundName(pattern, kAttrHidden | kAttrSystem, [&](const std::string& name) {
+    TemporaryMessageTag tag;
+    if (ParseTemporaryMessageName(name, tag) && tag.node == node) ours.emplace_back(name, tag);
+  });
+  if (ours.empty()) return;
+  std::sort(ours.begin(), ours.end(),
+            [](const auto& a, const auto& b) { return a.first < b.first; });
+  // Owed are the messages of the run whose areas file is the one in place; when that cannot be
+  // told (the areas file is missing just now), none is settled either way.
+  const uint64_t inPlace = AreasFileTag(ctx.dos, ctx.settings.areasFile);
+  if (inPlace == 0) return;
+
+  bool owedFound = false;
+  std::vector<std::pair<Text, Leftover>> plan;
+  for (const auto& [found, tag] : ours) {
+    const Text name = InNetmailDirectory(ctx.settings.netmailDir, found);
+    Leftover what = Leftover::kRemove;
+    if (HasSecondName(ctx.dos, name)) {
+      what = Leftover::kRemoveSecondName;
+    } else if (tag.areasFile == inPlace && IsCompleteMessage(ctx.dos, name)) {
+      what = Leftover::kNumber;
+      owedFound = true;
+    }
+    plan.emplace_back(name, what);
+  }
+  if (owedFound) ScanMessageNumbers(ctx);
+  for (const auto& [name, what] : plan) {
+    switch (what) {
+      case Leftover::kNumber: {
+        const int64_t number = ctx.nextMessageNumber++;
+        if (ctx.options.dryRun) {
+          ConsoleWarn(ctx.dos, "Would number message " + name + " as " +
+                                   OwnMessageFileName(ctx, number) + ": a stopped run left it");
+          ++ctx.messagesOwedBeforePlan;
+        } else {
+          ctx.writtenMessages.push_back(WrittenMessage{name, number});
+        }
+        break;
+      }
+      case Leftover::kRemoveSecondName:
+        RemoveLeftover(ctx, name, "a stopped run left it as a second name of a numbered message");
+        break;
+      case Leftover::kRemove:
+        RemoveLeftover(ctx, name, "a stopped run left it");
+        break;
+    }
+  }
+  PutMessagesInPlace(ctx);
+}
+
+}  // namespace vantrim
