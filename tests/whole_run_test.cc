@@ -129,7 +129,7 @@ TEST_P(WholeRunTest, LeavesTheNodeAsExpected) {
     explanation.replace(at, 5, testing::ProgramPath(node.path()));
   }
   EXPECT_EQ(testing::ProgramText(result.standardError),
-            explanation.empty() ? "" : explanation + "\n");
+            testing::ProgramText(explanation.empty() ? "" : explanation + "\n"));
 
   // What should stand afterwards: what stood before, less what was removed, plus the backup
   // and the messages.

@@ -110,25 +110,25 @@ AreasFileStamp StampAreasFile(AreasContext& ctx, const Text& areasTarget) {
 }
 
 void WarnAreasFileChanged(AreasContext& ctx) {
-  ConsoleWarn(ctx.dos, EscapeControlBytes("Areas file " + ctx.settings.areasFile +
-                                          " changed while Vantrim worked; nothing changed, "
-                                          "run again"));
+  ConsoleWarn(ctx.dos, "Areas file " + ShownName(ctx.dos, ctx.settings.areasFile) +
+                           " changed while Vantrim worked; nothing changed, run again");
   ctx.runFailed = true;
 }
 
 void DescribeCommit(AreasContext& ctx) {
   const PendingAreasFile& pending = ctx.pendingAreas;
   DosMachine& dos = ctx.dos;
-  Text line = "Would replace areas file " + ctx.settings.areasFile;
+  Text line = "Would replace areas file " + ShownName(dos, ctx.settings.areasFile);
   if (pending.areasTarget != dos.HostPath(ctx.settings.areasFile)) {
-    line += " (the file its link leads to, " + pending.areasTarget + ")";
+    line += " (the file its link leads to, " + ShownName(dos, pending.areasTarget) + ")";
   }
-  line += ", keeping the old one as " + pending.backupName;
+  line += ", keeping the old one as " + ShownName(dos, pending.backupName);
   uint8_t attribute = 0;
   if (!ctx.backupNameWouldBeFree && dos.GetAttributes(pending.backupName, attribute) == kDosOk) {
     line += " (replacing that one)";
   }
-  ConsoleWarn(dos, line);
+  ConsoleWarn(dos, line, ConsoleLevel::kInfo);
+  ctx.backupKept = pending.backupName;
 }
 
 bool CommitAreasFile(AreasContext& ctx) {
@@ -156,6 +156,7 @@ bool CommitAreasFile(AreasContext& ctx) {
   (void)dos.SyncDirectoryOf(areasFile);
   pending.ready = false;
   pending.temporaryName.clear();
+  ctx.backupKept = pending.backupName;
   return true;
 }
 

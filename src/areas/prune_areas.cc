@@ -81,7 +81,8 @@ class TellingRead final : public AreasPassVisitor {
       return;
     }
     ctx_.droppedAreaTable.Append(area);
-    ConsoleWrite(ctx_.dos, "Deleting " + area.areaTag + " from " + area.node + "\r\n");
+    ConsoleWrite(ctx_.dos, "Deleting " + area.areaTag + " from " + area.node + "\r\n",
+                 ctx_.options.dryRun ? ConsoleLevel::kInfo : ConsoleLevel::kChange);
     PlanAreaCleanup(ctx_, area.directory, users_.UserOf(next_));
     ++next_;
   }
@@ -173,11 +174,11 @@ bool PruneAreasFile(AreasContext& ctx) {
   }
   const Text backupName = BackupNameFor(areasFile);
   if (IsOwnBackup(ctx, areasFile, backupName)) {
-    ConsoleWrite(
-        ctx.dos,
-        EscapeControlBytes("Areas file " + areasFile + " would be its own backup " + backupName) +
-            "\r\nExiting...",
-        ConsoleLevel::kFault);
+    ConsoleWrite(ctx.dos,
+                 EscapeControlBytes("Areas file " + ShownName(ctx.dos, areasFile) +
+                                    " would be its own backup " + ShownName(ctx.dos, backupName)) +
+                     "\r\nExiting...",
+                 ConsoleLevel::kFault);
     ConsoleExplain(ctx.dos, "vantrim: the backup of " + ShownName(ctx.dos, areasFile) +
                                 " would replace the areas file itself: give it another "
                                 "extension than .BAK in the AREASFILE line of AREAFIX.CTL");

@@ -34,8 +34,10 @@ void RemoveSecondNameOfAreasFile(RunContext& ctx, std::string_view backupName) {
   if (IsSymbolicLink(ctx.dos, areasFile) || IsSymbolicLink(ctx.dos, backupName)) return;
   if (ctx.options.dryRun) {
     ctx.backupNameWouldBeFree = true;
-    ConsoleWarn(ctx.dos, "Would remove " + Text(backupName) +
-                             ": a stopped run left it as a second name of the areas file");
+    ConsoleWarn(ctx.dos,
+                "Would remove " + ShownName(ctx.dos, backupName) +
+                    ": a stopped run left it as a second name of the areas file",
+                ConsoleLevel::kInfo);
     return;
   }
   if (ctx.dos.DeleteOwnFile(backupName) == kDosOk) (void)ctx.dos.SyncDirectoryOf(backupName);
@@ -57,7 +59,9 @@ void RepairLeftovers(RunContext& ctx) {
   FinishStoppedCleanup(ctx);
   if (!Exists(ctx.dos, temporaryAreas)) return;
   if (ctx.options.dryRun) {
-    ConsoleWarn(ctx.dos, "Would remove " + temporaryAreas + ": a stopped run left it");
+    ConsoleWarn(ctx.dos,
+                "Would remove " + ShownName(ctx.dos, temporaryAreas) + ": a stopped run left it",
+                ConsoleLevel::kInfo);
   } else {
     (void)ctx.dos.DeleteOwnFile(temporaryAreas);
   }

@@ -90,6 +90,13 @@ class WholeRunInProcessTest : public ::testing::Test {
   TestHost host_;
 };
 
+// How the program's own lines show the separator of a DOS name on this host.
+#ifdef _WIN32
+constexpr char kShownSeparator[] = "\\";
+#else
+constexpr char kShownSeparator[] = "/";
+#endif
+
 TEST_F(WholeRunInProcessTest, AreasFileStaysWhenAMessageCannotBeWritten) {
   // The disk fills up in the middle of the second request.
   host_.FillDiskAfter(190 * 3 + 60);
@@ -97,8 +104,8 @@ TEST_F(WholeRunInProcessTest, AreasFileStaysWhenAMessageCannotBeWritten) {
   EXPECT_EQ(host_.console(),
             kBanner +
                 "Deleting A from 250/5\r\nDeleting B from 250/7\r\n"
-                "Could not write message MAIL\\" +
-                MessageName(3) + " (disk full)\r\n" +
+                "Could not write message MAIL" +
+                kShownSeparator + MessageName(3) + " (disk full)\r\n" +
                 "Not changing areas file AREAS.BBS: its netmail is incomplete\r\n");
   EXPECT_EQ(node_.ReadFile("AREAS.BBS"), kAreas);
   // The directories stand with their files; the messages that were written are taken back, so
@@ -198,9 +205,8 @@ TEST_F(WholeRunInProcessTest, ACleanupLeftByAStoppedRunIsFinishedByTheNext) {
 
   TestHost host;
   EXPECT_EQ(RunOn(host), kExitFailure);
-  EXPECT_EQ(host.console(), kBanner +
-                                "Not removing directory PASS\\B: the areas file still uses it "
-                                "for PASS\\B\r\n");
+  EXPECT_EQ(host.console(), kBanner + "Not removing directory PASS" + kShownSeparator +
+                                "B: the areas file still uses it for PASS\\B\r\n");
   EXPECT_EQ(node_.Tree(), (std::vector<std::string>{
                               "AREAFIX.CTL", "AREAS.BAK", "AREAS.BBS", "MAIL/",
                               "MAIL/" + MessageName(1), "MAIL/" + MessageName(2),
