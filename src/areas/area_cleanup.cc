@@ -287,11 +287,14 @@ void DirectoryUsers::CheckLine(std::string_view line, std::size_t firstArea) {
 
 const Text& DirectoryUsers::UserOf(std::size_t index) const { return state_->users.at(index); }
 
-void PlanAreaCleanup(AreasContext& ctx, const Text& directory, const Text& usedBy) {
-  if (directory.empty()) return;
+DosError PlanAreaCleanup(AreasContext& ctx, const Text& directory, const Text& usedBy) {
+  if (directory.empty()) return kDosPathNotFound;
   std::string reason = ProtectedBecause(ctx, directory);
   if (reason.empty() && !usedBy.empty()) reason = "the areas file still uses it for " + usedBy;
-  if (!reason.empty()) return WarnNotRemoving(ctx, directory, reason);
+  if (!reason.empty()) {
+    WarnNotRemoving(ctx, directory, reason);
+    return kDosAccessDenied;
+  }
   DosMachine::Refusal refusal;
   DosError error = kDosOk;
   if (ctx.options.dryRun) {
@@ -302,6 +305,7 @@ void PlanAreaCleanup(AreasContext& ctx, const Text& directory, const Text& usedB
   }
   if (error == kDosOk) ctx.plannedCleanups.push_back(directory);
   WarnIfRefused(ctx, directory, error, refusal);
+  return error;
 }
 
 void RemovePlannedDirectories(AreasContext& ctx) {

@@ -6,6 +6,7 @@
 
 #include "areas/area_cleanup.h"
 #include "areas/area_paths.h"
+#include "areas/areas_backup.h"
 #include "areas/areas_commit.h"
 #include "areas/areas_context.h"
 #include "areas/areas_pass.h"
@@ -20,14 +21,6 @@ namespace vantrim {
 namespace {
 
 constexpr char kTemporaryFileName[] = "VANTRIM.$$$";
-
-bool IsOwnBackup(AreasContext& ctx, const Text& areasFile, const Text& backupName) {
-  Text a = areasFile;
-  Text b = backupName;
-  UpperCaseInPlace(a);
-  UpperCaseInPlace(b);
-  return a == b || (!ctx.backupNameWouldBeFree && ctx.dos.SameFile(areasFile, backupName));
-}
 
 // The netmail directory must exist before any area directory goes, or the report and the
 // requests would be lost after the areas are.
@@ -83,7 +76,7 @@ class TellingRead final : public AreasPassVisitor {
     ctx_.droppedAreaTable.Append(area);
     ConsoleWrite(ctx_.dos, "Deleting " + area.areaTag + " from " + area.node + "\r\n",
                  ctx_.options.dryRun ? ConsoleLevel::kInfo : ConsoleLevel::kChange);
-    PlanAreaCleanup(ctx_, area.directory, users_.UserOf(next_));
+    (void)PlanAreaCleanup(ctx_, area.directory, users_.UserOf(next_));
     ++next_;
   }
   bool changed() const { return changed_ || next_ != drops_.size(); }
@@ -213,6 +206,7 @@ bool PruneAreasFile(AreasContext& ctx) {
     ExplainMissing(ctx, "", "node's own address", "ADDRESS");
     return false;
   }
+  if (!plan.drops.empty()) CheckRightsToCommit(ctx);
   if (plan.drops.empty() && plan.warnings == 0) return true;
   if (!WriteAndTell(ctx, users, plan.drops)) {
     WarnAreasFileChanged(ctx);

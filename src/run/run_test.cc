@@ -10,6 +10,7 @@
 #include <fstream>
 #include <functional>
 #include <set>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -17,6 +18,7 @@
 
 #include "dos/dos_machine.h"
 #include "dos/host_wrapper.h"
+#include "dos/read_only_host.h"
 #include "testing/host_fixtures.h"
 #include "testing/scratch_directory.h"
 #include "testing/test_host.h"
@@ -211,6 +213,72 @@ TEST_F(WholeRunInProcessTest, ACleanupLeftByAStoppedRunIsFinishedByTheNext) {
                               "AREAFIX.CTL", "AREAS.BAK", "AREAS.BBS", "MAIL/",
                               "MAIL/" + MessageName(1), "MAIL/" + MessageName(2),
                               "MAIL/" + MessageName(3), "PASS/", "PASS/B/", "PASS/B/1.PKT"}));
+}
+
+// The console of a dry run without the lines that only a dry run prints: what a run prints.
+std::string WithoutDryRunLines(const std::string& console) {
+  std::string kept;
+  std::istringstream lines(console);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.starts_with("Dry run") || line.starts_with("Would ") || line.starts_with("    ")) {
+      continue;
+    }
+    kept += line + (lines.eof() ? "" : "\n");
+  }
+  return kept;
+}
+
+// Rights that the run lacks, as a user without them would meet them: each refusal is
+// predicted by the dry run, with the same console and status, and a run that must stop does
+// so before any area directory goes.
+TEST_F(WholeRunInProcessTest, MissingRightsAreFoundBeforeAnythingChangesAndTheDryRunTellsThem) {
+  struct Case {
+    const char* name;
+    HostCall call;
+    const char* pathPart;
+    const char* areas;   // "" for the fixture's
+    const char* ending;  // of the run's console
+    bool replaced;       // the run replaced the areas file
+  };
+  const std::string fault75 = "Error  75 Encountered.\r\nPlease Report";
+  const Case cases[] = {
+      {"netmail directory not writable", HostCall::kCheckMayCreateIn, "MAIL", "", fault75.c_str(),
+       false},
+      {"old backup in another case not removable", HostCall::kCheckMayRemove, "areas.bak", "",
+       fault75.c_str(), false},
+      {"area directory not removable", HostCall::kCheckMayRemove, "PASS/A", "",
+       "Not removing directory PASS/A: Vantrim may not remove it from its parent directory\r\n",
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string areas = *c.areas != '\0' ? c.areas : kAreas;
+    std::string consoles[2];
+    int statuses[2] = {};
+    for (const bool dry : {true, false}) {
+      std::filesystem::remove_all(node_.At("PASS"));
+      std::filesystem::remove_all(node_.At("MAIL"));
+      for (const char* name : {"AREAS.BAK", "areas.bak"}) std::filesystem::remove(node_.At(name));
+      node_.WriteFile("AREAS.BBS", areas);
+      node_.WriteFile("areas.bak", "an old backup");
+      node_.WriteFile("PASS/A/1.PKT", "a");
+      node_.WriteFile("PASS/B/1.PKT", "b");
+      node_.MakeDirectory("MAIL");
+      TestHost host;
+      host.FailCall(c.call, c.pathPart, kDosAccessDenied);
+      ReadOnlyHost readOnly(host);
+      DosMachine dos(dry ? static_cast<Host&>(readOnly) : host);
+      statuses[dry] = vantrim::Run(dos, RunOptions{.dryRun = dry});
+      consoles[dry] = host.console();
+    }
+    EXPECT_EQ(statuses[0], kExitFailure);
+    EXPECT_EQ(statuses[1], statuses[0]);
+    EXPECT_EQ(WithoutDryRunLines(consoles[1]), consoles[0]);
+    EXPECT_NE(consoles[0].find(c.ending), std::string::npos) << consoles[0];
+    EXPECT_EQ(node_.ReadFile("AREAS.BBS"), c.replaced ? "LOCAL\r\n" : areas);
+    EXPECT_TRUE(node_.Exists("PASS/A/1.PKT"));
+    EXPECT_EQ(node_.Exists("PASS/B"), !c.replaced);
+  }
 }
 
 TEST_F(WholeRunInProcessTest, AFileSystemThatCannotLockIsAWarningAndTheRunGoesOn) {
