@@ -129,7 +129,7 @@ TEST_P(WholeRunTest, LeavesTheNodeAsExpected) {
     explanation.replace(at, 5, testing::ProgramPath(node.path()));
   }
   EXPECT_EQ(testing::ProgramText(result.standardError),
-            explanation.empty() ? "" : explanation + "\n");
+            testing::ProgramText(explanation.empty() ? "" : explanation + "\n"));
 
   // What should stand afterwards: what stood before, less what was removed, plus the backup
   // and the messages.
@@ -713,6 +713,13 @@ NodeCase ZoneButNoOwnZone() {
   return c;
 }
 
+// A directory in a console line as the program spells it: as found on disk on POSIX, as given
+// (here with "\\") on Windows.
+std::string Spelt(std::string hostPath) {
+  if (ProgramIsForWindows()) std::replace(hostPath.begin(), hostPath.end(), '/', '\\');
+  return hostPath;
+}
+
 // What follows a DOS editor's end-of-file mark stays, byte for byte, after the new file's
 // lines; its lines keep their directories as every kept line does.
 NodeCase LinesAfterTheEndOfFileMark() {
@@ -723,7 +730,9 @@ NodeCase LinesAfterTheEndOfFileMark() {
   c.output =
       "Deleting A from 250/5\r\n"
       "Deleting OLD from 250/5\r\n"
-      "Not removing directory P\\OLD: the areas file still uses it for P\\OLD\r\n"
+      "Not removing directory " +
+      Spelt("P/OLD") +
+      ": the areas file still uses it for P\\OLD\r\n"
       "Areas file AREAS.BBS goes on after its end-of-file mark (Ctrl-Z) after line 3: the rest "
       "is kept, unread, at the end of the new file\r\n";
   c.exitStatus = 1;
@@ -747,11 +756,17 @@ NodeCase KeptLinesInEveryForm() {
   }
   c.output =
       "Deleting OLD1 from 250/5\r\n"
-      "Not removing directory echo\\tab: the areas file still uses it for echo\\tab\r\n"
+      "Not removing directory " +
+      Spelt("echo/tab") +
+      ": the areas file still uses it for echo\\tab\r\n"
       "Deleting OLD2 from 250/5\r\n"
-      "Not removing directory echo\\jam: the areas file still uses it for echo\\jam\r\n"
+      "Not removing directory " +
+      Spelt("echo/jam") +
+      ": the areas file still uses it for echo\\jam\r\n"
       "Deleting OLD3 from 250/5\r\n"
-      "Not removing directory echo\\quoted: the areas file still uses it for echo\\quoted\r\n"
+      "Not removing directory " +
+      Spelt("echo/quoted") +
+      ": the areas file still uses it for echo\\quoted\r\n"
       "Deleting A from 250/5\r\n";
   c.exitStatus = 1;
   c.newAreas =

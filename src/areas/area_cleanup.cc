@@ -190,8 +190,22 @@ class LinePath {
   HostFileId selfId_;
 };
 
-// The reason for a cleanup that an entry of the directory stopped.
+// The reason for a cleanup that the directory, its rights or one of its entries stopped.
 std::string RefusalReason(const DosMachine::Refusal& refusal) {
+  using Kind = DosMachine::Refusal::Kind;
+  switch (refusal.kind) {
+    case Kind::kParentRights:
+      return "Vantrim may not remove it from its parent directory";
+    case Kind::kDirectoryRights:
+      return "Vantrim may not delete files in it";
+    case Kind::kEntryRights:
+      return "it holds " + refusal.entry + ", which Vantrim may not delete";
+    case Kind::kPathThroughLink:
+      return "its name leads through a symbolic link and \"..\"";
+    case Kind::kEntry:
+    case Kind::kNone:
+      break;
+  }
   const char* kind = "the read-only file ";
   if ((refusal.attribute & kAttrDirectory) != 0) {
     kind = "the subdirectory ";
@@ -204,7 +218,7 @@ std::string RefusalReason(const DosMachine::Refusal& refusal) {
 }
 
 void WarnNotRemoving(AreasContext& ctx, const Text& directory, const std::string& reason) {
-  ConsoleWarn(ctx.dos, "Not removing directory " + directory + ": " + reason);
+  ConsoleWarn(ctx.dos, "Not removing directory " + ShownName(ctx.dos, directory) + ": " + reason);
   ctx.runFailed = true;  // the sysop has a directory to see to
 }
 
@@ -216,29 +230,32 @@ DosError DescribeCleanup(AreasContext& ctx, const Text& directory, DosMachine::R
   const bool identified = ctx.dos.host().Identify(ctx.dos.HostPath(directory), id) == kDosOk;
   std::vector<HostFileId>& removed = ctx.directoriesToRemove;
   if (identified && std::find(removed.begin(), removed.end(), id) != removed.end()) {
-    ConsoleWarn(ctx.dos, "Would leave directory " + directory + ": it is removed above");
+    ConsoleWarn(ctx.dos,
+                "Would leave directory " + ShownName(ctx.dos, directory) + ": it is removed above",
+                ConsoleLevel::kInfo);
     return kDosOk;
   }
   std::size_t fileCount = 0;
   const DosError error = ctx.dos.CheckWholeDirectory(directory, refusal, fileCount);
   Text outcome;
+  const Text shown = ShownName(ctx.dos, directory);
   if (error == kDosOk) {
     if (identified) removed.push_back(id);
-    outcome = "Would remove directory " + directory + " with " + std::to_string(fileCount) +
+    outcome = "Would remove directory " + shown + " with " + std::to_string(fileCount) +
               (fileCount == 1 ? " file" : " files");
   } else if (error == kDosNoMoreFiles) {
-    outcome = "Would leave directory " + directory + ": it is empty";
+    outcome = "Would leave directory " + shown + ": it is empty";
   } else if (error == kDosPathNotFound) {
-    outcome = "Would leave directory " + directory + ": it does not exist";
+    outcome = "Would leave directory " + shown + ": it does not exist";
   }
-  if (!outcome.empty()) ConsoleWarn(ctx.dos, outcome);
+  if (!outcome.empty()) ConsoleWarn(ctx.dos, outcome, ConsoleLevel::kInfo);
   return error;
 }
 
 void WarnCouldNotRemove(AreasContext& ctx, const Text& directory, DosError error) {
   const int fault = FaultForDosError(FileOperation::kRemoveDirectory, error);
-  ConsoleWarn(ctx.dos,
-              "Could not remove directory " + directory + " (error " + std::to_string(fault) + ")");
+  ConsoleWarn(ctx.dos, "Could not remove directory " + ShownName(ctx.dos, directory) + " (error " +
+                           std::to_string(fault) + ": " + ctx.dos.FailureReason(error) + ")");
   ctx.runFailed = true;
 }
 
@@ -247,7 +264,8 @@ void WarnCouldNotRemove(AreasContext& ctx, const Text& directory, DosError error
 void WarnIfRefused(AreasContext& ctx, const Text& directory, DosError error,
                    const DosMachine::Refusal& refusal) {
   if (error == kDosOk || error == kDosNoMoreFiles || error == kDosPathNotFound) return;
-  if (!refusal.entry.empty()) return WarnNotRemoving(ctx, directory, RefusalReason(refusal));
+  if (refusal.kind != DosMachine::Refusal::Kind::kNone)
+    return WarnNotRemoving(ctx, directory, RefusalReason(refusal));
   WarnCouldNotRemove(ctx, directory, error);
 }
 
@@ -306,11 +324,14 @@ void DirectoryUsers::CheckLine(std::string_view line, std::size_t firstArea) {
 
 const Text& DirectoryUsers::UserOf(std::size_t index) const { return state_->users.at(index); }
 
-void PlanAreaCleanup(AreasContext& ctx, const Text& directory, const Text& usedBy) {
-  if (directory.empty()) return;
+DosError PlanAreaCleanup(AreasContext& ctx, const Text& directory, const Text& usedBy) {
+  if (directory.empty()) return kDosPathNotFound;
   std::string reason = ProtectedBecause(ctx, directory);
   if (reason.empty() && !usedBy.empty()) reason = "the areas file still uses it for " + usedBy;
-  if (!reason.empty()) return WarnNotRemoving(ctx, directory, reason);
+  if (!reason.empty()) {
+    WarnNotRemoving(ctx, directory, reason);
+    return kDosAccessDenied;
+  }
   DosMachine::Refusal refusal;
   DosError error = kDosOk;
   if (ctx.options.dryRun) {
@@ -321,6 +342,7 @@ void PlanAreaCleanup(AreasContext& ctx, const Text& directory, const Text& usedB
   }
   if (error == kDosOk) ctx.plannedCleanups.push_back(directory);
   WarnIfRefused(ctx, directory, error, refusal);
+  return error;
 }
 
 void RemovePlannedDirectories(AreasContext& ctx) {

@@ -22,35 +22,6 @@ bool SplitPassthroughLine(std::string_view line, PassthroughFields& fields) {
   return true;
 }
 
-Text BackupNameFor(std::string_view areasPath) {
-  // The first "." that begins an extension: not a path component "." or "..", and not the
-  // leading "." of a name such as ".fido", which a Unix host uses for a hidden name.
-  std::size_t dot = std::string_view::npos;
-  std::size_t start = 0;
-  while (start <= areasPath.size()) {
-    std::size_t end = areasPath.find_first_of("\\/", start);
-    if (end == std::string_view::npos) end = areasPath.size();
-    std::string_view component = areasPath.substr(start, end - start);
-    if (component.size() >= 2 && component[1] == ':' && start == 0) {
-      component.remove_prefix(2);  // a drive prefix
-      start += 2;
-    }
-    const std::size_t found = component.find('.', 1);
-    if (found != std::string_view::npos && component != "..") {
-      dot = start + found;
-      break;
-    }
-    start = end + 1;
-  }
-  if (dot == std::string_view::npos) {
-    RaiseFault(kFaultBadArgument,
-               {.what = "the areas file name " + EscapeControlBytes(areasPath) +
-                        " has no \".\", so it has no backup name",
-                .remedy = "give the areas file an extension (Areas.BBS) in the AREASFILE line"});
-  }
-  return Text(areasPath.substr(0, dot)) + ".BAK";
-}
-
 AreasPlanner::AreasPlanner(const std::vector<Text>& queuedTags, int capacity)
     : capacity_(capacity) {
   queued_.reserve(queuedTags.size());

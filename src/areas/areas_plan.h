@@ -25,12 +25,6 @@ struct PassthroughFields {
 // tag. Only the space separates; a TAB is a byte of a field.
 bool SplitPassthroughLine(std::string_view line, PassthroughFields& fields);
 
-// The areas path up to its first "." (wherever it stands, a directory name included) followed
-// by ".BAK"; fault 5 when the path holds no such ".". The dots of the path components "." and
-// ".." and the leading dot of a hidden name (".fido") do not count: "..\FD\AREAS.BBS" gives
-// "..\FD\AREAS.BAK".
-Text BackupNameFor(std::string_view areasPath);
-
 enum class LineAction {
   kCopy,           // not a passthrough area to drop: written back as it is
   kDrop,           // the area is dropped

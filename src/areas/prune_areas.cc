@@ -6,6 +6,7 @@
 
 #include "areas/area_cleanup.h"
 #include "areas/area_paths.h"
+#include "areas/areas_backup.h"
 #include "areas/areas_commit.h"
 #include "areas/areas_context.h"
 #include "areas/areas_pass.h"
@@ -20,14 +21,6 @@ namespace vantrim {
 namespace {
 
 constexpr char kTemporaryFileName[] = "VANTRIM.$$$";
-
-bool IsOwnBackup(AreasContext& ctx, const Text& areasFile, const Text& backupName) {
-  Text a = areasFile;
-  Text b = backupName;
-  UpperCaseInPlace(a);
-  UpperCaseInPlace(b);
-  return a == b || (!ctx.backupNameWouldBeFree && ctx.dos.SameFile(areasFile, backupName));
-}
 
 // The netmail directory must exist before any area directory goes, or the report and the
 // requests would be lost after the areas are.
@@ -100,8 +93,9 @@ class TellingRead final : public AreasPassVisitor {
       return;
     }
     ctx_.droppedAreaTable.Append(area);
-    ConsoleWrite(ctx_.dos, "Deleting " + area.areaTag + " from " + area.node + "\r\n");
-    PlanAreaCleanup(ctx_, area.directory, users_.UserOf(next_));
+    ConsoleWrite(ctx_.dos, "Deleting " + area.areaTag + " from " + area.node + "\r\n",
+                 ctx_.options.dryRun ? ConsoleLevel::kInfo : ConsoleLevel::kChange);
+    (void)PlanAreaCleanup(ctx_, area.directory, users_.UserOf(next_));
     ++next_;
   }
   void Warned(const std::string& warning) override { ConsoleWarn(ctx_.dos, warning); }
@@ -196,11 +190,11 @@ bool PruneAreasFile(AreasContext& ctx) {
   }
   const Text backupName = BackupNameFor(areasFile);
   if (IsOwnBackup(ctx, areasFile, backupName)) {
-    ConsoleWrite(
-        ctx.dos,
-        EscapeControlBytes("Areas file " + areasFile + " would be its own backup " + backupName) +
-            "\r\nExiting...",
-        ConsoleLevel::kFault);
+    ConsoleWrite(ctx.dos,
+                 EscapeControlBytes("Areas file " + ShownName(ctx.dos, areasFile) +
+                                    " would be its own backup " + ShownName(ctx.dos, backupName)) +
+                     "\r\nExiting...",
+                 ConsoleLevel::kFault);
     ConsoleExplain(ctx.dos, "vantrim: the backup of " + ShownName(ctx.dos, areasFile) +
                                 " would replace the areas file itself: give it another "
                                 "extension than .BAK in the AREASFILE line of AREAFIX.CTL");
@@ -236,6 +230,7 @@ bool PruneAreasFile(AreasContext& ctx) {
     ExplainMissing(ctx, "", "node's own address", "ADDRESS");
     return false;
   }
+  if (!plan.drops.empty()) CheckRightsToCommit(ctx);
   if (plan.drops.empty() && plan.warnings == 0) return true;
   if (!WriteAndTell(ctx, users, plan.drops)) {
     WarnAreasFileChanged(ctx);

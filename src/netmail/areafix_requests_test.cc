@@ -21,6 +21,7 @@ namespace {
 
 using testing::ExpectedMessage;
 using testing::HostCall;
+using testing::HostSpelling;
 using testing::MessageName;
 using testing::ScratchDirectory;
 using testing::TestHost;
@@ -200,9 +201,10 @@ TEST(AreaFixRequestsTest, TellsOfTheMissingPasswordBeforeTheFileIsCreated) {
   node.Drop({{"A", "250/5"}});
   ScanMessageNumbers(node.ctx);
   WriteAreaFixRequests(node.ctx);
-  EXPECT_EQ(node.host.console(), "No Password for 250/5\r\nCould not write message " +
-                                     node.scratch.At("netmail") + "/" + MessageName(1) +
-                                     " (access denied)\r\n");
+  EXPECT_EQ(node.host.console(),
+            "No Password for 250/5\r\nCould not write message " +
+                HostSpelling(node.scratch.At("netmail") + "/" + MessageName(1)) +
+                " (access denied)\r\n");
   EXPECT_TRUE(node.ctx.runFailed);
 }
 
