@@ -120,14 +120,14 @@ TEST(LeftoversTest, AStoppedRunsLeftoversAreClearedBeforePlanning) {
     node.WriteFile("MAIL/" + temporary[3], report.substr(0, 200));  // cut off mid-write
     std::string tells;
     for (int i = secondStep ? 2 : 0; i < 4; ++i) {
-      const std::string name = "MAIL\\" + temporary[i];
+      const std::string name = "MAIL/" + temporary[i];
       if (c.stopped == Stopped::kBeforeCommit || i == 3) {
         tells += "Would remove " + name + ": a stopped run left it\r\n";
       } else if (secondStep) {
         tells += "Would remove " + name + ": a stopped run left it as a second name of a " +
                  "numbered message\r\n";
       } else {
-        tells += "Would number message " + name + " as MAIL\\" + std::to_string(i + 1) +
+        tells += "Would number message " + name + " as MAIL/" + std::to_string(i + 1) +
                  ".msg: a stopped run left it\r\n";
       }
     }

@@ -24,6 +24,9 @@ struct AreasContext : SettingsContext {
   // Set by a dry run whose repairs would first remove the backup name, a stopped run's second
   // name of the areas file: the plan then looks past it, as a run finds the name free.
   bool backupNameWouldBeFree = false;
+  // The name the old areas file was kept under once the new one is in place (in a dry run: would
+  // be kept under); empty while it is not, for the run's summary.
+  Text backupKept;
 };
 
 }  // namespace vantrim

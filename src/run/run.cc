@@ -19,6 +19,7 @@
 #include "settings/forward_queue.h"
 #include "util/console.h"
 #include "util/fault.h"
+#include "util/run_log.h"
 
 namespace vantrim {
 namespace {
@@ -62,7 +63,7 @@ bool RunPhases(RunContext& ctx) {
   if (ctx.netmailIncomplete) {
     // The new areas file goes in only with all of its netmail; without it, the uplinks would
     // never hear of the areas that it leaves out.
-    ConsoleWarn(ctx.dos, "Not changing areas file " + ctx.settings.areasFile +
+    ConsoleWarn(ctx.dos, "Not changing areas file " + ShownName(ctx.dos, ctx.settings.areasFile) +
                              ": its netmail is incomplete");
     return false;
   }
@@ -73,11 +74,62 @@ bool RunPhases(RunContext& ctx) {
   return ApplyPlan(ctx);
 }
 
-// Ends a run that could not finish: its fault report, and what it made taken back.
+// The fault report of a run that could not finish; gives its exit status.
 int FailRun(RunContext& ctx, const RunFault& fault) {
   ReportRunError(ctx, fault);
-  AbandonRun(ctx);
-  return EndRun(ctx, kExitFailure);
+  return kExitFailure;
+}
+
+// Opens the log that the options name, and from then on copies every line the run shows into
+// it. A log that cannot be opened is told on standard error, and the run goes on without it.
+void OpenLog(RunContext& ctx, RunLog& log) {
+  const std::string& path = ctx.options.logFile;
+  if (path.empty()) return;
+  if (const DosError error = log.Open(path); error != kDosOk) {
+    ConsoleExplain(ctx.dos,
+                   "vantrim: cannot open the log file " + path + " (" +
+                       ctx.dos.FailureReason(error) + "): the run goes on without a log",
+                   ConsoleLevel::kWarning);
+    return;
+  }
+  log.Header(kVersionString, ctx.options.dryRun ? ", dry run" : "");
+  ctx.dos.SetConsoleCopy([&log](std::string_view text, char level) { log.Text(text, level); });
+}
+
+// "4 areas", "1 area", "no area".
+std::string Counted(std::size_t count, std::string_view noun) {
+  if (count == 0) return "no " + std::string(noun);
+  return std::to_string(count) + " " + std::string(noun) + (count == 1 ? "" : "s");
+}
+
+// The last line of a run's part of the log: what it changed (or would change) and its status.
+void LogSummary(RunContext& ctx, RunLog& log, int status) {
+  const bool dry = ctx.options.dryRun;
+  const bool replaced = !ctx.backupKept.empty();
+  std::string line = dry ? "Dry run summary: " : "Summary: ";
+  line += Counted(replaced ? ctx.droppedAreaTable.count() : 0, "area") +
+          (dry ? " would be dropped; " : " dropped; ");
+  if (ctx.messagesNamed.empty()) {
+    line += dry ? "no message would be written; " : "no message written; ";
+  } else {
+    line += dry ? "would write " : "wrote ";
+    for (std::size_t i = 0; i < ctx.messagesNamed.size(); ++i) {
+      line += (i == 0 ? "" : ", ") + ShownName(ctx.dos, ctx.messagesNamed[i]);
+    }
+    line += "; ";
+  }
+  if (replaced) {
+    line += std::string(dry ? "would keep" : "kept") + " the old areas file as " +
+            ShownName(ctx.dos, ctx.backupKept) + "; ";
+  } else {
+    line += dry ? "would leave the areas file as it is; " : "left the areas file as it was; ";
+  }
+  line += "exit status " + std::to_string(status);
+  const bool changed = !dry && (replaced || !ctx.messagesNamed.empty());
+  const ConsoleLevel level = status != kExitSuccess ? ConsoleLevel::kFault
+                             : changed              ? ConsoleLevel::kChange
+                                                    : ConsoleLevel::kInfo;
+  log.Text(EscapeControlBytes(line), static_cast<char>(level));
 }
 
 }  // namespace
@@ -97,24 +149,41 @@ int EndRun(RunContext& ctx, int exitStatus) {
 
 int Run(DosMachine& dos, RunOptions options) {
   RunContext ctx(dos, options);
+  RunLog log(options.logHost != nullptr ? *options.logHost : dos.host());
+  OpenLog(ctx, log);
   StartRun(ctx);
+  int status = kExitSuccess;
   try {
-    if (!RunPhases(ctx)) {
-      AbandonRun(ctx);
-      return EndRun(ctx, kExitFailure);
-    }
+    if (!RunPhases(ctx)) status = kExitFailure;
   } catch (const RunFault& fault) {
-    return FailRun(ctx, fault);
+    status = FailRun(ctx, fault);
   } catch (const std::bad_alloc&) {
-    return FailRun(ctx, RunFault(kFaultOutOfMemory));
+    status = FailRun(ctx, RunFault(kFaultOutOfMemory));
   } catch (const std::length_error&) {
-    return FailRun(ctx, RunFault(kFaultOutOfMemory));  // a text longer than memory can hold
-  } catch (const std::exception&) {
+    status = FailRun(ctx, RunFault(kFaultOutOfMemory));  // a text longer than memory can hold
+  } catch (const std::exception& failure) {
     // No other exception is expected of the program; it is still reported, never left to end
     // the process with the node half done.
-    return FailRun(ctx, RunFault(kFaultBadArgument));
+    status = FailRun(
+        ctx, RunFault(kFaultBadArgument,
+                      {.what = std::string("an unexpected failure (") + failure.what() + ")"}));
   }
-  return EndRun(ctx, ctx.runFailed ? kExitFailure : kExitSuccess);
+  if (status == kExitFailure) {
+    AbandonRun(ctx);
+    if (ctx.options.dryRun) {
+      // A run would take back what it meant to write.
+      ctx.messagesNamed.clear();
+      ctx.backupKept.clear();
+    }
+  } else if (ctx.runFailed) {
+    status = kExitFailure;
+  }
+  status = EndRun(ctx, status);
+  if (log.isOpen()) {
+    dos.SetConsoleCopy({});
+    LogSummary(ctx, log, status);
+  }
+  return status;
 }
 
 }  // namespace vantrim
