@@ -32,7 +32,7 @@ void StreamAreasFile(AreasContext& ctx, LineFileReader& reader, AreasPassVisitor
     const std::string_view trimmed = TrimmedView(line);
     const LineAction action = planner.Decide(trimmed, area);
     if (action == LineAction::kDrop) {
-      visitor.Dropped(area);
+      visitor.Dropped(trimmed, area);
     } else if (action == LineAction::kCopy) {
       visitor.Kept(trimmed, noWarning);
     } else {

@@ -33,8 +33,8 @@ class AreasPassVisitor {
   virtual ~AreasPassVisitor() = default;
   // A line that stays in the new file, trimmed, with its warning ("" for none).
   virtual void Kept(std::string_view line, const std::string& warning) = 0;
-  // A line whose area is dropped; it stays out of the new file.
-  virtual void Dropped(const DroppedArea& area) = 0;
+  // A line, trimmed, whose area the line's own fields would drop.
+  virtual void Dropped(std::string_view line, const DroppedArea& area) = 0;
 };
 
 // Reads every line of `reader`, plans it against the run's forward queue and tells `visitor`.
