@@ -49,6 +49,20 @@ class PlanningRead final : public AreasPassVisitor {
     users_.AddArea(area);
     tags_.AddArea(area.areaTag);
   }
+  void Warned(const std::string&) override { ++warnings; }
+  // The lines after the end-of-file mark stay in the new file too, so they keep their
+  // directories as every kept line does. They are split at CR, LF and further marks alike.
+  void Tail(std::string_view bytes) override {
+    for (const char c : bytes) {
+      if (c == '\r' || c == '\n' || c == '\x1a') {
+        CheckTailLine();
+      } else {
+        tailLine_ += c;
+      }
+    }
+  }
+  // After the last piece of the tail: its last line, which no line end closes.
+  void EndTail() { CheckTailLine(); }
 
   std::vector<DroppedArea> drops;
   std::size_t warnings = 0;
@@ -56,6 +70,13 @@ class PlanningRead final : public AreasPassVisitor {
  private:
   DirectoryUsers& users_;
   SharedTags& tags_;
+  Text tailLine_;
+
+  void CheckTailLine() {
+    users_.CheckLine(TrimmedView(tailLine_));
+    tags_.CheckLine(TrimmedView(tailLine_));
+    tailLine_.clear();
+  }
 };
 
 // The second read, made only when there is something to drop or to warn of: the kept lines
@@ -90,6 +111,10 @@ class TellingRead final : public AreasPassVisitor {
     ConsoleWrite(ctx_.dos, "Deleting " + area.areaTag + " from " + area.node + "\r\n",
                  ctx_.options.dryRun ? ConsoleLevel::kInfo : ConsoleLevel::kChange);
     (void)PlanAreaCleanup(ctx_, area.directory, users_.UserOf(next_ - 1));
+  }
+  void Warned(const std::string& warning) override { ConsoleWarn(ctx_.dos, warning); }
+  void Tail(std::string_view bytes) override {
+    if (writer_ != nullptr) writer_->WriteBytes(bytes);
   }
   bool changed() const { return changed_ || next_ != drops_.size(); }
 
@@ -205,6 +230,7 @@ bool PruneAreasFile(AreasContext& ctx) {
   {
     LineFileReader reader(ctx.dos, areasFile);
     StreamAreasFile(ctx, reader, plan);
+    plan.EndTail();
   }
   if (!plan.drops.empty() && !NetmailDirectoryExists(ctx)) {
     ConsoleWrite(ctx.dos,
