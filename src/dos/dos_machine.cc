@@ -810,6 +810,15 @@ DosError DosMachine::CleanWholeDirectory(std::string_view name, Refusal& refusal
   HostHandle directory = 0;
   error = host_.OpenDirectory(path, directory);
   if (error != kDosOk) return error;
+  // Closed however this ends, also by an exception from below: a directory left open stays
+  // held (on Windows without leave to delete it) for as long as the process lives.
+  struct Closer {
+    Host& host;
+    HostHandle handle;
+    ~Closer() {
+      if (handle != 0) (void)host.CloseDirectory(handle);
+    }
+  } closer{host_, directory};
   std::vector<HostEntry> entries;
   error = host_.ListDirectory(directory, entries);
   fileCount = entries.size();
@@ -838,7 +847,7 @@ DosError DosMachine::CleanWholeDirectory(std::string_view name, Refusal& refusal
     error = host_.UnlinkInDirectory(directory, entries[i].name);
     if (error == kDosFileNotFound) error = kDosOk;  // gone meanwhile
   }
-  (void)host_.CloseDirectory(directory);
+  (void)host_.CloseDirectory(std::exchange(closer.handle, HostHandle{0}));
   if (!remove || error != kDosOk) return error;
   return RemoveHostDirectory(path);
 }
