@@ -227,6 +227,21 @@ TEST_F(WholeRunInProcessTest, ACleanupLeftByAStoppedRunIsFinishedByTheNext) {
                               "MAIL/" + MessageName(3), "PASS/", "PASS/B/", "PASS/B/1.PKT"}));
 }
 
+// A directory whose removal fails part way stays listed, and the next run finishes it.
+TEST_F(WholeRunInProcessTest, ACleanupThatFailsPartWayIsTriedAgainByTheNextRun) {
+  node_.WriteFile("PASS/A/2.PKT", "a");
+  host_.FailCall(HostCall::kUnlink, "PASS/A/2.PKT", kDosGeneralFailure);
+  EXPECT_EQ(RunNode(), kExitFailure);
+  EXPECT_EQ(node_.ReadFile("AREAS.BBS"), "LOCAL\r\n");
+  EXPECT_TRUE(node_.Exists("PASS/A/2.PKT"));
+  EXPECT_FALSE(node_.Exists("PASS/B"));
+  EXPECT_TRUE(node_.Exists("VANTRIM.DIR"));
+  host_.ClearFailures();
+  EXPECT_EQ(RunNode(), kExitSuccess);
+  EXPECT_FALSE(node_.Exists("PASS/A"));
+  EXPECT_FALSE(node_.Exists("VANTRIM.DIR"));
+}
+
 // The console of a dry run without the lines that only a dry run prints: what a run prints.
 std::string WithoutDryRunLines(const std::string& console) {
   std::string kept;
