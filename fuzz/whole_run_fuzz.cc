@@ -3,8 +3,11 @@
 // node are tamed first (area directories stay relative and below the node; the netmail, areas
 // and queue paths are fixed). Checked: the exit status is 0 or 1; a reported fault is one of
 // the program's numbered faults; the areas file is the old one or the old one without some
-// single-link, unqueued passthrough lines, every other line kept in order; every message is a
-// 190-byte header and NUL-terminated text.
+// single-link passthrough lines whose tags are queued in no letter case and whose directory
+// and tag hold no control byte, every other line kept in order, the bytes after an end-of-file
+// mark kept at its end; no directory that a line of the file names after the run is touched;
+// every message is a 190-byte header and NUL-terminated text, and none comes from 0/0 unless
+// an ADDRESS line of the control file says so.
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,6 +24,7 @@
 #include "dos/dos_machine.h"
 #include "fuzz_checks.h"
 #include "run/run.h"
+#include "settings/control_file.h"
 #include "settings/forward_queue.h"
 #include "testing/test_host.h"
 #include "util/fault.h"
@@ -90,9 +94,13 @@ std::string TamedDirectory(std::string directory) {
   return directory;
 }
 
+// The host paths of the area directories that AreasFile made, each with its file 1.pkt.
+std::vector<std::string> madeDirectories;
+
 // The areas file with every passthrough line's directory tamed; also makes the first few of
 // those directories, with a file in each.
 std::string AreasFile(std::string_view input) {
+  madeDirectories.clear();
   std::string file;
   int made = 0;
   for (const std::string& line : SplitAt(WithoutBytes(input, std::string("\0", 1)), "\r\n")) {
@@ -107,6 +115,7 @@ std::string AreasFile(std::string_view input) {
       if (made < 4 && !hostPath.empty() && hostPath.find('\x1a') == std::string::npos &&
           fs::create_directories("echo/" + hostPath, ignored)) {
         std::ofstream("echo/" + hostPath + "/1.pkt") << "x";
+        madeDirectories.push_back("echo/" + hostPath);
         ++made;
       }
       trimmed = "#echo\\" + trimmed.substr(1);
@@ -144,9 +153,52 @@ std::vector<Text> QueuedTags(std::string_view queue) {
   return tags;
 }
 
+// Whether two tags are equal without regard to letter case (a to z).
+bool SameLetters(Text a, Text b) {
+  UpperCaseInPlace(a);
+  UpperCaseInPlace(b);
+  return a == b;
+}
+
+bool HoldsControlByte(std::string_view text) {
+  return std::any_of(text.begin(), text.end(),
+                     [](char c) { return static_cast<unsigned char>(c) < 32; });
+}
+
+// The directory a line names, as a host path: its first word (up to a space or TAB), without
+// a leading "#", "$" or "!" and without enclosing double quotes.
+std::string HostPathOfLine(std::string_view line) {
+  std::string path = Trimmed(line);
+  path = path.substr(0, path.find_first_of(" \t"));
+  if (!path.empty() && (path[0] == '#' || path[0] == '$' || path[0] == '!')) path.erase(0, 1);
+  if (path.size() >= 2 && path.front() == '"' && path.back() == '"') {
+    path = path.substr(1, path.size() - 2);
+  }
+  std::replace(path.begin(), path.end(), '\\', '/');
+  return path;
+}
+
+// Every line that the areas file holds after the run, those after an end-of-file mark too,
+// keeps the directory it names: a made directory still holds its file.
+void CheckKeptDirectories(const std::string& bytes) {
+  for (const std::string& line : SplitAt(bytes, std::string("\r\n\x1a", 3))) {
+    const std::string path = HostPathOfLine(line);
+    if (std::find(madeDirectories.begin(), madeDirectories.end(), path) == madeDirectories.end()) {
+      continue;
+    }
+    fuzzing::Check(fs::exists(path + "/1.pkt"), "no directory that a kept line names is touched");
+  }
+}
+
 void CheckAreasFile(const std::string& oldBytes, const std::string& newBytes,
                     const std::vector<Text>& queued) {
+  CheckKeptDirectories(newBytes);
   if (newBytes == oldBytes) return;
+  if (const std::size_t mark = oldBytes.find('\x1a');
+      mark != std::string::npos && mark + 1 < oldBytes.size()) {
+    fuzzing::Check(newBytes.ends_with(oldBytes.substr(mark)),
+                   "the bytes after the end-of-file mark stay at the end of the file");
+  }
   const std::vector<Text> oldLines = LinesOf(oldBytes);
   const std::vector<Text> newLines = LinesOf(newBytes);
   std::size_t next = 0;
@@ -160,13 +212,31 @@ void CheckAreasFile(const std::string& oldBytes, const std::string& newBytes,
     fuzzing::Check(PassthroughFieldsOf(line, tag, nodes) && !nodes.empty() &&
                        nodes.find(' ') == std::string::npos,
                    "only single-link passthrough lines leave the areas file");
-    fuzzing::Check(std::find(queued.begin(), queued.end(), tag) == queued.end(),
-                   "a queued area stays");
+    fuzzing::Check(!HoldsControlByte(line.substr(0, line.find(' '))) && !HoldsControlByte(tag),
+                   "a line with a control byte in its directory or tag stays");
+    fuzzing::Check(std::none_of(queued.begin(), queued.end(),
+                                [&tag](const Text& q) { return SameLetters(q, tag); }),
+                   "an area queued in any letter case stays");
   }
   fuzzing::Check(next == newLines.size(), "every other line stays, in order");
 }
 
-void CheckMessages() {
+uint16_t WordAt(const std::string& bytes, std::size_t offset) {
+  return static_cast<uint16_t>(static_cast<unsigned char>(bytes[offset]) |
+                               static_cast<unsigned char>(bytes[offset + 1]) << 8);
+}
+
+// Messages come from 0/0 only where the control file's ADDRESS line says so: never from a line
+// that a TAB, a colon or a misspelling kept from setting the address.
+void CheckMessages(const std::string& control) {
+  ControlSettings settings;
+  PasswordTable passwords;
+  try {
+    ReadControlLines(control, settings, passwords);
+  } catch (const RunFault&) {
+  }
+  const bool zeroAddressWritten =
+      settings.addressTaken && settings.ownNet == 0 && settings.ownNode == 0;
   std::error_code ignored;
   for (const auto& entry : fs::directory_iterator("netmail", ignored)) {
     const std::string name = entry.path().filename().string();
@@ -175,6 +245,11 @@ void CheckMessages() {
     fuzzing::Check(
         bytes.size() > 190 && bytes.back() == '\0' && bytes.find('\0', 190) == bytes.size() - 1,
         "a message is a 190-byte header and NUL-terminated text");
+    constexpr std::size_t kOrigNode = 168;
+    constexpr std::size_t kOrigNet = 172;
+    fuzzing::Check(
+        zeroAddressWritten || WordAt(bytes, kOrigNet) != 0 || WordAt(bytes, kOrigNode) != 0,
+        "no message comes from 0/0 unless ADDRESS says so");
   }
 }
 
@@ -209,7 +284,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   for (const auto& entry : fs::directory_iterator(".")) fs::remove_all(entry.path());
 
   fs::create_directory("netmail");
-  WriteBytes("AREAFIX.CTL", ControlFile(sections[0]));
+  const std::string control = ControlFile(sections[0]);
+  WriteBytes("AREAFIX.CTL", control);
   const std::string areas = AreasFile(sections[1]);
   WriteBytes("areas.bbs", areas);
   WriteBytes("fwd.txt", sections[2]);
@@ -220,6 +296,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   fuzzing::Check(status == kExitSuccess || status == kExitFailure, "exit status 0 or 1");
   CheckConsole(host.console());
   CheckAreasFile(areas, ReadBytes("areas.bbs"), QueuedTags(sections[2]));
-  CheckMessages();
+  CheckMessages(control);
   return 0;
 }

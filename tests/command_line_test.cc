@@ -7,6 +7,7 @@
 namespace vantrim {
 namespace {
 
+using testing::ProcessResult;
 using testing::RunVantrim;
 using testing::ScratchDirectory;
 
@@ -31,6 +32,8 @@ TEST(CommandLineTest, HelpAndVersionTouchNothing) {
     EXPECT_EQ(result.exitStatus, 0);
     EXPECT_NE(result.standardOutput.find("Usage: vantrim"), std::string::npos);
     EXPECT_NE(result.standardOutput.find("-n, --dry-run"), std::string::npos);
+    EXPECT_NE(result.standardOutput.find("-l, --log FILE"), std::string::npos);
+    EXPECT_NE(result.standardOutput.find("vantrim(1)"), std::string::npos);
     EXPECT_EQ(node.ReadFile("AREAS.BBS"), "#PASS TAG 250/5\r\n");
     EXPECT_EQ(node.Tree().size(), 2u);
   }
@@ -47,6 +50,10 @@ TEST(CommandLineTest, UnknownArgumentIsAUsageError) {
                                                     {"-x"},
                                                     {"--help", "--version"},
                                                     {"--dry-run", "-n"},
+                                                    {"--log"},
+                                                    {"--log="},
+                                                    {"-l", "a.log", "--log", "b.log"},
+                                                    {"--dry-run", "--version"},
                                                     {"--dry"}}) {
     ScratchDirectory node;
     node.WriteFile("AREAFIX.CTL", "AREASFILE AREAS.BBS\r\n");
@@ -56,6 +63,19 @@ TEST(CommandLineTest, UnknownArgumentIsAUsageError) {
     EXPECT_NE(result.standardError.find("vantrim --help"), std::string::npos);
     EXPECT_EQ(node.Tree().size(), 1u);
   }
+}
+
+TEST(CommandLineTest, MessageDumpTakesHelpAndVersion) {
+  ScratchDirectory dir;
+  for (const char* argument : {"--help", "-h"}) {
+    const ProcessResult help = testing::RunProcess(VANTRIM_MSGDUMP, {argument}, dir.path());
+    EXPECT_EQ(help.exitStatus, 0);
+    EXPECT_TRUE(help.standardOutput.starts_with("Usage: vantrim-msgdump")) << argument;
+  }
+  const ProcessResult version = testing::RunProcess(VANTRIM_MSGDUMP, {"--version"}, dir.path());
+  EXPECT_EQ(version.exitStatus, 0);
+  EXPECT_EQ(version.standardOutput, "vantrim-msgdump (Vantrim v0.02)\n");
+  EXPECT_EQ(version.standardError, "");  // no file of that name was looked for
 }
 
 // A console that nobody reads any more (vantrim | head, with head gone) must not stop the run

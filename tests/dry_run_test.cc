@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "program_under_test.h"
+#include "testing/posix_host_build.h"
 #include "testing/scratch_directory.h"
 
 namespace vantrim {
@@ -61,7 +62,10 @@ int OpenUntouched(int directory, const char* name, int flags) {
 }
 
 // Windows has no access times worth comparing under Wine, which keeps its own rules for them.
-bool ComparesAccessTimes() { return !ProgramIsForWindows(); }
+// A POSIX host built without the calls beyond POSIX cannot read without setting them either.
+bool ComparesAccessTimes() {
+  return !ProgramIsForWindows() && vantrim::testing::kPosixHostReadsWithoutAccessTimes;
+}
 
 void Walk(int directory, const std::string& prefix, std::map<std::string, EntryState>& tree) {
   const int listing = OpenUntouched(directory, ".", O_RDONLY | O_DIRECTORY);
@@ -290,48 +294,49 @@ TEST(DryRunTest, TellsEachDirectoryMessageAndTheAreasFileWithoutThePassword) {
   node.MakeDirectory("P/C");
   node.WriteFile("AREAS.BAK", "old");
   node.WriteFile("MAIL/4.msg", "");
-  const std::string mail = "MAIL\\";
+  const std::string mail = "MAIL/";
   const ProcessResult result = RunVantrim({"-n"}, node.path());
   EXPECT_EQ(result.exitStatus, 1);  // P\B keeps its hidden file
-  EXPECT_EQ(result.standardOutput,
-            kBanner + kDryRunNotice +
-                "\r\n"
-                "Deleting A from 2:250/5\r\n"
-                "Would remove directory P\\A with 2 files\r\n"
-                "Deleting B from 2:250/5\r\n"
-                "Not removing directory P\\B: it holds the hidden file .keep\r\n"
-                "Deleting C from 3:250/5\r\n"
-                "Would leave directory P\\C: it is empty\r\n"
-                "Deleting D from 2:250/7\r\n"
-                "Would leave directory P\\D: it does not exist\r\n"
-                "Deleting A2 from 2:250/7\r\n"
-                "Would leave directory P\\A: it is removed above\r\n"
-                "Would write message " +
-                mail + ProgramMessageName(5) +
-                " to Sam Sysop at 2:250/1, subject \"Passthrough Deletions\"\r\n"
-                "     Area A deleted from node 2:250/5\r\n"
-                "     Area B deleted from node 2:250/5\r\n"
-                "     Area D deleted from node 2:250/7\r\n"
-                "     Area A2 deleted from node 2:250/7\r\n"
-                "     Area C deleted from node 3:250/5\r\n"
-                "Would write message " +
-                mail + ProgramMessageName(6) +
-                " to AreaFix at 2:250/5, subject (password)\r\n"
-                "     -A\r\n"
-                "     -B\r\n"
-                "No Password for 2:250/7\r\n"
-                "Would write message " +
-                mail + ProgramMessageName(7) +
-                " to AreaFix at 2:250/7, subject \"No Password on file\"\r\n"
-                "     -D\r\n"
-                "     -A2\r\n"
-                "Would write message " +
-                mail + ProgramMessageName(8) +
-                " to AreaFix at 3:250/5, subject (password)\r\n"
-                "    \\x01INTL 3:250/5 2:250/1\r\n"
-                "     -C\r\n"
-                "Would replace areas file AREAS.BBS, keeping the old one as AREAS.BAK "
-                "(replacing that one)\r\n");
+  EXPECT_EQ(
+      testing::ProgramText(result.standardOutput),
+      testing::ProgramText(kBanner + kDryRunNotice +
+                           "\r\n"
+                           "Deleting A from 2:250/5\r\n"
+                           "Would remove directory P/A with 2 files\r\n"
+                           "Deleting B from 2:250/5\r\n"
+                           "Not removing directory P/B: it holds the hidden file .keep\r\n"
+                           "Deleting C from 3:250/5\r\n"
+                           "Would leave directory P/C: it is empty\r\n"
+                           "Deleting D from 2:250/7\r\n"
+                           "Would leave directory P/D: it does not exist\r\n"
+                           "Deleting A2 from 2:250/7\r\n"
+                           "Would leave directory P/A: it is removed above\r\n"
+                           "Would write message " +
+                           mail + ProgramMessageName(5) +
+                           " to Sam Sysop at 2:250/1, subject \"Passthrough Deletions\"\r\n"
+                           "     Area A deleted from node 2:250/5\r\n"
+                           "     Area B deleted from node 2:250/5\r\n"
+                           "     Area D deleted from node 2:250/7\r\n"
+                           "     Area A2 deleted from node 2:250/7\r\n"
+                           "     Area C deleted from node 3:250/5\r\n"
+                           "Would write message " +
+                           mail + ProgramMessageName(6) +
+                           " to AreaFix at 2:250/5, subject (password)\r\n"
+                           "     -A\r\n"
+                           "     -B\r\n"
+                           "No Password for 2:250/7\r\n"
+                           "Would write message " +
+                           mail + ProgramMessageName(7) +
+                           " to AreaFix at 2:250/7, subject \"No Password on file\"\r\n"
+                           "     -D\r\n"
+                           "     -A2\r\n"
+                           "Would write message " +
+                           mail + ProgramMessageName(8) +
+                           " to AreaFix at 3:250/5, subject (password)\r\n"
+                           "    \\x01INTL 3:250/5 2:250/1\r\n"
+                           "     -C\r\n"
+                           "Would replace areas file AREAS.BBS, keeping the old one as AREAS.BAK "
+                           "(replacing that one)\r\n"));
   EXPECT_EQ(result.standardOutput.find("SECRET"), std::string::npos);
 }
 
@@ -348,8 +353,9 @@ TEST(DryRunTest, WaitsForNoRunThatHoldsTheLockAndChangesNothing) {
   const ProcessResult result = testing::RunProcess(VANTRIM_BINARY, {"--dry-run"}, node.path());
   ::close(held);
   EXPECT_EQ(result.exitStatus, 1);
-  EXPECT_EQ(result.standardOutput,
-            kBanner + kDryRunNotice + "\r\nAnother Vantrim run is working in this directory");
+  EXPECT_EQ(testing::ProgramText(result.standardOutput),
+            testing::ProgramText(kBanner + kDryRunNotice +
+                                 "\r\nAnother Vantrim run is working in this directory"));
   EXPECT_EQ(Snapshot(node), before);
 }
 

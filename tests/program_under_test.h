@@ -36,10 +36,16 @@ inline std::string ProgramPath(const std::string& path) {
   return ProgramIsForWindows() ? "Z:" + path : path;
 }
 
-// A text of the program with "\\" read as "/" for a Windows program, so that one expected
-// text holds for both.
+// A text of the program, or one expected of it written as on POSIX, in a form that holds for
+// both: a Windows program shows the names it was given, "\\" between directories and in the
+// case written, where POSIX shows the names found on disk with "/", so for a Windows program
+// the text is read in lower case with "/" for "\\".
 inline std::string ProgramText(std::string text) {
-  if (ProgramIsForWindows()) std::replace(text.begin(), text.end(), '\\', '/');
+  if (!ProgramIsForWindows()) return text;
+  for (char& c : text) {
+    if (c == '\\') c = '/';
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
   return text;
 }
 

@@ -70,6 +70,7 @@ struct NodeCase {
   std::vector<std::pair<std::string, std::string>> files;
   std::vector<std::string> directories;
   void (*prepare)(const ScratchDirectory&) = nullptr;
+  bool posixOnly = false;  // a fixture (a device, a pipe) that a Windows build has no kind of
 
   std::string output;  // after the banner
   // The line on standard error that explains a fault or a refusal, without its line end;
@@ -109,6 +110,7 @@ class WholeRunTest : public ::testing::TestWithParam<NodeCase> {};
 
 TEST_P(WholeRunTest, LeavesTheNodeAsExpected) {
   const NodeCase& c = GetParam();
+  if (c.posixOnly && ProgramIsForWindows()) GTEST_SKIP() << "a POSIX fixture";
   ScratchDirectory node;
   if (!c.copyOf.empty()) {
     fs::copy(std::string(VANTRIM_SOURCE_DIR) + "/" + c.copyOf, node.path(),
@@ -127,7 +129,7 @@ TEST_P(WholeRunTest, LeavesTheNodeAsExpected) {
     explanation.replace(at, 5, testing::ProgramPath(node.path()));
   }
   EXPECT_EQ(testing::ProgramText(result.standardError),
-            explanation.empty() ? "" : explanation + "\n");
+            testing::ProgramText(explanation.empty() ? "" : explanation + "\n"));
 
   // What should stand afterwards: what stood before, less what was removed, plus the backup
   // and the messages.
@@ -207,8 +209,8 @@ NodeCase SampleNode() {
   return c;
 }
 
-// Nothing to drop: the areas file is rewritten and backed up, and the netmail directory, which
-// does not exist, is never looked for.
+// Nothing to drop: nothing is written, not even the areas file, and the netmail directory,
+// which does not exist, is never looked for.
 NodeCase NothingToDrop() {
   NodeCase c;
   c.name = "NothingToDrop";
@@ -222,9 +224,6 @@ NodeCase NothingToDrop() {
       {"P/QUEUED/1.MSG", "x"},
       {"P/TWO/1.MSG", "x"},
   };
-  c.areasFile = "AREAS.BBS";
-  c.newAreas = "LOCAL MSG\\LOCAL 250/5\r\n#P\\QUEUED QUEUED 250/5\r\n#P\\TWO TWO 250/5 250/6\r\n";
-  c.backup = "AREAS.BAK";
   return c;
 }
 
@@ -411,13 +410,19 @@ NodeCase OldBackupInOtherCase() {
   NodeCase c;
   c.name = "OldBackupInOtherCase";
   c.files = {
-      {"AREAFIX.CTL", "AREASFILE Cfg\\Areas.bbs\r\n"},
-      {"CFG/areas.bbs", "LOCAL NEW\r\n"},
+      {"AREAFIX.CTL", "ADDRESS 2:250/1\r\nNETMAIL NETMAIL\r\nAREASFILE Cfg\\Areas.bbs\r\n"},
+      {"CFG/areas.bbs", "#P\\A A 250/5\r\nLOCAL NEW\r\n"},
       {"CFG/AREAS.BAK", "LOCAL OLD\r\n"},
   };
+  c.directories = {"NETMAIL"};
+  c.output = "Deleting A from 250/5\r\nNo Password for 250/5\r\n";
   c.areasFile = "CFG/areas.bbs";
   c.newAreas = "LOCAL NEW\r\n";
   c.backup = "CFG/AREAS.BAK";
+  c.messages = {
+      {"NETMAIL/" + ProgramMessageName(1), Report("", 250, 1, {Deleted("A", "250/5")})},
+      {"NETMAIL/" + ProgramMessageName(2), Request("No Password on file", 250, 1, 250, 5, {" -A"})},
+  };
   return c;
 }
 
@@ -456,11 +461,10 @@ NodeCase ControlBytesInWarnings() {
   };
   c.directories = {"NETMAIL"};
   c.output =
+      "Areas file AREAS.BBS line 1 holds an LF without a CR: the lines it joins are kept as one\r\n"
       "Keeping A: 250/5\\x0A\\x1B[2J is not a node address\r\n"
       "Keeping malformed line #P\\x07\\B\r\n";
-  c.areasFile = "AREAS.BBS";
-  c.newAreas = "#P\\A A 250/5\n\x1B[2J\r\n#P\x07\\B\r\nLOCAL X\r\n";
-  c.backup = "AREAS.BAK";
+  c.exitStatus = 1;
   return c;
 }
 
@@ -482,10 +486,76 @@ NodeCase BackupNameIsADirectory() {
   return c;
 }
 
+// A read-only backup of an earlier run, in another letter case: the run ends before any area
+// directory goes.
+NodeCase ReadOnlyOldBackupInOtherCase() {
+  NodeCase c = Refused("ReadOnlyOldBackupInOtherCase", Control(""), Fault(75),
+                       "vantrim: error 75: the old backup areas.bak is read-only: clear its "
+                       "read-only mark, or move it away",
+                       {{"areas.bak", "old backup"}});
+  c.prepare = [](const ScratchDirectory& d) { ::chmod(d.At("areas.bak").c_str(), 0444); };
+  return c;
+}
+
+// A tag that stands on another line too, in any letter case, keeps its area: another
+// passthrough line (kept or dropped itself), or a local area line; a comment does not count.
+NodeCase OneTagOnTwoLines() {
+  NodeCase c;
+  c.name = "OneTagOnTwoLines";
+  c.files = {
+      {"AREAFIX.CTL", Control("PASSWORD 250/5 SECRET x\r\n")},
+      {"AREAS.BBS",
+       "#P\\OLD GAMES 250/5\r\n#P\\GAMES games 250/5 250/7\r\n#P\\C C 250/5\r\n; C C\r\n"
+       "#P\\T1 TWIN 250/5\r\n#P\\T2 twin 250/6\r\n#P\\D D 250/5\r\n#P\\REC recipes 250/5\r\n"
+       "MSG\\RECIPES RECIPES 250/5\r\n"},
+      {"P/OLD/1.MSG", "x"},
+      {"P/C/1.MSG", "x"},
+      {"P/T1/1.MSG", "x"},
+      {"P/D/1.MSG", "x"},
+  };
+  c.directories = {"NETMAIL"};
+  c.output =
+      "Keeping GAMES: the tag stands on another line too\r\n"
+      "Deleting C from 250/5\r\n"
+      "Keeping TWIN: the tag stands on another line too\r\n"
+      "Keeping twin: the tag stands on another line too\r\n"
+      "Deleting D from 250/5\r\n"
+      "Keeping recipes: the tag stands on another line too\r\n";
+  c.exitStatus = 1;
+  c.areasFile = "AREAS.BBS";
+  c.newAreas =
+      "#P\\OLD GAMES 250/5\r\n#P\\GAMES games 250/5 250/7\r\n; C C\r\n#P\\T1 TWIN 250/5\r\n"
+      "#P\\T2 twin 250/6\r\n#P\\REC recipes 250/5\r\nMSG\\RECIPES RECIPES 250/5\r\n";
+  c.backup = "AREAS.BAK";
+  c.removed = {"P/C/", "P/D/"};
+  c.messages = {
+      {"NETMAIL/" + ProgramMessageName(1),
+       Report("Joe Sysop", 250, 1, {Deleted("C", "250/5"), Deleted("D", "250/5")})},
+      {"NETMAIL/" + ProgramMessageName(2), Request("SECRET", 250, 1, 250, 5, {" -C", " -D"})},
+  };
+  return c;
+}
+
+// When every area that would go is kept so, nothing is written.
+NodeCase OnlyCandidateKeptForItsTag() {
+  NodeCase c;
+  c.name = "OnlyCandidateKeptForItsTag";
+  c.files = {
+      {"AREAFIX.CTL", Control("PASSWORD 250/5 SECRET x\r\n")},
+      {"AREAS.BBS", "MSG\\A a 250/5\r\n#P\\A A 250/5\r\n"},
+      {"P/A/1.MSG", "x"},
+  };
+  c.directories = {"NETMAIL"};
+  c.output = "Keeping A: the tag stands on another line too\r\n";
+  c.exitStatus = 1;
+  return c;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Nodes, WholeRunTest,
     ::testing::Values(
-        SampleNode(), NothingToDrop(),
+        SampleNode(), NothingToDrop(), ReadOnlyOldBackupInOtherCase(), OneTagOnTwoLines(),
+        OnlyCandidateKeptForItsTag(),
         Refused("ControlFileMissing", "", "Could not find AreaFix.Ctl\r\nExiting...",
                 "vantrim: cannot find AREAFIX.CTL in the working directory $NODE (No such file or "
                 "directory): run vantrim in the node's directory, or create AREAFIX.CTL there"),
@@ -542,6 +612,260 @@ INSTANTIATE_TEST_SUITE_P(
         OtherZone("OtherZoneWithOnlyOurPassword", "PASSWORD 2:250/5 OURS x\r\n",
                   "No Password on file", "No Password for 3:250/5\r\n"),
         ControlBytesInWarnings()),
+    [](const ::testing::TestParamInfo<NodeCase>& param) { return param.param.name; });
+
+// The sysop's mistakes and formats that leave the run in doubt: each keeps what it would
+// otherwise lose, and says why. `areas` is the areas file AREAS.BBS; every passthrough area
+// has a directory P/<tag> with one file. Only A (fed by 250/5) is dropped unless a case says.
+NodeCase Doubt(std::string name, std::string control, std::string queue, std::string areas) {
+  NodeCase c;
+  c.name = std::move(name);
+  c.files = {{"AREAFIX.CTL", std::move(control)}, {"AREAS.BBS", areas}};
+  if (!queue.empty()) c.files.emplace_back("FWDQUE.TXT", std::move(queue));
+  c.directories = {"NETMAIL"};
+  for (const std::string& line : {std::string("A"), std::string("RETRO")}) {
+    c.files.emplace_back("P/" + line + "/1.PKT", "x");
+  }
+  c.areasFile = "AREAS.BBS";
+  c.backup = "AREAS.BAK";
+  return c;
+}
+
+// The drop of A from 250/5 with its report and request, as most doubt cases end.
+void DropsA(NodeCase& c, const std::string& password, int16_t ownNode = 1) {
+  c.removed = {"P/A/"};
+  c.messages = {
+      {"NETMAIL/" + ProgramMessageName(1),
+       Report("Joe Sysop", 250, ownNode, {Deleted("A", "250/5")})},
+      {"NETMAIL/" + ProgramMessageName(2), Request(password, 250, ownNode, 250, 5, {" -A"})},
+  };
+}
+
+const std::string kAreasWithA = "#P\\A A 250/5\r\n#P\\RETRO RETRO 250/5\r\n";
+
+// A node of which only A goes, quietly, leaving `newAreas`.
+NodeCase OnlyADropped(std::string name, std::string control, std::string queue, std::string areas,
+                      std::string newAreas, const std::string& password) {
+  NodeCase c = Doubt(std::move(name), std::move(control), std::move(queue), std::move(areas));
+  c.output = "Deleting A from 250/5\r\n";
+  c.newAreas = std::move(newAreas);
+  DropsA(c, password);
+  return c;
+}
+
+// A queue in any of the forms a sysop's tools write keeps RETRO: TABs between the words, the
+// tag in another letter case, a byte-order mark at the start.
+NodeCase QueueInEveryForm(std::string name, std::string queue) {
+  return OnlyADropped(std::move(name), Control("FORWARD_QUE FWDQUE.TXT\r\nPASSWORD 250/5 S5 x\r\n"),
+                      std::move(queue), kAreasWithA, "#P\\RETRO RETRO 250/5\r\n", "S5");
+}
+
+// A keyword the reader does not know is passed over, as ever, but told: with the queue lost
+// to a misspelling, RETRO goes, and the exit status stays 0.
+NodeCase MisspeltQueueKeyword() {
+  NodeCase c =
+      Doubt("MisspeltQueueKeyword", Control("FORWARD_QUEUE FWDQUE.TXT\r\nPASSWORD 250/5 S5 x\r\n"),
+            "1 2 RETRO x\r\n", kAreasWithA);
+  c.output =
+      "AREAFIX.CTL line 5 sets nothing: is FORWARD_QUEUE meant to be FORWARD_QUE?\r\n"
+      "Deleting A from 250/5\r\n"
+      "Deleting RETRO from 250/5\r\n";
+  c.newAreas = "";
+  DropsA(c, "S5");
+  c.removed.push_back("P/RETRO/");
+  c.messages[0].second.lines.push_back(Deleted("RETRO", "250/5"));
+  c.messages[1].second.lines.push_back(" -RETRO");
+  return c;
+}
+
+// Without an ADDRESS line taken every message would come from 0/0: the run ends before it
+// changes anything.
+NodeCase NoAddressTaken(std::string name, std::string addressLine, std::string warning) {
+  NodeCase c = Refused(
+      std::move(name), addressLine + "NETMAIL NETMAIL\r\nAREASFILE AREAS.BBS\r\nSYSOP Joe\r\n",
+      warning + "No ADDRESS in AREAFIX.CTL: requests would come from 0/0\r\nExiting...",
+      "vantrim: AREAFIX.CTL has no ADDRESS line: add one that names the node's own address");
+  return c;
+}
+
+// Our address is the first word of ADDRESS, never a reading of all of them; a PASSWORD line
+// that the early stop leaves unread is told, and the run ends with status 1.
+NodeCase AddressListAndUnreadPassword() {
+  NodeCase c = Doubt("AddressListAndUnreadPassword",
+                     "ADDRESS 2:250/1 2:250/2\r\nNETMAIL NETMAIL\r\nAREASFILE AREAS.BBS\r\n"
+                     "SYSOP Joe Sysop\r\nFORWARD_QUE FWDQUE.TXT\r\nPASSWORD 250/6 S6 x\r\n"
+                     "SYSOP Joe Sysop\r\nPASSWORD 250/5 S5 x\r\n",
+                     "1 2 RETRO x\r\n", kAreasWithA);
+  c.output =
+      "AREAFIX.CTL line 1: ADDRESS holds more than one word; taking 2:250/1\r\n"
+      "AREAFIX.CTL line 8 is not read: reading stops once the settings are there and the "
+      "PASSWORD lines are behind; move it up to the other PASSWORD lines\r\n"
+      "Deleting A from 250/5\r\n"
+      "No Password for 250/5\r\n";
+  c.exitStatus = 1;
+  c.newAreas = "#P\\RETRO RETRO 250/5\r\n";
+  DropsA(c, "No Password on file");
+  return c;
+}
+
+// A queue that is no regular file could be read without end: the run refuses it. (A link to
+// the null device: the snapshot of the node reads every file, and a pipe would hold it.)
+NodeCase QueueIsADevice() {
+  NodeCase c = Refused("QueueIsADevice", Control("FORWARD_QUE FWDQUE.TXT\r\n"),
+                       "Could not read forward queue FWDQUE.TXT: it is not a regular file\r\n"
+                       "Exiting...",
+                       "vantrim: the forward queue FWDQUE.TXT is a device or pipe: name the queue "
+                       "file itself in the FORWARD_QUE line of AREAFIX.CTL");
+  c.prepare = [](const ScratchDirectory& d) {
+    fs::create_symlink("/dev/null", d.At("FWDQUE.TXT"));
+  };
+  c.posixOnly = true;
+  return c;
+}
+
+// Passthrough lines with a TAB or another control byte in their directory or tag: kept, each
+// named by its tag as the words stand between spaces and TABs.
+NodeCase ControlBytesInPassthroughLines() {
+  NodeCase c = Doubt("ControlBytesInPassthroughLines", Control("PASSWORD 250/5 S5 x\r\n"), "",
+                     "#P\\RECIPES RECIPES\t2:250/7 2:250/5\r\n"
+                     "#P\\FIDO_NEWS\tFIDO_NEWS 2:250/5 2:250/7\r\n"
+                     "#P\\BELL BE\aLL 250/5\r\n#P\\A A 250/5\r\n");
+  c.files.emplace_back("P/RECIPES/1.PKT", "r");
+  c.files.emplace_back("P/FIDO_NEWS/1.PKT", "f");
+  c.output =
+      "Keeping RECIPES: its line holds a TAB or another control byte\r\n"
+      "Keeping FIDO_NEWS: its line holds a TAB or another control byte\r\n"
+      "Keeping BE\\x07LL: its line holds a TAB or another control byte\r\n"
+      "Deleting A from 250/5\r\n";
+  c.exitStatus = 1;
+  c.newAreas =
+      "#P\\RECIPES RECIPES\t2:250/7 2:250/5\r\n#P\\FIDO_NEWS\tFIDO_NEWS 2:250/5 2:250/7\r\n"
+      "#P\\BELL BE\aLL 250/5\r\n";
+  DropsA(c, "S5");
+  return c;
+}
+
+// Our zone is that of ADDRESS: the password of 1:250/5 is not that of 250/5 in zone 2.
+NodeCase PasswordOfOurZone() {
+  return OnlyADropped("PasswordOfOurZone",
+                      Control("PASSWORD 1:250/5 SECRET_Z1 x\r\nPASSWORD 2:250/5 UPLINK5 x\r\n"), "",
+                      "#P\\A A 250/5\r\n", "", "UPLINK5");
+}
+
+// Without a zone of our own, a request to a node of zone 3 could not be addressed.
+NodeCase ZoneButNoOwnZone() {
+  NodeCase c =
+      Doubt("ZoneButNoOwnZone",
+            "ADDRESS 250/1\r\nNETMAIL NETMAIL\r\nAREASFILE AREAS.BBS\r\nSYSOP Joe Sysop\r\n"
+            "PASSWORD 3:250/5 THREE x\r\nPASSWORD 250/5 S5 x\r\n",
+            "", "#P\\RETRO RETRO 3:250/5\r\n#P\\A A 250/5\r\n");
+  c.output =
+      "Keeping RETRO: 3:250/5 has a zone but ADDRESS has none\r\n"
+      "Deleting A from 250/5\r\n";
+  c.exitStatus = 1;
+  c.newAreas = "#P\\RETRO RETRO 3:250/5\r\n";
+  DropsA(c, "THREE");  // no zone on either side: the first entry for 250/5, as ever
+  return c;
+}
+
+// A directory in a console line as the program spells it: as found on disk on POSIX, as given
+// (here with "\\") on Windows.
+std::string Spelt(std::string hostPath) {
+  if (ProgramIsForWindows()) std::replace(hostPath.begin(), hostPath.end(), '/', '\\');
+  return hostPath;
+}
+
+// What follows a DOS editor's end-of-file mark stays, byte for byte, after the new file's
+// lines; its lines keep their directories as every kept line does.
+NodeCase LinesAfterTheEndOfFileMark() {
+  NodeCase c = Doubt("LinesAfterTheEndOfFileMark", Control("PASSWORD 250/5 S5 x\r\n"), "",
+                     "#P\\A A 250/5\r\n#P\\OLD OLD 250/5\r\nLOCAL X\r\n\x1a"
+                     "#P\\RETRO RETRO 250/5\nP\\OLD CHAT 250/5 250/7\n");
+  c.files.emplace_back("P/OLD/1.PKT", "o");
+  c.output =
+      "Deleting A from 250/5\r\n"
+      "Deleting OLD from 250/5\r\n"
+      "Not removing directory " +
+      Spelt("P/OLD") +
+      ": the areas file still uses it for P\\OLD\r\n"
+      "Areas file AREAS.BBS goes on after its end-of-file mark (Ctrl-Z) after line 3: the rest "
+      "is kept, unread, at the end of the new file\r\n";
+  c.exitStatus = 1;
+  c.newAreas = "LOCAL X\r\n\x1a#P\\RETRO RETRO 250/5\nP\\OLD CHAT 250/5 250/7\n";
+  DropsA(c, "S5");
+  c.messages[0].second.lines.push_back(Deleted("OLD", "250/5"));
+  c.messages[1].second.lines.push_back(" -OLD");
+  return c;
+}
+
+// A kept line protects the directory it names however it is written: a TAB after the path,
+// a JAM base's "!", double quotes around the path.
+NodeCase KeptLinesInEveryForm() {
+  NodeCase c =
+      Doubt("KeptLinesInEveryForm", Control("PASSWORD 250/5 S5 x\r\n"), "",
+            "#echo\\tab OLD1 250/5\r\n#echo\\jam OLD2 250/5\r\n#echo\\quoted OLD3 250/5\r\n"
+            "echo\\tab\tTAB 250/5 250/7\r\n!echo\\jam JAM 250/5 250/7\r\n"
+            "\"echo\\quoted\" QUOTED 250/5 250/7\r\n#P\\A A 250/5\r\n");
+  for (const char* directory : {"echo/tab", "echo/jam", "echo/quoted"}) {
+    c.files.emplace_back(std::string(directory) + "/1.MSG", "m");
+  }
+  c.output =
+      "Deleting OLD1 from 250/5\r\n"
+      "Not removing directory " +
+      Spelt("echo/tab") +
+      ": the areas file still uses it for echo\\tab\r\n"
+      "Deleting OLD2 from 250/5\r\n"
+      "Not removing directory " +
+      Spelt("echo/jam") +
+      ": the areas file still uses it for echo\\jam\r\n"
+      "Deleting OLD3 from 250/5\r\n"
+      "Not removing directory " +
+      Spelt("echo/quoted") +
+      ": the areas file still uses it for echo\\quoted\r\n"
+      "Deleting A from 250/5\r\n";
+  c.exitStatus = 1;
+  c.newAreas =
+      "echo\\tab\tTAB 250/5 250/7\r\n!echo\\jam JAM 250/5 250/7\r\n"
+      "\"echo\\quoted\" QUOTED 250/5 250/7\r\n";
+  DropsA(c, "S5");
+  c.messages[0].second.lines = {Deleted("OLD1", "250/5"), Deleted("OLD2", "250/5"),
+                                Deleted("OLD3", "250/5"), Deleted("A", "250/5")};
+  c.messages[1].second.lines = {" -OLD1", " -OLD2", " -OLD3", " -A"};
+  return c;
+}
+
+// In a file of CR LF lines, an LF alone joins two lines into one, which is kept as before; the
+// first such line is told.
+NodeCase LoneLineFeeds() {
+  NodeCase c = Doubt("LoneLineFeeds", Control("PASSWORD 250/5 S5 x\r\n"), "",
+                     "#P\\A A 250/5\r\n#P\\B B 250/5\n#P\\C C 250/5\r\nX\nY\r\n");
+  c.output =
+      "Deleting A from 250/5\r\n"
+      "Areas file AREAS.BBS line 2 holds an LF without a CR: the lines it joins are kept as "
+      "one\r\n";
+  c.exitStatus = 1;
+  c.newAreas = "#P\\B B 250/5\n#P\\C C 250/5\r\nX\nY\r\n";
+  DropsA(c, "S5");
+  return c;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Doubts, WholeRunTest,
+    ::testing::Values(
+        QueueInEveryForm("QueueWithTabs", "20261220\t2:250/12 RETRO waiting\r\n"),
+        QueueInEveryForm("QueueTagAfterTab", "1 2 RETRO\twaiting\r\n"),
+        QueueInEveryForm("QueueInOtherCase", "1 2 retro x\r\n"),
+        QueueInEveryForm("QueueWithByteOrderMark",
+                         "\xEF\xBB\xBF"
+                         "1 2 RETRO x\r\n"),
+        MisspeltQueueKeyword(),
+        NoAddressTaken("NoAddressMisspelt", "ADRESS 2:250/1\r\n",
+                       "AREAFIX.CTL line 1 sets nothing: is ADRESS meant to be ADDRESS?\r\n"),
+        NoAddressTaken("NoAddressAfterTab", "ADDRESS\t2:250/1\r\n",
+                       "AREAFIX.CTL line 1 sets nothing: a TAB, not a space, follows ADDRESS\r\n"),
+        NoAddressTaken("NoAddressLine", "", ""), AddressListAndUnreadPassword(), QueueIsADevice(),
+        ControlBytesInPassthroughLines(), PasswordOfOurZone(), ZoneButNoOwnZone(),
+        LinesAfterTheEndOfFileMark(), KeptLinesInEveryForm(), LoneLineFeeds()),
     [](const ::testing::TestParamInfo<NodeCase>& param) { return param.param.name; });
 
 }  // namespace

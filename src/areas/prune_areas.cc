@@ -1,14 +1,17 @@
 #include "areas/prune_areas.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "areas/area_cleanup.h"
 #include "areas/area_paths.h"
+#include "areas/areas_backup.h"
 #include "areas/areas_commit.h"
 #include "areas/areas_context.h"
 #include "areas/areas_pass.h"
 #include "areas/areas_plan.h"
+#include "areas/shared_tags.h"
 #include "dos/dos_names.h"
 #include "settings/control_file.h"
 #include "util/console.h"
@@ -19,14 +22,6 @@ namespace vantrim {
 namespace {
 
 constexpr char kTemporaryFileName[] = "VANTRIM.$$$";
-
-bool IsOwnBackup(AreasContext& ctx, const Text& areasFile, const Text& backupName) {
-  Text a = areasFile;
-  Text b = backupName;
-  UpperCaseInPlace(a);
-  UpperCaseInPlace(b);
-  return a == b || (!ctx.backupNameWouldBeFree && ctx.dos.SameFile(areasFile, backupName));
-}
 
 // The netmail directory must exist before any area directory goes, or the report and the
 // requests would be lost after the areas are.
@@ -39,59 +34,133 @@ bool NetmailDirectoryExists(AreasContext& ctx) {
   return !directory.empty() && IsDirectory(ctx.dos, directory);
 }
 
-void WriteNewAreasFile(AreasContext& ctx, LineFileReader& reader, const Text& temporaryName,
-                       AreasPassResult& result) {
-  // A file left under the temporary name by a run that was stopped is ours and goes first,
-  // whatever it is: read-only, a link to another file, a second name of the areas file. Only
-  // then is the name created afresh, so nothing else is ever written through it.
-  (void)ctx.dos.DeleteOwnFile(temporaryName);
-  LineWriter writer(ctx.dos, temporaryName, reader.lineEnd(), FileCreation::kNew);
-  ctx.pendingAreas.temporaryName = temporaryName;
-  result = StreamAreasFile(ctx, reader, &writer);
-  writer.Close();
-  // The new file is the old one's successor: it keeps its owner and group (so that a run as
-  // root leaves it to the tosser's own user) and then its permissions, which a change of
-  // owner may clear. Where they cannot be copied the new file keeps the defaults, which loses
-  // nothing.
-  const Text& areasTarget = ctx.pendingAreas.areasTarget;
-  (void)ctx.dos.CopyOwner(areasTarget, temporaryName);
-  (void)ctx.dos.CopyPermissions(areasTarget, temporaryName);
-}
-
-void DropArea(AreasContext& ctx, const DroppedArea& area, const Text& usedBy) {
-  ctx.droppedAreaTable.Append(area);
-  ConsoleWrite(ctx.dos, "Deleting " + area.areaTag + " from " + area.node + "\r\n");
-  CleanAreaDirectory(ctx, area.directory, usedBy);
-}
-
-// Drops the areas the pass found, each with its console line and its cleanup, and tells the
-// warnings, all in the order of the areas file: where there are any, the file is read once
-// more to tell them between the dropped areas. `users` holds, for each dropped area in turn, what
-// still uses its directory.
-void ActOnPass(AreasContext& ctx, const AreasPassResult& pass, const std::vector<Text>& users) {
-  std::size_t next = 0;  // the next area to drop
-  if (pass.warnings > 0) {
-    LineFileReader reader(ctx.dos, ctx.settings.areasFile);
-    AreasPlanner planner(ctx.forwardQueueList);
-    PassWarnings warnings;
-    std::size_t told = 0;
-    std::string_view line;
-    DroppedArea area;
-    while (told < pass.warnings && reader.NextLine(line)) {
-      const std::string_view trimmed = TrimmedView(line);
-      const LineAction action = planner.Decide(trimmed, area);
-      if (action == LineAction::kCopy || action == LineAction::kDrop) continue;
-      const std::string warning = warnings.For(action, trimmed, area);
-      if (warning.empty()) continue;
-      while (next < pass.drops.size() && pass.drops[next].warningsBefore <= told) {
-        DropArea(ctx, pass.drops[next].area, users[next]);
-        ++next;
+// The first read: which areas the lines' own fields would drop, and which lines after each of
+// them use its directory or name its tag.
+class PlanningRead final : public AreasPassVisitor {
+ public:
+  PlanningRead(DirectoryUsers& users, SharedTags& tags) : users_(users), tags_(tags) {}
+  void Kept(std::string_view line, const std::string& warning) override {
+    if (!warning.empty()) ++warnings;
+    users_.CheckLine(line);
+    tags_.CheckLine(line);
+  }
+  void Dropped(std::string_view, const DroppedArea& area) override {
+    drops.push_back(area);
+    users_.AddArea(area);
+    tags_.AddArea(area.areaTag);
+  }
+  void Warned(const std::string&) override { ++warnings; }
+  // The lines after the end-of-file mark stay in the new file too, so they keep their
+  // directories as every kept line does. They are split at CR, LF and further marks alike.
+  void Tail(std::string_view bytes) override {
+    for (const char c : bytes) {
+      if (c == '\r' || c == '\n' || c == '\x1a') {
+        CheckTailLine();
+      } else {
+        tailLine_ += c;
       }
-      ConsoleWarn(ctx.dos, warning);
-      ++told;
     }
   }
-  for (; next < pass.drops.size(); ++next) DropArea(ctx, pass.drops[next].area, users[next]);
+  // After the last piece of the tail: its last line, which no line end closes.
+  void EndTail() { CheckTailLine(); }
+
+  std::vector<DroppedArea> drops;
+  std::size_t warnings = 0;
+
+ private:
+  DirectoryUsers& users_;
+  SharedTags& tags_;
+  Text tailLine_;
+
+  void CheckTailLine() {
+    users_.CheckLine(TrimmedView(tailLine_));
+    tags_.CheckLine(TrimmedView(tailLine_));
+    tailLine_.clear();
+  }
+};
+
+// The second read, made only when there is something to drop or to warn of: the kept lines
+// go to the new areas file where one is written, the lines before each dropped area are
+// checked against its directory and its tag, and the console tells the dropped areas and the
+// warnings in the order of the file. Each area is decided as its line is met, when every line
+// that could name its tag or use its directory has been seen: one whose tag stands on another
+// line stays, with a warning; the others go, each with its cleanup planned.
+class TellingRead final : public AreasPassVisitor {
+ public:
+  TellingRead(AreasContext& ctx, LineWriter* writer, DirectoryUsers& users, SharedTags& tags,
+              const std::vector<DroppedArea>& drops)
+      : ctx_(ctx), writer_(writer), users_(users), tags_(tags), drops_(drops) {}
+  void Kept(std::string_view line, const std::string& warning) override {
+    if (writer_ != nullptr) writer_->WriteLine(line);
+    if (!warning.empty()) ConsoleWarn(ctx_.dos, warning);
+    users_.CheckLine(line, next_);
+    tags_.CheckLine(line, next_);
+  }
+  void Dropped(std::string_view line, const DroppedArea& area) override {
+    if (next_ >= drops_.size() || !SameArea(area, drops_[next_])) {
+      changed_ = true;  // the file is not the one the first read planned
+      return;
+    }
+    if (tags_.IsShared(next_++)) {
+      // An unsubscribe for the tag would stop the other line's area too.
+      Kept(line, "Keeping " + area.areaTag + ": the tag stands on another line too");
+      ctx_.runFailed = true;
+      return;
+    }
+    ctx_.droppedAreaTable.Append(area);
+    ConsoleWrite(ctx_.dos, "Deleting " + area.areaTag + " from " + area.node + "\r\n",
+                 ctx_.options.dryRun ? ConsoleLevel::kInfo : ConsoleLevel::kChange);
+    (void)PlanAreaCleanup(ctx_, area.directory, users_.UserOf(next_ - 1));
+  }
+  void Warned(const std::string& warning) override { ConsoleWarn(ctx_.dos, warning); }
+  void Tail(std::string_view bytes) override {
+    if (writer_ != nullptr) writer_->WriteBytes(bytes);
+  }
+  bool changed() const { return changed_ || next_ != drops_.size(); }
+
+ private:
+  static bool SameArea(const DroppedArea& a, const DroppedArea& b) {
+    return a.directory == b.directory && a.areaTag == b.areaTag && a.node == b.node;
+  }
+
+  AreasContext& ctx_;
+  LineWriter* writer_;
+  DirectoryUsers& users_;
+  SharedTags& tags_;
+  const std::vector<DroppedArea>& drops_;
+  std::size_t next_ = 0;  // the next area to decide
+  bool changed_ = false;
+};
+
+// The new file is the old one's successor: it keeps its owner and group (so that a run as
+// root leaves it to the tosser's own user) and then its permissions, which a change of owner
+// may clear. Where they cannot be copied the new file keeps the defaults, which loses nothing.
+void FinishNewAreasFile(AreasContext& ctx, LineWriter& writer) {
+  const PendingAreasFile& pending = ctx.pendingAreas;
+  writer.Close();
+  (void)ctx.dos.CopyOwner(pending.areasTarget, pending.temporaryName);
+  (void)ctx.dos.CopyPermissions(pending.areasTarget, pending.temporaryName);
+  (void)ctx.dos.SyncDirectoryOf(pending.temporaryName);
+}
+
+// The second read; false when the file changed since the first.
+bool WriteAndTell(AreasContext& ctx, DirectoryUsers& users, SharedTags& tags,
+                  const std::vector<DroppedArea>& drops) {
+  PendingAreasFile& pending = ctx.pendingAreas;
+  LineFileReader reader(ctx.dos, ctx.settings.areasFile);
+  std::optional<LineWriter> writer;
+  if (!drops.empty() && !ctx.options.dryRun) {
+    // A file left under the temporary name by a run that was stopped is ours and goes first,
+    // whatever it is: read-only, a link to another file, a second name of the areas file.
+    // Only then is the name created afresh, so nothing else is ever written through it.
+    (void)ctx.dos.DeleteOwnFile(pending.temporaryName);
+    writer.emplace(ctx.dos, pending.temporaryName, reader.lineEnd(), FileCreation::kNew);
+    pending.ready = true;  // from here on, AbandonRun takes it back
+  }
+  TellingRead telling(ctx, writer ? &*writer : nullptr, users, tags, drops);
+  StreamAreasFile(ctx, reader, telling);
+  if (writer) FinishNewAreasFile(ctx, *writer);
+  return !telling.changed();
 }
 
 // The line on standard error after a "Could not find" notice: the control-file line that is
@@ -128,11 +197,7 @@ bool PruneAreasFile(AreasContext& ctx) {
   ctx.files.FileExists(areasFile + '\0', found);
   // A device or a pipe opens, but holds no areas file to replace.
   const Text areasTarget = ctx.dos.ResolveLinks(areasFile);
-  uint8_t attribute = 0;
-  if (found != 0 && ctx.dos.GetAttributes(areasTarget, attribute) == kDosOk &&
-      (attribute & kAttrSystem) != 0) {
-    found = 0;
-  }
+  if (found != 0 && IsDeviceOrPipe(ctx.dos, areasFile)) found = 0;
   if (found == 0) {
     ConsoleWrite(ctx.dos, "Could not find Areas file " + areasFile + "\r\nExiting...",
                  ConsoleLevel::kFault);
@@ -141,11 +206,11 @@ bool PruneAreasFile(AreasContext& ctx) {
   }
   const Text backupName = BackupNameFor(areasFile);
   if (IsOwnBackup(ctx, areasFile, backupName)) {
-    ConsoleWrite(
-        ctx.dos,
-        EscapeControlBytes("Areas file " + areasFile + " would be its own backup " + backupName) +
-            "\r\nExiting...",
-        ConsoleLevel::kFault);
+    ConsoleWrite(ctx.dos,
+                 EscapeControlBytes("Areas file " + ShownName(ctx.dos, areasFile) +
+                                    " would be its own backup " + ShownName(ctx.dos, backupName)) +
+                     "\r\nExiting...",
+                 ConsoleLevel::kFault);
     ConsoleExplain(ctx.dos, "vantrim: the backup of " + ShownName(ctx.dos, areasFile) +
                                 " would replace the areas file itself: give it another "
                                 "extension than .BAK in the AREASFILE line of AREAFIX.CTL");
@@ -153,19 +218,21 @@ bool PruneAreasFile(AreasContext& ctx) {
   }
   CheckCommitPossible(ctx, areasTarget, backupName);
 
-  ctx.pendingAreas.backupName = backupName;
-  ctx.pendingAreas.areasTarget = areasTarget;
-  AreasPassResult pass;
+  PendingAreasFile& pending = ctx.pendingAreas;
+  pending.backupName = backupName;
+  pending.areasTarget = areasTarget;
+  // Where a run writes it: the cleanup keeps its directory, in a dry run too.
+  pending.temporaryName = TemporaryAreasFileName(areasTarget);
+  pending.stamp = StampAreasFile(ctx, areasTarget);
+  DirectoryUsers users(ctx);
+  SharedTags tags;
+  PlanningRead plan(users, tags);
   {
     LineFileReader reader(ctx.dos, areasFile);
-    if (ctx.options.dryRun) {
-      pass = StreamAreasFile(ctx, reader, nullptr);
-    } else {
-      WriteNewAreasFile(ctx, reader, TemporaryAreasFileName(areasTarget), pass);
-    }
+    StreamAreasFile(ctx, reader, plan);
+    plan.EndTail();
   }
-  if (!pass.drops.empty() && !NetmailDirectoryExists(ctx)) {
-    DiscardAreasFile(ctx);
+  if (!plan.drops.empty() && !NetmailDirectoryExists(ctx)) {
     ConsoleWrite(ctx.dos,
                  EscapeControlBytes("Could not find Netmail directory " + ctx.settings.netmailDir) +
                      "\r\nExiting...",
@@ -173,14 +240,21 @@ bool PruneAreasFile(AreasContext& ctx) {
     ExplainMissing(ctx, ctx.settings.netmailDir, "netmail directory", "NETMAIL");
     return false;
   }
-  if (ctx.options.dryRun) {
-    // Where a run would write it: the cleanup keeps its directory, in a dry run too.
-    ctx.pendingAreas.temporaryName = TemporaryAreasFileName(areasTarget);
+  if (!plan.drops.empty() && !ctx.settings.addressTaken) {
+    // Every message would name 0/0 as its sender, and the uplinks could not answer it.
+    ConsoleWrite(ctx.dos, "No ADDRESS in AREAFIX.CTL: requests would come from 0/0\r\nExiting...",
+                 ConsoleLevel::kFault);
+    ExplainMissing(ctx, "", "node's own address", "ADDRESS");
+    return false;
   }
-  std::vector<DroppedArea> dropped;
-  for (const FoundDrop& drop : pass.drops) dropped.push_back(drop.area);
-  ActOnPass(ctx, pass, FindDirectoryUsers(ctx, areasFile, dropped));
-  ctx.pendingAreas.ready = !ctx.options.dryRun;
+  if (!plan.drops.empty()) CheckRightsToCommit(ctx);
+  if (plan.drops.empty() && plan.warnings == 0) return true;
+  if (!WriteAndTell(ctx, users, tags, plan.drops)) {
+    WarnAreasFileChanged(ctx);
+    return false;
+  }
+  // Every area the fields would drop was kept: there is nothing to put in place.
+  if (ctx.droppedAreaTable.count() == 0) DiscardAreasFile(ctx);
   return true;
 }
 

@@ -54,6 +54,35 @@ bool IsRoot(const Host& host, const std::string& path) {
   return !path.empty() && path.back() == '/' && ParentOf(host, path) == path;
 }
 
+// A host path without its "." and ".." components, each ".." taking away the component before
+// it, as the text reads (a ".." after a symbolic link leads elsewhere on disk). "" is the
+// current directory.
+std::string WithoutDots(const Host& host, const std::string& path) {
+  const std::size_t drive = DriveLength(host, path);
+  const bool absolute = path.size() > drive && path[drive] == '/';
+  std::vector<std::string_view> parts;
+  std::string_view rest = std::string_view(path).substr(drive + (absolute ? 1 : 0));
+  while (!rest.empty()) {
+    const std::size_t slash = rest.find('/');
+    const std::string_view part = rest.substr(0, slash);
+    rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
+    if (part.empty() || part == ".") continue;
+    if (part != "..") {
+      parts.push_back(part);
+    } else if (!parts.empty() && parts.back() != "..") {
+      parts.pop_back();
+    } else if (!absolute) {
+      parts.push_back(part);  // above the current directory
+    }
+  }
+  std::string result = path.substr(0, drive + (absolute ? 1 : 0));
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    if (i > 0) result += '/';
+    result += parts[i];
+  }
+  return result;
+}
+
 // A host path split where the case-blind resolution stopped: `resolved` names entries that
 // exist, `rest` is the part from the first missing one on, as written.
 struct ResolvedPath {
@@ -652,6 +681,10 @@ DosError DosMachine::RenameFile(std::string_view from, std::string_view to) {
 DosError DosMachine::RemoveDirectory(std::string_view name) {
   std::string path;
   if (const DosError error = PathOf(name, path); error != kDosOk) return error;
+  return RemoveHostDirectory(path);
+}
+
+DosError DosMachine::RemoveHostDirectory(std::string path) {
   if (path.empty()) path = ".";
   HostEntry entry;
   if (host_.Stat(Append(host_, path, "."), entry) != kDosOk || !entry.isDirectory) {
@@ -732,6 +765,18 @@ std::string DosMachine::ResolveLinks(std::string_view name) {
   return path;
 }
 
+DosError DosMachine::MayRemove(std::string_view name) {
+  std::string path;
+  if (const DosError error = PathOf(name, path); error != kDosOk) return error;
+  return host_.CheckMayRemove(OrCurrent(path));
+}
+
+DosError DosMachine::MayCreateIn(std::string_view name) {
+  std::string path;
+  if (const DosError error = PathOf(name, path); error != kDosOk) return error;
+  return host_.CheckMayCreateIn(path);
+}
+
 DosError DosMachine::CheckWholeDirectory(std::string_view name, Refusal& refusal,
                                          std::size_t& fileCount) {
   return CleanWholeDirectory(name, refusal, false, fileCount);
@@ -746,15 +791,42 @@ DosError DosMachine::CleanWholeDirectory(std::string_view name, Refusal& refusal
                                          std::size_t& fileCount) {
   refusal = Refusal{};
   fileCount = 0;
-  std::string path;
-  DosError error = PathOf(name, path);
+  std::string written;
+  DosError error = PathOf(name, written);
   if (error != kDosOk) return error;
+  // The directory by its own name in its parent, so that the rights asked for and the removal
+  // at the end concern the directory that is emptied.
+  const std::string path = WithoutDots(host_, written);
+  if (path != written) {
+    HostEntry entry;
+    if (host_.Stat(OrCurrent(path), entry) != kDosOk || !entry.isDirectory ||
+        !host_.SameEntry(OrCurrent(path), OrCurrent(written))) {
+      refusal = {"", 0, Refusal::Kind::kPathThroughLink};
+      return kDosAccessDenied;
+    }
+  }
+  // Asked before the directory is held open: a Win32 host holds it without leave to delete it.
+  const DosError parentRights = host_.CheckMayRemove(OrCurrent(path));
+  const DosError ownRights = host_.CheckMayCreateIn(path);
   HostHandle directory = 0;
   error = host_.OpenDirectory(path, directory);
   if (error != kDosOk) return error;
+  // Closed however this ends, also by an exception from below: a directory left open stays
+  // held (on Windows without leave to delete it) for as long as the process lives.
+  struct Closer {
+    Host& host;
+    HostHandle handle;
+    ~Closer() {
+      if (handle != 0) (void)host.CloseDirectory(handle);
+    }
+  } closer{host_, directory};
   std::vector<HostEntry> entries;
   error = host_.ListDirectory(directory, entries);
   fileCount = entries.size();
+  // A directory that the run may not search cannot be listed either: that is the reason.
+  if (error == kDosAccessDenied && ownRights == kDosAccessDenied) {
+    refusal.kind = Refusal::Kind::kDirectoryRights;
+  }
   if (error == kDosOk && entries.empty()) error = kDosNoMoreFiles;
   if (error == kDosOk) {
     std::sort(entries.begin(), entries.end(),
@@ -763,11 +835,12 @@ DosError DosMachine::CleanWholeDirectory(std::string_view name, Refusal& refusal
     constexpr uint8_t kStops = kAttrDirectory | kAttrHidden | kAttrSystem | kAttrReadOnly;
     for (const HostEntry& entry : entries) {
       if ((AttributeOf(entry) & kStops) == 0) continue;
-      refusal = {entry.name, AttributeOf(entry)};
+      refusal = {entry.name, AttributeOf(entry), Refusal::Kind::kEntry};
       error = kDosAccessDenied;
       break;
     }
   }
+  if (error == kDosOk) error = CheckRightsToEmpty(path, parentRights, ownRights, entries, refusal);
   // The directory is emptied whole: its kept names, if any, are dropped once, not followed
   // file after file.
   if (remove && error == kDosOk) names_.Forget(host_, path);
@@ -775,9 +848,26 @@ DosError DosMachine::CleanWholeDirectory(std::string_view name, Refusal& refusal
     error = host_.UnlinkInDirectory(directory, entries[i].name);
     if (error == kDosFileNotFound) error = kDosOk;  // gone meanwhile
   }
-  (void)host_.CloseDirectory(directory);
+  (void)host_.CloseDirectory(std::exchange(closer.handle, HostHandle{0}));
   if (!remove || error != kDosOk) return error;
-  return RemoveDirectory(name);
+  return RemoveHostDirectory(path);
+}
+
+DosError DosMachine::CheckRightsToEmpty(const std::string& path, DosError parentRights,
+                                        DosError ownRights, const std::vector<HostEntry>& entries,
+                                        Refusal& refusal) {
+  const auto refused = [&](DosError error, Refusal::Kind kind, const std::string& entry) {
+    if (error == kDosAccessDenied || error == kDosWriteProtected) refusal = {entry, 0, kind};
+    return error;
+  };
+  if (parentRights != kDosOk) return refused(parentRights, Refusal::Kind::kParentRights, "");
+  if (ownRights != kDosOk) return refused(ownRights, Refusal::Kind::kDirectoryRights, "");
+  for (const HostEntry& entry : entries) {
+    const DosError error = host_.CheckMayRemove(Append(host_, path, entry.name));
+    if (error == kDosFileNotFound) continue;  // gone meanwhile
+    if (error != kDosOk) return refused(error, Refusal::Kind::kEntryRights, entry.name);
+  }
+  return kDosOk;
 }
 
 DosError DosMachine::SyncDirectoryOf(std::string_view name) {

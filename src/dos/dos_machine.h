@@ -127,17 +127,37 @@ class DosMachine {
   // links, with the name reached.
   std::string ResolveLinks(std::string_view name);
 
+  // Beyond MS-DOS: whether this run may remove the file or directory `name` from its directory
+  // (Host::CheckMayRemove), and whether it may create and rename entries in the directory
+  // `name` (Host::CheckMayCreateIn). Questions only: kDosOk, kDosAccessDenied for a refusal, or
+  // the error of finding `name`.
+  [[nodiscard]] DosError MayRemove(std::string_view name);
+  [[nodiscard]] DosError MayCreateIn(std::string_view name);
+
   // Beyond MS-DOS: a cleanup that removes a whole directory or deletes nothing. The directory
   // is opened once, without following a final link, and checked and emptied through that one
   // handle. It may hold only files that a delete by pattern takes: no subdirectory and no
-  // hidden, system or read-only file. kDosPathNotFound when `name` is no directory (or a
-  // link), kDosNoMoreFiles when it is empty (it then stays), kDosAccessDenied when an entry
-  // stops it: `refusal` then names the first such entry in byte order, and nothing is
-  // deleted. CheckWholeDirectory reports the same and changes nothing; on kDosOk it sets
-  // `fileCount` to the number of files that a removal would delete.
+  // hidden, system or read-only file, and the run must have the rights to empty and remove it
+  // (MayRemove for the directory and for each file, MayCreateIn for the directory). A "." or
+  // ".." in `name` is resolved first, so that the directory is removed by its own name; where
+  // a ".." after a symbolic link makes that name another directory, nothing is done.
+  // kDosPathNotFound when `name` is no directory (or a link), kDosNoMoreFiles when it is empty
+  // (it then stays), kDosAccessDenied (kDosWriteProtected on a read-only disk) when something
+  // stops it: `refusal` then says what (the first entry in byte order that stops it), and
+  // nothing is deleted. CheckWholeDirectory reports the same and changes nothing; on kDosOk it
+  // sets `fileCount` to the number of files that a removal would delete.
   struct Refusal {
-    std::string entry;      // the name on disk
-    uint8_t attribute = 0;  // its DOS attribute byte
+    enum class Kind {
+      kNone,
+      kEntry,            // `entry` is what a delete by pattern leaves (see `attribute`)
+      kEntryRights,      // the run may not remove the file `entry` (a sticky directory, a mark)
+      kDirectoryRights,  // the run may not delete files in the directory
+      kParentRights,     // the run may not remove the directory from its parent
+      kPathThroughLink,  // the name reaches the directory through a link and ".."
+    };
+    std::string entry;      // the name on disk, for kEntry and kEntryRights
+    uint8_t attribute = 0;  // its DOS attribute byte, for kEntry
+    Kind kind = Kind::kNone;
   };
   [[nodiscard]] DosError CheckWholeDirectory(std::string_view name, Refusal& refusal,
                                              std::size_t& fileCount);
@@ -197,6 +217,15 @@ class DosMachine {
   // `fileCount` to the number of entries found.
   [[nodiscard]] DosError CleanWholeDirectory(std::string_view name, Refusal& refusal, bool remove,
                                              std::size_t& fileCount);
+  // Whether the run may delete each of `entries` from the directory `path` and then remove it,
+  // given the answers of CheckMayRemove and CheckMayCreateIn for the directory; sets `refusal`
+  // where a right is missing.
+  [[nodiscard]] DosError CheckRightsToEmpty(const std::string& path, DosError parentRights,
+                                            DosError ownRights,
+                                            const std::vector<HostEntry>& entries,
+                                            Refusal& refusal);
+  // RemoveDirectory for a host path.
+  [[nodiscard]] DosError RemoveHostDirectory(std::string path);
   // The entry that `block` found last, and its search; null when the search is over.
   const HostEntry* FoundEntry(const FindBlock& block, const Search*& search) const;
   // Reports the first candidate from `position` on that still matches, as entry `number`'s

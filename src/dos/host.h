@@ -55,6 +55,11 @@ struct HostEntry {
   uint64_t size = 0;
   int64_t modifiedTime = 0;         // seconds since 1970-01-01 UTC
   int32_t modifiedNanoseconds = 0;  // and the part of a second, where the host keeps it
+  // The last change of the file's content or status (st_ctime), which no program can set back:
+  // seconds since 1970-01-01 UTC and the part of a second. 0 where the host keeps no such time
+  // or does not give it (the Win32 host).
+  int64_t changedTime = 0;
+  int32_t changedNanoseconds = 0;
   // How many names the file has (st_nlink): more than 1 once a second name was given with
   // Link, or when a Rename that had to be made in two steps was stopped between them. 0 where
   // the host does not count names; a host whose Rename is always one step may leave it so.
@@ -216,6 +221,28 @@ class Host {
   // links; not merely the same text ("" is the current directory). False when either does not
   // exist.
   virtual bool SameEntry(const std::string& a, const std::string& b) = 0;
+
+  // --- Rights ---
+  // Questions only: each tells what a change would meet, as far as it can be told without making
+  // it, and changes nothing. A cleanup asks them before its first deletion, so that it deletes
+  // all or nothing, and a dry run asks them to tell what the run would be refused.
+
+  // Whether this process may remove the entry `path` (a file, a symbolic link itself or a
+  // directory) from the directory that holds it: that directory writable and searchable by the
+  // process; where the directory is sticky, the process owns the entry or the directory or may
+  // act as any owner (root, CAP_FOWNER); neither the entry nor its directory marked immutable or
+  // append-only, where the file system keeps such marks (where the system cannot tell them, no
+  // mark counts). kDosOk, kDosAccessDenied for a refusal (kDosWriteProtected for a read-only
+  // file system), or the error of looking `path` up: kDosFileNotFound for a missing entry,
+  // kDosPathNotFound for a missing directory. A path whose last component is "." or ".." names
+  // no entry that can be removed: kDosAccessDenied. A Win32 host asks the system for leave to
+  // delete, which an access list or another process holding the file open may refuse.
+  [[nodiscard]] virtual DosError CheckMayRemove(const std::string& path) = 0;
+  // Whether this process may create entries in the directory `directory` ("" is the current
+  // directory) and rename entries into and out of it: writable and searchable, neither
+  // immutable nor append-only. kDosOk, kDosAccessDenied for a refusal (kDosWriteProtected for a
+  // read-only file system), kDosPathNotFound when `directory` does not exist or is no directory.
+  [[nodiscard]] virtual DosError CheckMayCreateIn(const std::string& directory) = 0;
 
   // --- Directories by handle ---
   // A directory held open, so that what is checked in it and what is then done in it concern

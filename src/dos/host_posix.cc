@@ -1,9 +1,20 @@
 // The POSIX host: the system calls under the DOS services, and errno read as DOS error codes.
+// Calls beyond POSIX are used where the build found them (VANTRIM_HAVE_..., set by
+// cmake/posix_host_features.cmake for this file alone); each has a portable way beside it.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#if VANTRIM_HAVE_FS_IOC_GETFLAGS
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#endif
+#if VANTRIM_HAVE_CAPGET
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#endif
 
 #include <cerrno>
 #include <csignal>
@@ -12,6 +23,7 @@
 #include <ctime>
 
 #include "dos/host.h"
+#include "dos/host_listing_fault.h"
 
 namespace vantrim {
 namespace {
@@ -139,18 +151,39 @@ void SetType(HostEntry& entry, bool isDirectory, bool isRegular, bool isLink) {
   entry.isHidden = name.size() > 1 && name[0] == '.' && name != "..";
 }
 
+// The modification and change times of a status, to the nanosecond where the system keeps them
+// (a system with the one kind of time field has the other too).
+void SetModified(HostEntry& entry, const struct stat& info) {
+#if VANTRIM_HAVE_ST_MTIM
+  entry.modifiedTime = static_cast<int64_t>(info.st_mtim.tv_sec);
+  entry.modifiedNanoseconds = static_cast<int32_t>(info.st_mtim.tv_nsec);
+  entry.changedTime = static_cast<int64_t>(info.st_ctim.tv_sec);
+  entry.changedNanoseconds = static_cast<int32_t>(info.st_ctim.tv_nsec);
+#elif VANTRIM_HAVE_ST_MTIMESPEC
+  entry.modifiedTime = static_cast<int64_t>(info.st_mtimespec.tv_sec);
+  entry.modifiedNanoseconds = static_cast<int32_t>(info.st_mtimespec.tv_nsec);
+  entry.changedTime = static_cast<int64_t>(info.st_ctimespec.tv_sec);
+  entry.changedNanoseconds = static_cast<int32_t>(info.st_ctimespec.tv_nsec);
+#else
+  entry.modifiedTime = static_cast<int64_t>(info.st_mtime);
+  entry.modifiedNanoseconds = 0;
+  entry.changedTime = static_cast<int64_t>(info.st_ctime);
+  entry.changedNanoseconds = 0;
+#endif
+}
+
 HostEntry EntryFromStat(const std::string& name, const struct stat& info) {
   HostEntry entry;
   entry.name = name;
   SetType(entry, S_ISDIR(info.st_mode), S_ISREG(info.st_mode), S_ISLNK(info.st_mode));
   entry.isReadOnly = (info.st_mode & S_IWUSR) == 0;
   entry.size = static_cast<uint64_t>(info.st_size);
-  entry.modifiedTime = static_cast<int64_t>(info.st_mtim.tv_sec);
-  entry.modifiedNanoseconds = static_cast<int32_t>(info.st_mtim.tv_nsec);
+  SetModified(entry, info);
   entry.linkCount = static_cast<uint32_t>(info.st_nlink);
   return entry;
 }
 
+#if VANTRIM_HAVE_O_NOATIME
 // Like openat(2) for reading, without changing the access time of what is read (O_NOATIME),
 // so that a look at the node, a dry run above all, leaves every time stamp as it stood. Only
 // the owner of a file (or a process that may act as any owner) may ask for that: for anyone
@@ -160,12 +193,109 @@ int OpenForReading(int directory, const char* path, int flags) {
   if (fd >= 0 || errno != EPERM) return fd;
   return ::openat(directory, path, flags);
 }
+#else
+// Like openat(2) for reading; the system has no way to leave the access time alone.
+int OpenForReading(int directory, const char* path, int flags) {
+  return ::openat(directory, path, flags);
+}
+#endif
 
-// Calls `each` with every entry of a directory but "." and "..". False, with errno set, when
-// the directory cannot be opened.
+// Like rename(2), but fails with EEXIST where `to` exists, in one step; errno EINVAL, ENOSYS or
+// EOPNOTSUPP (ENOTSUP) where the system or the file system cannot do that.
+#if VANTRIM_HAVE_RENAMEAT2
+int RenameWithoutReplacing(const char* from, const char* to) {
+  return ::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);
+}
+#elif VANTRIM_HAVE_RENAMEX_NP
+int RenameWithoutReplacing(const char* from, const char* to) {
+  return ::renamex_np(from, to, RENAME_EXCL);
+}
+#else
+int RenameWithoutReplacing(const char*, const char*) {
+  errno = ENOSYS;
+  return -1;
+}
+#endif
+
+// Whether `path` is marked immutable or append-only, which stops every change of its name or
+// its entries whoever asks. A final symbolic link is followed only with `followLink`. False
+// where neither the system nor the file system keeps such marks, or they cannot be read.
+#if VANTRIM_HAVE_STATX || VANTRIM_HAVE_FS_IOC_GETFLAGS
+bool IsMarkedAgainstChange(const std::string& path, bool followLink) {
+#if VANTRIM_HAVE_STATX
+  // The marks without opening the entry, where the file system reports them.
+  struct statx info {};
+  constexpr uint64_t kMarks = STATX_ATTR_IMMUTABLE | STATX_ATTR_APPEND;
+  if (::statx(AT_FDCWD, path.c_str(), followLink ? 0 : AT_SYMLINK_NOFOLLOW, 0, &info) == 0 &&
+      (info.stx_attributes_mask & kMarks) == kMarks) {
+    return (info.stx_attributes & kMarks) != 0;
+  }
+#endif
+#if VANTRIM_HAVE_FS_IOC_GETFLAGS
+  // Only files and directories keep the flags; opening anything else could wait or act.
+  struct stat status {};
+  if ((followLink ? ::stat(path.c_str(), &status) : ::lstat(path.c_str(), &status)) != 0 ||
+      (!S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode))) {
+    return false;
+  }
+  const int fd = OpenForReading(AT_FDCWD, path.c_str(),
+                                O_RDONLY | O_NONBLOCK | O_CLOEXEC | (followLink ? 0 : O_NOFOLLOW));
+  if (fd < 0) return false;
+  int flags = 0;
+  const bool known = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+  ::close(fd);
+  return known && (flags & (FS_IMMUTABLE_FL | FS_APPEND_FL)) != 0;
+#else
+  return false;
+#endif
+}
+#else
+bool IsMarkedAgainstChange(const std::string&, bool) { return false; }
+#endif
+
+// Whether the process may act as the owner of any file, as the system decides for a sticky
+// directory: by the capability where the system has them, else by being root.
+#if VANTRIM_HAVE_CAPGET
+bool MayActAsAnyOwner() {
+  __user_cap_header_struct header{};
+  header.version = _LINUX_CAPABILITY_VERSION_3;
+  __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
+  if (::syscall(SYS_capget, &header, data) != 0) return ::geteuid() == 0;
+  return (data[CAP_TO_INDEX(CAP_FOWNER)].effective & CAP_TO_MASK(CAP_FOWNER)) != 0;
+}
+#else
+bool MayActAsAnyOwner() { return ::geteuid() == 0; }
+#endif
+
+// Whether the process may write and search the directory `path` (links followed), as the
+// system decides for the process's effective user; the error of the check when not.
+DosError CheckWriteAndSearch(const std::string& path) {
+  if (::faccessat(AT_FDCWD, path.c_str(), W_OK | X_OK, AT_EACCESS) == 0) return kDosOk;
+  const DosError error = LastError();
+  return error == kDosFileNotFound ? kDosPathNotFound : error;
+}
+
+// How many more reads of a directory entry succeed before one fails, for a test
+// (host_listing_fault.h); -1 while none is to fail.
+int readsBeforeListingFault = -1;
+
+// Like readdir(3), where a test can make the read fail.
+const struct dirent* ReadEntry(DIR* dir) {
+  if (readsBeforeListingFault == 0) {
+    readsBeforeListingFault = -1;
+    errno = EIO;
+    return nullptr;
+  }
+  if (readsBeforeListingFault > 0) --readsBeforeListingFault;
+  return ::readdir(dir);
+}
+
+// Calls `each(dir, entry)` with every entry but "." and ".." of the directory open as `fd`,
+// which it takes over (a negative `fd` is the error of opening it, in errno). `each` returns
+// false, with errno set, to fail the listing. False, with errno set, when the directory could
+// not be read to its end: a read that fails is never taken for the end.
 template <typename EachEntry>
-bool ForEachDirectoryEntry(const std::string& base, EachEntry each) {
-  const int fd = OpenForReading(AT_FDCWD, base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+bool ForEachEntry(int fd, EachEntry each) {
   if (fd < 0) return false;
   DIR* dir = ::fdopendir(fd);
   if (dir == nullptr) {
@@ -174,19 +304,69 @@ bool ForEachDirectoryEntry(const std::string& base, EachEntry each) {
     errno = error;
     return false;
   }
-  while (struct dirent* item = ::readdir(dir)) {
+  int error = 0;
+  for (;;) {
+    errno = 0;  // readdir tells its end from its failure only by errno
+    const struct dirent* item = ReadEntry(dir);
+    if (item == nullptr) {
+      error = errno;
+      break;
+    }
     const char* name = item->d_name;
     if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
-    each(*item);
+    if (!each(dir, *item)) {
+      error = errno != 0 ? errno : EIO;
+      break;
+    }
   }
   ::closedir(dir);
+  errno = error;
+  return error == 0;
+}
+
+// The status of the entry `name` of the directory being listed, a link not followed. True when
+// it was read, or when the entry went meanwhile (`info` then stays empty, and `gone` is set);
+// false, with errno set, when it cannot be read.
+bool StatusOfListed(DIR* dir, const char* name, struct stat& info, bool& gone) {
+  gone = false;
+  if (::fstatat(::dirfd(dir), name, &info, AT_SYMLINK_NOFOLLOW) == 0) return true;
+  gone = errno == ENOENT;
+  return gone;
+}
+
+// Sets the type of `entry` from what the directory itself keeps of it, where the system and the
+// file system tell it (d_type); false when the status must tell it.
+#if VANTRIM_HAVE_DIRENT_D_TYPE
+bool SetTypeFromDirectory(HostEntry& entry, const struct dirent& item) {
+  if (item.d_type == DT_UNKNOWN) return false;
+  SetType(entry, item.d_type == DT_DIR, item.d_type == DT_REG, item.d_type == DT_LNK);
   return true;
+}
+#else
+bool SetTypeFromDirectory(HostEntry&, const struct dirent&) { return false; }
+#endif
+
+// Opens the directory `path` ("" is the current one) for a listing.
+int OpenForListing(const std::string& path) {
+  return OpenForReading(AT_FDCWD, path.empty() ? "." : path.c_str(),
+                        O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 }
 
 // Why a directory could not be listed: a missing one is a missing path.
 DosError ListError() {
   const DosError error = LastError();
   return error == kDosFileNotFound ? kDosPathNotFound : error;  // the directory is the path
+}
+
+// What List and ListDirectory do with each entry: describe it as Stat would, into `entries`.
+auto ListedWithStatus(std::vector<HostEntry>& entries) {
+  return [&entries](DIR* dir, const struct dirent& item) {
+    struct stat info {};
+    bool gone = false;
+    if (!StatusOfListed(dir, item.d_name, info, gone)) return false;
+    if (!gone) entries.push_back(EntryFromStat(item.d_name, info));
+    return true;
+  };
 }
 
 class PosixHost final : public Host {
@@ -296,33 +476,27 @@ class PosixHost final : public Host {
 
   DosError List(const std::string& directory, std::vector<HostEntry>& entries) override {
     entries.clear();
-    const std::string base = directory.empty() ? "." : directory;
-    const std::string prefix = base.back() == '/' ? base : base + "/";
-    const bool listed = ForEachDirectoryEntry(base, [&](const struct dirent& item) {
-      struct stat info {};
-      if (::lstat((prefix + item.d_name).c_str(), &info) != 0) return;  // gone meanwhile
-      entries.push_back(EntryFromStat(item.d_name, info));
-    });
+    const bool listed = ForEachEntry(OpenForListing(directory), ListedWithStatus(entries));
     return listed ? kDosOk : ListError();
   }
 
   DosError ListTypes(const std::string& directory, std::vector<HostEntry>& entries) override {
     entries.clear();
-    const std::string base = directory.empty() ? "." : directory;
-    const std::string prefix = base.back() == '/' ? base : base + "/";
-    const bool listed = ForEachDirectoryEntry(base, [&](const struct dirent& item) {
-      HostEntry entry;
-      entry.name = item.d_name;
-      if (item.d_type == DT_UNKNOWN) {
-        // A file system that keeps no type in its directories: the status tells it.
-        struct stat info {};
-        if (::lstat((prefix + item.d_name).c_str(), &info) != 0) return;  // gone meanwhile
-        SetType(entry, S_ISDIR(info.st_mode), S_ISREG(info.st_mode), S_ISLNK(info.st_mode));
-      } else {
-        SetType(entry, item.d_type == DT_DIR, item.d_type == DT_REG, item.d_type == DT_LNK);
-      }
-      entries.push_back(std::move(entry));
-    });
+    const bool listed =
+        ForEachEntry(OpenForListing(directory), [&](DIR* dir, const struct dirent& item) {
+          HostEntry entry;
+          entry.name = item.d_name;
+          if (!SetTypeFromDirectory(entry, item)) {
+            // A file system that keeps no type in its directories: the status tells it.
+            struct stat info {};
+            bool gone = false;
+            if (!StatusOfListed(dir, item.d_name, info, gone)) return false;
+            if (gone) return true;
+            SetType(entry, S_ISDIR(info.st_mode), S_ISREG(info.st_mode), S_ISLNK(info.st_mode));
+          }
+          entries.push_back(std::move(entry));
+          return true;
+        });
     return listed ? kDosOk : ListError();
   }
 
@@ -332,10 +506,10 @@ class PosixHost final : public Host {
 
   DosError Rename(const std::string& from, const std::string& to) override {
     // In one step where the file system can refuse to replace; the new name is never taken over.
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
-      return kDosOk;
+    if (RenameWithoutReplacing(from.c_str(), to.c_str()) == 0) return kDosOk;
+    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP && errno != ENOTSUP) {
+      return RenameError(from, to);
     }
-    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return RenameError(from, to);
     // Elsewhere a second name first, then the old one goes.
     struct stat info {};
     if (::lstat(from.c_str(), &info) != 0) return PathError(from);
@@ -421,24 +595,8 @@ class PosixHost final : public Host {
     // A second descriptor for the listing, so that closing the stream leaves the handle open.
     const int fd =
         OpenForReading(static_cast<int>(directory), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return errno == EBADF ? kDosInvalidHandle : LastError();
-    DIR* dir = ::fdopendir(fd);
-    if (dir == nullptr) {
-      const DosError error = LastError();
-      ::close(fd);
-      return error;
-    }
-    while (struct dirent* item = ::readdir(dir)) {
-      const std::string name = item->d_name;
-      if (name == "." || name == "..") continue;
-      struct stat info {};
-      if (::fstatat(static_cast<int>(directory), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
-        continue;  // gone meanwhile
-      }
-      entries.push_back(EntryFromStat(name, info));
-    }
-    ::closedir(dir);
-    return kDosOk;
+    if (fd < 0 && errno == EBADF) return kDosInvalidHandle;
+    return ForEachEntry(fd, ListedWithStatus(entries)) ? kDosOk : LastError();
   }
 
   DosError UnlinkInDirectory(HostHandle directory, const std::string& name) override {
@@ -467,6 +625,40 @@ class PosixHost final : public Host {
     id.volume = static_cast<uint64_t>(info.st_dev);
     id.file = static_cast<uint64_t>(info.st_ino);
     return kDosOk;
+  }
+
+  DosError CheckMayRemove(const std::string& path) override {
+    struct stat entry {};
+    if (::lstat(path.c_str(), &entry) != 0) return PathError(path);
+    const std::string::size_type slash = path.find_last_of('/');
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (name.empty() || name == "." || name == "..") return kDosAccessDenied;
+    const std::string parent = ParentOf(path);
+    if (const DosError error = CheckWriteAndSearch(parent); error != kDosOk) return error;
+    struct stat directory {};
+    if (::stat(parent.c_str(), &directory) != 0) return LastError();
+    // In a sticky directory only the owner of the entry or of the directory removes it.
+    const uid_t user = ::geteuid();
+    if ((directory.st_mode & S_ISVTX) != 0 && entry.st_uid != user && directory.st_uid != user &&
+        !MayActAsAnyOwner()) {
+      return kDosAccessDenied;
+    }
+    if (IsMarkedAgainstChange(path, false) || IsMarkedAgainstChange(parent, true)) {
+      return kDosAccessDenied;
+    }
+    return kDosOk;
+  }
+
+  DosError CheckMayCreateIn(const std::string& directory) override {
+    const std::string path = directory.empty() ? "." : directory;
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) {
+      const DosError error = LastError();
+      return error == kDosFileNotFound ? kDosPathNotFound : error;  // the directory is the path
+    }
+    if (!S_ISDIR(info.st_mode)) return kDosPathNotFound;
+    if (const DosError error = CheckWriteAndSearch(path); error != kDosOk) return error;
+    return IsMarkedAgainstChange(path, true) ? kDosAccessDenied : kDosOk;
   }
 
   bool IsCurrentDirectory(const std::string& path) override {
@@ -517,6 +709,8 @@ class PosixHost final : public Host {
 };
 
 }  // namespace
+
+void FailListingReadAfter(int reads) { readsBeforeListingFault = reads; }
 
 std::unique_ptr<Host> MakeNativeHost() {
   // A console that goes away (vantrim | head) must not kill the run halfway: its output is

@@ -7,8 +7,10 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "dos/host_listing_fault.h"
 #include "dos/host_wrapper.h"
 #include "testing/host_fixtures.h"
 #include "testing/scratch_directory.h"
@@ -217,6 +219,55 @@ TEST_F(HostTest, DirectoryOutcomes) {
   EXPECT_EQ(entry.name, "file");
   EXPECT_EQ(entry.size, 3u);
   EXPECT_FALSE(entry.isDirectory || entry.isSpecial || entry.isReadOnly);
+}
+
+// The rights questions on the scratch directory, which the process made and may change
+// throughout; the refusals that modes, owners and marks give are host-specific tests.
+TEST_F(HostTest, RightsQuestionsAnswerForEntriesAndDirectories) {
+  const std::vector<std::string> tree = scratch_.Tree();
+  const std::pair<const char*, DosError> removals[] = {
+      {"file", kDosOk},
+      {"full", kDosOk},
+      {"full/inner", kDosOk},
+      {"missing", kDosFileNotFound},
+      {"nowhere/missing", kDosPathNotFound},
+  };
+  for (const auto& [name, error] : removals) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(host_->CheckMayRemove(At(name)), error);
+  }
+  const std::pair<const char*, DosError> creations[] = {
+      {"", kDosOk},  // the scratch itself
+      {"empty", kDosOk},
+      {"file", kDosPathNotFound},
+      {"missing", kDosPathNotFound},
+  };
+  for (const auto& [name, error] : creations) {
+    SCOPED_TRACE(name);
+    const std::string path = *name == '\0' ? scratch_.path() : At(name);
+    EXPECT_EQ(host_->CheckMayCreateIn(path), error);
+  }
+  EXPECT_EQ(scratch_.Tree(), tree);
+}
+
+// A read of a directory that fails, at the first entry or halfway, fails the listing: it is
+// never taken for the end of the directory.
+TEST_F(HostTest, AListingThatFailsHalfwayIsAFault) {
+  for (const int reads : {0, 3}) {
+    SCOPED_TRACE(reads);
+    std::vector<HostEntry> entries;
+    FailListingReadAfter(reads);
+    EXPECT_EQ(host_->List(scratch_.path(), entries), kDosGeneralFailure);
+    FailListingReadAfter(reads);
+    EXPECT_EQ(host_->ListTypes(scratch_.path(), entries), kDosGeneralFailure);
+    HostHandle directory = 0;
+    ASSERT_EQ(host_->OpenDirectory(scratch_.path(), directory), kDosOk);
+    FailListingReadAfter(reads);
+    EXPECT_EQ(host_->ListDirectory(directory, entries), kDosGeneralFailure);
+    EXPECT_EQ(host_->ListDirectory(directory, entries), kDosOk);  // one read failed, not the disk
+    EXPECT_EQ(entries.size(), 4u);
+    EXPECT_EQ(host_->CloseDirectory(directory), kDosOk);
+  }
 }
 
 // ListTypes gives List's names and types and no status, on the host itself and through the

@@ -79,6 +79,12 @@ class HostWrapper : public Host {
   DosError Identify(const std::string& path, HostFileId& id) override {
     return target_->Identify(path, id);
   }
+  DosError CheckMayRemove(const std::string& path) override {
+    return target_->CheckMayRemove(path);
+  }
+  DosError CheckMayCreateIn(const std::string& directory) override {
+    return target_->CheckMayCreateIn(directory);
+  }
   bool IsCurrentDirectory(const std::string& path) override {
     return target_->IsCurrentDirectory(path);
   }

@@ -1,7 +1,9 @@
 #include "run/leftovers.h"
 
+#include "areas/areas_backup.h"
 #include "areas/areas_commit.h"
 #include "areas/areas_plan.h"
+#include "areas/cleanup_list.h"
 #include "areas/prune_areas.h"
 #include "netmail/message_store.h"
 #include "run/run_context.h"
@@ -10,35 +12,12 @@
 namespace vantrim {
 namespace {
 
-bool IsSymbolicLink(DosMachine& dos, std::string_view name) {
-  HostEntry entry;
-  return dos.host().Stat(dos.HostPath(name), entry) == kDosOk && entry.isSymbolicLink;
-}
-
 bool Exists(DosMachine& dos, std::string_view name) {
   uint8_t attribute = 0;
   return dos.GetAttributes(name, attribute) == kDosOk;
 }
 
 }  // namespace
-
-void RemoveSecondNameOfAreasFile(RunContext& ctx, std::string_view backupName) {
-  const Text& areasFile = ctx.settings.areasFile;
-  Text areasUpper = areasFile;
-  Text backupUpper(backupName);
-  UpperCaseInPlace(areasUpper);
-  UpperCaseInPlace(backupUpper);
-  if (backupName.empty() || areasUpper == backupUpper) return;  // one name: refused elsewhere
-  if (!ctx.dos.SameFile(areasFile, backupName)) return;
-  if (IsSymbolicLink(ctx.dos, areasFile) || IsSymbolicLink(ctx.dos, backupName)) return;
-  if (ctx.options.dryRun) {
-    ctx.backupNameWouldBeFree = true;
-    ConsoleWarn(ctx.dos, "Would remove " + Text(backupName) +
-                             ": a stopped run left it as a second name of the areas file");
-    return;
-  }
-  if (ctx.dos.DeleteOwnFile(backupName) == kDosOk) (void)ctx.dos.SyncDirectoryOf(backupName);
-}
 
 void RepairLeftovers(RunContext& ctx) {
   const Text& areasFile = ctx.settings.areasFile;
@@ -53,9 +32,12 @@ void RepairLeftovers(RunContext& ctx) {
   int16_t found = 0;
   ctx.files.FileExists(areasFile + '\0', found);
   if (found != 0) RemoveSecondNameOfAreasFile(ctx, BackupNameFor(areasFile));
+  FinishStoppedCleanup(ctx);
   if (!Exists(ctx.dos, temporaryAreas)) return;
   if (ctx.options.dryRun) {
-    ConsoleWarn(ctx.dos, "Would remove " + temporaryAreas + ": a stopped run left it");
+    ConsoleWarn(ctx.dos,
+                "Would remove " + ShownName(ctx.dos, temporaryAreas) + ": a stopped run left it",
+                ConsoleLevel::kInfo);
   } else {
     (void)ctx.dos.DeleteOwnFile(temporaryAreas);
   }
@@ -63,6 +45,10 @@ void RepairLeftovers(RunContext& ctx) {
 
 void AbandonRun(RunContext& ctx) {
   if (ctx.options.dryRun) return;  // it has made nothing to take back
+  // Once the new areas file is in place, its messages are owed and its directories are to
+  // go: what is left of that is the next run's, by the list of directories.
+  if (ctx.pendingAreas.committed) return;
+  RemoveCleanupList(ctx);
   DiscardWrittenMessages(ctx);
   if (!ctx.pendingAreas.backupName.empty()) {
     RemoveSecondNameOfAreasFile(ctx, ctx.pendingAreas.backupName);

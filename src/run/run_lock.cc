@@ -21,9 +21,10 @@ bool TakeRunLock(RunContext& ctx) {
                                 kControlFileName + ": let that run finish, then run again");
     return false;
   }
-  ConsoleWrite(ctx.dos, std::string("Could not lock ") + kControlFileName + " (error " +
-                            std::to_string(locked) +
-                            "): nothing stops a second run in this directory\r\n");
+  ConsoleWrite(ctx.dos,
+               std::string("Could not lock ") + kControlFileName + " (error " +
+                   std::to_string(locked) + "): nothing stops a second run in this directory\r\n",
+               ConsoleLevel::kWarning);
   return true;
 }
 

@@ -1,15 +1,24 @@
 // Whole runs in process over a test host, for what only injected failures can show: the areas
-// file goes in only together with all of its netmail, and only once that netmail is on the disk.
+// file goes in only together with all of its netmail, and only once that netmail is on the disk;
+// no area directory goes before it; a change made to the areas file meanwhile is never lost;
+// a run stopped during its cleanup leaves it to the next run.
 #include "run/run.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <set>
+#include <sstream>
+#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dos/dos_machine.h"
+#include "dos/host_wrapper.h"
+#include "dos/read_only_host.h"
 #include "testing/host_fixtures.h"
 #include "testing/scratch_directory.h"
 #include "testing/test_host.h"
@@ -24,6 +33,34 @@ using testing::TestHost;
 
 const std::string kBanner = "Vantrim v0.02, passthrough area cleanup for FidoNet nodes\r\n\r\n";
 const std::string kAreas = "#PASS\\A A 250/5\r\n#PASS\\B B 250/7\r\nLOCAL\r\n";
+
+// A host that calls `hook` once, at the first Open or Link whose path holds `pathPart`, or at the
+// first delete in an open directory (`pathPart` "*"), before it forwards the call.
+class HookedHost final : public HostWrapper {
+ public:
+  HookedHost(Host& target, std::string pathPart, std::function<void()> hook)
+      : HostWrapper(target), pathPart_(std::move(pathPart)), hook_(std::move(hook)) {}
+
+  DosError Open(const std::string& path, HostOpenMode mode, HostHandle& handle) override {
+    Maybe(path);
+    return HostWrapper::Open(path, mode, handle);
+  }
+  DosError Link(const std::string& from, const std::string& to) override {
+    Maybe(to);
+    return HostWrapper::Link(from, to);
+  }
+  DosError UnlinkInDirectory(HostHandle directory, const std::string& name) override {
+    Maybe("*");
+    return HostWrapper::UnlinkInDirectory(directory, name);
+  }
+
+ private:
+  void Maybe(const std::string& path) {
+    if (hook_ && path.find(pathPart_) != std::string::npos) std::exchange(hook_, nullptr)();
+  }
+  std::string pathPart_;
+  std::function<void()> hook_;
+};
 
 // A node that drops two areas; it is the working directory while the test runs.
 class WholeRunInProcessTest : public ::testing::Test {
@@ -40,15 +77,27 @@ class WholeRunInProcessTest : public ::testing::Test {
   }
   ~WholeRunInProcessTest() override { std::filesystem::current_path(previous_); }
 
-  int RunNode() {
-    DosMachine dos(host_);
+  int RunNode() { return RunOn(host_); }
+  int RunOn(Host& host) {
+    DosMachine dos(host);
     return vantrim::Run(dos);
+  }
+  std::vector<std::string> UntouchedTree() const {
+    return {"AREAFIX.CTL", "AREAS.BBS",    "MAIL/",   "PASS/",
+            "PASS/A/",     "PASS/A/1.PKT", "PASS/B/", "PASS/B/1.PKT"};
   }
 
   ScratchDirectory node_;
   std::filesystem::path previous_;
   TestHost host_;
 };
+
+// How the program's own lines show the separator of a DOS name on this host.
+#ifdef _WIN32
+constexpr char kShownSeparator[] = "\\";
+#else
+constexpr char kShownSeparator[] = "/";
+#endif
 
 TEST_F(WholeRunInProcessTest, AreasFileStaysWhenAMessageCannotBeWritten) {
   // The disk fills up in the middle of the second request.
@@ -57,13 +106,13 @@ TEST_F(WholeRunInProcessTest, AreasFileStaysWhenAMessageCannotBeWritten) {
   EXPECT_EQ(host_.console(),
             kBanner +
                 "Deleting A from 250/5\r\nDeleting B from 250/7\r\n"
-                "Could not write message MAIL\\" +
-                MessageName(3) + " (disk full)\r\n" +
+                "Could not write message MAIL" +
+                kShownSeparator + MessageName(3) + " (disk full)\r\n" +
                 "Not changing areas file AREAS.BBS: its netmail is incomplete\r\n");
   EXPECT_EQ(node_.ReadFile("AREAS.BBS"), kAreas);
-  // The directories are gone; the messages that were written are taken back, so that the next
-  // run's netmail is not sent twice.
-  EXPECT_EQ(node_.Tree(), (std::vector<std::string>{"AREAFIX.CTL", "AREAS.BBS", "MAIL/", "PASS/"}));
+  // The directories stand with their files; the messages that were written are taken back, so
+  // that the next run's netmail is not sent twice.
+  EXPECT_EQ(node_.Tree(), UntouchedTree());
 
   // The next run, with room on the disk, drops the same areas and writes their netmail again.
   host_.ClearFailures();
@@ -81,10 +130,10 @@ TEST_F(WholeRunInProcessTest, EverythingIsOnTheDiskBeforeTheAreasFileIsReplaced)
   ASSERT_EQ(host_.replaces().size(), 1u);
   const testing::ReplaceRecord& replace = host_.replaces().front();
   EXPECT_EQ(replace.to, "AREAS.BBS");
-  // The new areas file and both messages were committed, and the names of the messages and
-  // of the backup were synced; only the area directories that went are still in the air.
+  // The new areas file, the messages and the list of directories to clean were committed and
+  // their names synced, and the area directories were still untouched.
   EXPECT_EQ(replace.unsyncedFiles, std::set<std::string>{});
-  EXPECT_EQ(replace.unsyncedDirectories, (std::set<std::string>{"PASS", "PASS/A", "PASS/B"}));
+  EXPECT_EQ(replace.unsyncedDirectories, std::set<std::string>{});
   EXPECT_EQ(node_.Tree(),
             (std::vector<std::string>{"AREAFIX.CTL", "AREAS.BAK", "AREAS.BBS", "MAIL/",
                                       "MAIL/" + MessageName(1), "MAIL/" + MessageName(2),
@@ -121,6 +170,126 @@ TEST_F(WholeRunInProcessTest, AFailedCommitSaysWhatHappenedAndLeavesANodeTheNext
     EXPECT_EQ(node_.ReadFile("AREAS.BBS"), "LOCAL\r\n");
     EXPECT_EQ(node_.ReadFile("AREAS.BAK"), kAreas);
     EXPECT_TRUE(node_.Exists("MAIL/" + MessageName(3)) && !node_.Exists("MAIL/" + MessageName(4)));
+  }
+}
+
+// The tosser's AreaFix appends an area while the run works: the run replaces nothing, and the
+// appended line stays where the AreaFix put it.
+TEST_F(WholeRunInProcessTest, AnAreasFileChangedMeanwhileIsNeverReplaced) {
+  const std::string appended = "#PASS\\NEW NEW 250/9 250/5\r\n";
+  // The same bytes but one, written in place, with the old modification time put back: only
+  // the change time tells.
+  std::string edited = kAreas;
+  edited[edited.find("250/7")] = '3';
+  struct Case {
+    const char* moment;  // a message written, the backup made
+    std::string after;   // the areas file as the AreaFix leaves it
+  };
+  for (const Case& c : {Case{"MAIL/", kAreas + appended}, Case{"AREAS.BAK", kAreas + appended},
+                        Case{"MAIL/", edited}}) {
+    SCOPED_TRACE(c.moment + (" to " + c.after));
+    node_.WriteFile("AREAS.BBS", kAreas);
+    HookedHost host(host_, c.moment, [this, &c] {
+      const std::filesystem::path path = node_.At("AREAS.BBS");
+      const auto modified = std::filesystem::last_write_time(path);
+      std::ofstream(path, std::ios::binary | std::ios::in | std::ios::out) << c.after;
+      if (c.after.size() == kAreas.size()) std::filesystem::last_write_time(path, modified);
+    });
+    EXPECT_EQ(RunOn(host), kExitFailure);
+    EXPECT_TRUE(host_.console().ends_with(
+        "Areas file AREAS.BBS changed while Vantrim worked; nothing changed, run again\r\n"))
+        << host_.console();
+    EXPECT_EQ(node_.ReadFile("AREAS.BBS"), c.after);
+    EXPECT_EQ(node_.Tree(), UntouchedTree());
+  }
+}
+
+// Stopped after the new areas file went in, before its directories went: the next run
+// finishes the cleanup, checking each directory against the areas file as it stands by then.
+TEST_F(WholeRunInProcessTest, ACleanupLeftByAStoppedRunIsFinishedByTheNext) {
+  HookedHost stopping(host_, "*", [] { throw std::runtime_error("stopped"); });
+  EXPECT_EQ(RunOn(stopping), kExitFailure);
+  EXPECT_TRUE(host_.console().ends_with("Error  5 Encountered.\r\nPlease Report"))
+      << host_.console();
+  EXPECT_EQ(node_.ReadFile("AREAS.BBS"), "LOCAL\r\n");
+  EXPECT_TRUE(node_.Exists("PASS/A/1.PKT"));
+  EXPECT_TRUE(node_.Exists("VANTRIM.DIR"));
+  // Meanwhile the sysop made a local area of B's directory.
+  node_.WriteFile("AREAS.BBS", "LOCAL\r\nPASS\\B LOCALB\r\n");
+
+  TestHost host;
+  EXPECT_EQ(RunOn(host), kExitFailure);
+  EXPECT_EQ(host.console(), kBanner + "Not removing directory PASS" + kShownSeparator +
+                                "B: the areas file still uses it for PASS\\B\r\n");
+  EXPECT_EQ(node_.Tree(), (std::vector<std::string>{
+                              "AREAFIX.CTL", "AREAS.BAK", "AREAS.BBS", "MAIL/",
+                              "MAIL/" + MessageName(1), "MAIL/" + MessageName(2),
+                              "MAIL/" + MessageName(3), "PASS/", "PASS/B/", "PASS/B/1.PKT"}));
+}
+
+// The console of a dry run without the lines that only a dry run prints: what a run prints.
+std::string WithoutDryRunLines(const std::string& console) {
+  std::string kept;
+  std::istringstream lines(console);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.starts_with("Dry run") || line.starts_with("Would ") || line.starts_with("    ")) {
+      continue;
+    }
+    kept += line + (lines.eof() ? "" : "\n");
+  }
+  return kept;
+}
+
+// Rights that the run lacks, as a user without them would meet them: each refusal is
+// predicted by the dry run, with the same console and status, and a run that must stop does
+// so before any area directory goes.
+TEST_F(WholeRunInProcessTest, MissingRightsAreFoundBeforeAnythingChangesAndTheDryRunTellsThem) {
+  struct Case {
+    const char* name;
+    HostCall call;
+    const char* pathPart;
+    const char* areas;   // "" for the fixture's
+    const char* ending;  // of the run's console
+    bool replaced;       // the run replaced the areas file
+  };
+  const std::string fault75 = "Error  75 Encountered.\r\nPlease Report";
+  const Case cases[] = {
+      {"netmail directory not writable", HostCall::kCheckMayCreateIn, "MAIL", "", fault75.c_str(),
+       false},
+      {"old backup in another case not removable", HostCall::kCheckMayRemove, "areas.bak", "",
+       fault75.c_str(), false},
+      {"area directory not removable", HostCall::kCheckMayRemove, "PASS/A", "",
+       "Not removing directory PASS/A: Vantrim may not remove it from its parent directory\r\n",
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string areas = *c.areas != '\0' ? c.areas : kAreas;
+    std::string consoles[2];
+    int statuses[2] = {};
+    for (const bool dry : {true, false}) {
+      std::filesystem::remove_all(node_.At("PASS"));
+      std::filesystem::remove_all(node_.At("MAIL"));
+      for (const char* name : {"AREAS.BAK", "areas.bak"}) std::filesystem::remove(node_.At(name));
+      node_.WriteFile("AREAS.BBS", areas);
+      node_.WriteFile("areas.bak", "an old backup");
+      node_.WriteFile("PASS/A/1.PKT", "a");
+      node_.WriteFile("PASS/B/1.PKT", "b");
+      node_.MakeDirectory("MAIL");
+      TestHost host;
+      host.FailCall(c.call, c.pathPart, kDosAccessDenied);
+      ReadOnlyHost readOnly(host);
+      DosMachine dos(dry ? static_cast<Host&>(readOnly) : host);
+      statuses[dry] = vantrim::Run(dos, RunOptions{.dryRun = dry});
+      consoles[dry] = host.console();
+    }
+    EXPECT_EQ(statuses[0], kExitFailure);
+    EXPECT_EQ(statuses[1], statuses[0]);
+    EXPECT_EQ(WithoutDryRunLines(consoles[1]), consoles[0]);
+    EXPECT_NE(consoles[0].find(c.ending), std::string::npos) << consoles[0];
+    EXPECT_EQ(node_.ReadFile("AREAS.BBS"), c.replaced ? "LOCAL\r\n" : areas);
+    EXPECT_TRUE(node_.Exists("PASS/A/1.PKT"));
+    EXPECT_EQ(node_.Exists("PASS/B"), !c.replaced);
   }
 }
 

@@ -215,6 +215,18 @@ DosError TestHost::SyncDirectory(const std::string& path) {
   return error;
 }
 
+DosError TestHost::CheckMayRemove(const std::string& path) {
+  if (DosError error = InjectedFor(HostCall::kCheckMayRemove, path); error != kDosOk) return error;
+  return target().CheckMayRemove(path);
+}
+
+DosError TestHost::CheckMayCreateIn(const std::string& directory) {
+  if (DosError error = InjectedFor(HostCall::kCheckMayCreateIn, directory); error != kDosOk) {
+    return error;
+  }
+  return target().CheckMayCreateIn(directory);
+}
+
 LocalDateTime TestHost::Now() { return now_ ? *now_ : target().Now(); }
 
 void TestHost::ConsoleOut(const uint8_t* bytes, std::size_t count) {

@@ -31,6 +31,8 @@ enum class HostCall {
   kLink,
   kRemoveDirectory,
   kMakeDirectory,
+  kCheckMayRemove,  // a refusal that the real entry would not give
+  kCheckMayCreateIn,
 };
 
 // What was not yet on the disk when a Replace put `from` in the place of `to`.
@@ -86,6 +88,8 @@ class TestHost final : public HostWrapper {
   DosError RemoveDirectory(const std::string& path) override;
   DosError MakeDirectory(const std::string& path) override;
   DosError SyncDirectory(const std::string& path) override;
+  DosError CheckMayRemove(const std::string& path) override;
+  DosError CheckMayCreateIn(const std::string& directory) override;
   // A delete in an open directory counts, and fails, as an Unlink of its whole path.
   DosError OpenDirectory(const std::string& path, HostHandle& handle) override;
   DosError UnlinkInDirectory(HostHandle directory, const std::string& name) override;

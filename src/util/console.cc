@@ -32,6 +32,16 @@ void ConsoleWarn(DosMachine& dos, std::string_view line, ConsoleLevel level) {
   dos.ConsoleOutput(EscapeControlBytes(line) + "\r\n", static_cast<char>(level));
 }
 
+std::string ShownName(DosMachine& dos, std::string_view name) {
+  std::string shown = dos.HostPath(name.substr(0, name.find('\0')));
+#ifdef _WIN32
+  for (char& c : shown) {
+    if (c == '/') c = '\\';
+  }
+#endif
+  return shown;
+}
+
 void ConsoleExplain(DosMachine& dos, std::string_view line, ConsoleLevel level) {
   dos.ErrorOutput(EscapeControlBytes(line) + "\n", static_cast<char>(level));
 }

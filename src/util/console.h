@@ -32,6 +32,11 @@ std::string EscapeControlBytes(std::string_view text);
 void ConsoleWarn(DosMachine& dos, std::string_view line,
                  ConsoleLevel level = ConsoleLevel::kWarning);
 
+// A DOS name as this host shows it: the host path (the case found on disk, "/" between
+// directories on POSIX, "\" on Windows), so that a name in a message can be pasted into a
+// shell.
+std::string ShownName(DosMachine& dos, std::string_view name);
+
 // Writes one line to standard error, its control bytes escaped, with LF: what went wrong and
 // what to do, for the sysop, next to the console lines that stay as they always were.
 void ConsoleExplain(DosMachine& dos, std::string_view line,

@@ -4,6 +4,8 @@
 #include <span>
 #include <string>
 
+#include "util/console.h"
+
 namespace vantrim {
 namespace {
 
@@ -216,16 +218,6 @@ void RaiseTableFull(int capacity) {
   const std::string entries = std::to_string(capacity);
   RaiseFault(kFaultBadIndex, {.what = "a table of " + entries + " entries is full",
                               .remedy = "keep to " + entries + " such lines"});
-}
-
-std::string ShownName(DosMachine& dos, std::string_view name) {
-  std::string shown = dos.HostPath(name.substr(0, name.find('\0')));
-#ifdef _WIN32
-  for (char& c : shown) {
-    if (c == '/') c = '\\';
-  }
-#endif
-  return shown;
 }
 
 FaultExplanation ExplainFileFailure(DosMachine& dos, FileOperation operation, int faultNumber,

@@ -105,9 +105,4 @@ FaultExplanation ExplainFileFailure(DosMachine& dos, FileOperation operation, in
 void RaiseIfFailed(DosMachine& dos, FileOperation operation, DosError error, std::string_view name,
                    std::string_view other = {});
 
-// A DOS name as this host shows it: the host path (the case found on disk, "/" between
-// directories on POSIX, "\" on Windows), so that a name in a message can be pasted into a
-// shell.
-std::string ShownName(DosMachine& dos, std::string_view name);
-
 }  // namespace vantrim
