@@ -23,6 +23,7 @@ namespace vantrim {
 namespace {
 
 using testing::HostCall;
+using testing::HostSpelling;
 using testing::MessageName;
 using testing::ScratchDirectory;
 using testing::TestHost;
@@ -173,7 +174,7 @@ TEST_F(MessageStoreTest, ALeftoverWithANumberIsRemovedAndOthersAreLeftAlone) {
   const std::vector<std::string> before = NetmailNames();
   ReclaimTemporaryMessages(ctx_);
   EXPECT_EQ(NetmailNames(), before);
-  const std::string netmail = scratch_.At("netmail") + "/";
+  const std::string netmail = HostSpelling(scratch_.At("netmail") + "/");
   EXPECT_EQ(host_.console(),
             "Would remove " + netmail + leftovers[0] +
                 ": a stopped run left it as a second name of a numbered message\r\n"
