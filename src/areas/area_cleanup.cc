@@ -131,6 +131,7 @@ struct Candidate {
   // The symbolic links that stand beside it: under another name, only one of them can lead
   // to it. Listed once, so that no line costs a look at the disk for this.
   std::vector<std::string> linksBeside;
+  bool linksUnknown = false;  // the directory could not be listed: any name may be a link
 };
 
 std::string LastComponent(std::string_view name) {
@@ -154,6 +155,7 @@ class LinePath {
     if (last_.empty() || last_ == "." || last_ == "..") return SelfIs(candidate.id);
     if (holderId_ != candidate.parentId) return IsLink() && SelfIs(candidate.id);
     if (EqualIgnoringCase(last_, candidate.name)) return true;
+    if (candidate.linksUnknown) return SelfIs(candidate.id);
     for (const std::string& link : candidate.linksBeside) {
       if (EqualIgnoringCase(last_, link)) return SelfIs(candidate.id);
     }
@@ -302,6 +304,8 @@ void DirectoryUsers::AddArea(const DroppedArea& area) {
     for (HostEntry& entry : entries) {
       if (entry.isSymbolicLink) candidate.linksBeside.push_back(std::move(entry.name));
     }
+  } else {
+    candidate.linksUnknown = true;
   }
   s.candidates.push_back(std::move(candidate));
   ++s.unresolved;
