@@ -55,11 +55,15 @@ std::string ProtectedBecause(AreasContext& ctx, const Text& directory) {
   return "";
 }
 
-// The path that a line of the areas file begins with: its first word, without a leading "#"
-// (a passthrough area) or "$" (a Squish base).
+// The path that a line of the areas file begins with: its first word (up to a space or a
+// TAB), without a leading "#" (a passthrough area), "$" (a Squish base) or "!" (a JAM base),
+// and without the double quotes around it.
 std::string_view PathOfLine(std::string_view line) {
-  line = line.substr(0, line.find(' '));
-  if (!line.empty() && (line[0] == '#' || line[0] == '$')) line.remove_prefix(1);
+  line = line.substr(0, line.find_first_of(" \t"));
+  if (!line.empty() && (line[0] == '#' || line[0] == '$' || line[0] == '!')) line.remove_prefix(1);
+  if (line.size() >= 2 && line.front() == '"' && line.back() == '"') {
+    line = line.substr(1, line.size() - 2);
+  }
   return line;
 }
 
@@ -87,12 +91,33 @@ class DirectoryIds {
 
   Host& host() { return dos_.host(); }
 
+  // Whether `last` names a symbolic link in the directory `holder` (which Find knows),
+  // without regard to case; the directory is listed once while it is remembered.
+  bool IsLinkIn(std::string_view holder, std::string_view last) {
+    HostFileId ignored;
+    if (!Find(holder, ignored)) return false;
+    Known& known = known_.find(std::string(holder))->second;
+    if (!known.linksListed) {
+      known.linksListed = true;
+      std::vector<HostEntry> entries;
+      if (dos_.host().ListTypes(known.hostPath, entries) == kDosOk) {
+        for (HostEntry& entry : entries) {
+          if (entry.isSymbolicLink) known.links.push_back(std::move(entry.name));
+        }
+      }
+    }
+    return std::any_of(known.links.begin(), known.links.end(),
+                       [last](const std::string& link) { return EqualIgnoringCase(last, link); });
+  }
+
  private:
   static constexpr std::size_t kMostRemembered = 1024;
   struct Known {
     bool exists = false;
     HostFileId id;
     std::string hostPath;
+    bool linksListed = false;
+    std::vector<std::string> links;  // the names of the symbolic links in it
   };
   DosMachine& dos_;
   std::unordered_map<std::string, Known> known_;
@@ -106,6 +131,7 @@ struct Candidate {
   // The symbolic links that stand beside it: under another name, only one of them can lead
   // to it. Listed once, so that no line costs a look at the disk for this.
   std::vector<std::string> linksBeside;
+  bool linksUnknown = false;  // the directory could not be listed: any name may be a link
 };
 
 std::string LastComponent(std::string_view name) {
@@ -116,18 +142,20 @@ std::string LastComponent(std::string_view name) {
 class LinePath {
  public:
   LinePath(DirectoryIds& ids, std::string_view path)
-      : ids_(ids), path_(path), last_(LastComponent(path)) {
-    holderExists_ = ids_.Find(ContainingDirectory(path), holderId_);
+      : ids_(ids), path_(path), holder_(ContainingDirectory(path)), last_(LastComponent(path)) {
+    holderExists_ = ids_.Find(holder_, holderId_);
   }
 
   // Whether the path is the candidate's directory or stands in it. The directory it stands in
-  // is compared by id; the path itself by its name where that tells, else by its id.
+  // is compared by id; the path itself by its name where that tells, else by its id: where it
+  // is a symbolic link, what the link leads to counts.
   bool Uses(const Candidate& candidate) {
     if (!holderExists_) return false;
     if (holderId_ == candidate.id) return true;
     if (last_.empty() || last_ == "." || last_ == "..") return SelfIs(candidate.id);
-    if (holderId_ != candidate.parentId) return false;
+    if (holderId_ != candidate.parentId) return IsLink() && SelfIs(candidate.id);
     if (EqualIgnoringCase(last_, candidate.name)) return true;
+    if (candidate.linksUnknown) return SelfIs(candidate.id);
     for (const std::string& link : candidate.linksBeside) {
       if (EqualIgnoringCase(last_, link)) return SelfIs(candidate.id);
     }
@@ -143,9 +171,20 @@ class LinePath {
     return selfExists_ && selfId_ == id;
   }
 
+  bool IsLink() {
+    if (!linkKnown_) {
+      linkKnown_ = true;
+      isLink_ = ids_.IsLinkIn(holder_, last_);
+    }
+    return isLink_;
+  }
+
   DirectoryIds& ids_;
   std::string_view path_;
+  std::string holder_;
   std::string last_;
+  bool linkKnown_ = false;
+  bool isLink_ = false;
   bool holderExists_ = false;
   HostFileId holderId_;
   bool selfKnown_ = false;
@@ -265,6 +304,8 @@ void DirectoryUsers::AddArea(const DroppedArea& area) {
     for (HostEntry& entry : entries) {
       if (entry.isSymbolicLink) candidate.linksBeside.push_back(std::move(entry.name));
     }
+  } else {
+    candidate.linksUnknown = true;
   }
   s.candidates.push_back(std::move(candidate));
   ++s.unresolved;
@@ -308,12 +349,20 @@ DosError PlanAreaCleanup(AreasContext& ctx, const Text& directory, const Text& u
   return error;
 }
 
-void RemovePlannedDirectories(AreasContext& ctx) {
+bool RemovePlannedDirectories(AreasContext& ctx) {
+  bool settled = true;
   for (const Text& directory : ctx.plannedCleanups) {
     DosMachine::Refusal refusal;
-    WarnIfRefused(ctx, directory, ctx.dos.RemoveWholeDirectory(directory, refusal), refusal);
+    const DosError error = ctx.dos.RemoveWholeDirectory(directory, refusal);
+    WarnIfRefused(ctx, directory, error, refusal);
+    // A refusal deletes nothing; another failure may have come after some of the files.
+    if (error != kDosOk && error != kDosNoMoreFiles && error != kDosPathNotFound &&
+        refusal.kind == DosMachine::Refusal::Kind::kNone) {
+      settled = false;
+    }
   }
   ctx.plannedCleanups.clear();
+  return settled;
 }
 
 }  // namespace vantrim

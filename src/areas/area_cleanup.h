@@ -18,9 +18,11 @@ namespace vantrim {
 struct AreasContext;
 
 // Which lines that stay in the areas file use the directories of the dropped areas. A line
-// uses a directory when the path it begins with (its first word, without a leading "#" or "$")
-// is that directory, or stands in it: a local area, a Squish or JAM base given as a path
-// prefix, another passthrough area. Directories compare as directories, not as spellings.
+// uses a directory when the path it begins with (its first word, which ends at a space or a
+// TAB, without a leading "#", "$" or "!" and without enclosing double quotes) is that
+// directory, or stands in it: a local area, a Squish or JAM base given as a path prefix,
+// another passthrough area. Directories compare as directories, not as spellings, and a path
+// that is a symbolic link counts as what it leads to.
 // Holds no more than the dropped areas, whatever the size of the file; the lines are shown
 // to it as the areas file is read.
 class DirectoryUsers {
@@ -56,7 +58,8 @@ class DirectoryUsers {
                                        const Text& usedBy);
 
 // Removes each planned directory whole, checking it again first; one that cannot go now is
-// named in a warning and left whole.
-void RemovePlannedDirectories(AreasContext& ctx);
+// named in a warning and left whole. False when a removal failed part way (a fault of the
+// disk, not a refusal): the list of directories to clean is then kept for the next run.
+[[nodiscard]] bool RemovePlannedDirectories(AreasContext& ctx);
 
 }  // namespace vantrim

@@ -48,6 +48,8 @@ AreasFileStamp StampAreasFile(AreasContext& ctx, const Text& areasTarget) {
   stamp.size = entry.size;
   stamp.modifiedTime = entry.modifiedTime;
   stamp.modifiedNanoseconds = entry.modifiedNanoseconds;
+  stamp.changedTime = entry.changedTime;
+  stamp.changedNanoseconds = entry.changedNanoseconds;
   return stamp;
 }
 
@@ -81,18 +83,20 @@ bool CommitAreasFile(AreasContext& ctx) {
   const Text& areasFile = pending.areasTarget;
   CheckCommitPossible(ctx, areasFile, pending.backupName);
   CheckRightsToCommit(ctx);
-  const auto unchanged = [&ctx, &pending] {
-    if (StampAreasFile(ctx, pending.areasTarget) == pending.stamp) return true;
+  if (StampAreasFile(ctx, areasFile) != pending.stamp) {
     WarnAreasFileChanged(ctx);
     return false;
-  };
-  if (!unchanged()) return false;
+  }
   WriteCleanupList(ctx);
 
   MakeBackup(ctx);
 
-  // An AreaFix that wrote the file meanwhile would lose its change to the rename.
-  if (!unchanged()) return false;
+  // An AreaFix that wrote the file meanwhile would lose its change to the rename. The backup's
+  // name has changed the file's status (its change time) by now, not its content.
+  if (!StampAreasFile(ctx, areasFile).SameContent(pending.stamp)) {
+    WarnAreasFileChanged(ctx);
+    return false;
+  }
   RaiseIfFailed(dos, FileOperation::kRename, dos.ReplaceFile(pending.temporaryName, areasFile),
                 pending.temporaryName, areasFile);
   pending.committed = true;

@@ -14,9 +14,11 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "dos/host.h"
+#include "dos/host_listing_fault.h"
 #include "dos/reparse_link_win32.h"
 
 namespace vantrim {
@@ -283,6 +285,21 @@ DosError FinalPath(const std::string& path, std::string& target) {
   return kDosOk;
 }
 
+// How many more reads of a directory entry succeed before one fails, for a test
+// (host_listing_fault.h); -1 while none is to fail.
+int readsBeforeListingFault = -1;
+
+// Like FindNextFileA, where a test can make the read fail.
+BOOL FindNextEntry(HANDLE search, WIN32_FIND_DATAA* found) {
+  if (readsBeforeListingFault == 0) {
+    readsBeforeListingFault = -1;
+    ::SetLastError(ERROR_IO_DEVICE);
+    return FALSE;
+  }
+  if (readsBeforeListingFault > 0) --readsBeforeListingFault;
+  return ::FindNextFileA(search, found);
+}
+
 // A directory held open by OpenDirectory.
 struct OpenDirectoryEntry {
   HANDLE handle;
@@ -456,7 +473,8 @@ class Win32Host final : public Host {
                                  found.nFileSizeHigh, found.nFileSizeLow, found.ftLastWriteTime);
       if (name.find('?') != std::string::npos && !entry.isDirectory) entry.isSpecial = true;
       entries.push_back(std::move(entry));
-    } while (::FindNextFileA(search, &found));
+    } while (FindNextEntry(search, &found));
+    // Only the end of the entries ends a listing: any other failure fails it.
     const DWORD error = ::GetLastError();
     ::FindClose(search);
     return error == ERROR_NO_MORE_FILES ? kDosOk : DosErrorFor(error);
@@ -635,31 +653,34 @@ class Win32Host final : public Host {
       ::CloseHandle(directory);
       return kDosPathNotFound;
     }
-    handle = reinterpret_cast<HostHandle>(new OpenDirectoryEntry{directory, path});
+    auto* entry = new OpenDirectoryEntry{directory, path};
+    openDirectories_.insert(entry);
+    handle = reinterpret_cast<HostHandle>(entry);
     return kDosOk;
   }
 
   DosError ListDirectory(HostHandle directory, std::vector<HostEntry>& entries) override {
-    if (directory == 0) return kDosInvalidHandle;
-    return List(reinterpret_cast<OpenDirectoryEntry*>(directory)->path, entries);
+    const OpenDirectoryEntry* open = OpenDirectoryOf(directory);
+    if (open == nullptr) return kDosInvalidHandle;
+    return List(open->path, entries);
   }
 
   DosError UnlinkInDirectory(HostHandle directory, const std::string& name) override {
-    if (directory == 0) return kDosInvalidHandle;
+    const OpenDirectoryEntry* open = OpenDirectoryOf(directory);
+    if (open == nullptr) return kDosInvalidHandle;
     if (name.empty() || name == "." || name == ".." ||
         name.find_first_of("/\\:") != std::string::npos) {
       return kDosInvalidParameter;
     }
-    const std::string& path = reinterpret_cast<OpenDirectoryEntry*>(directory)->path;
-    const std::string entry = path.empty() ? name : path + "/" + name;
-    return Unlink(entry);
+    return Unlink(open->path.empty() ? name : open->path + "/" + name);
   }
 
   DosError CloseDirectory(HostHandle directory) override {
-    if (directory == 0) return kDosInvalidHandle;
-    auto* entry = reinterpret_cast<OpenDirectoryEntry*>(directory);
-    const bool closed = ::CloseHandle(entry->handle) != 0;
-    delete entry;
+    OpenDirectoryEntry* open = OpenDirectoryOf(directory);
+    if (open == nullptr) return kDosInvalidHandle;
+    openDirectories_.erase(open);
+    const bool closed = ::CloseHandle(open->handle) != 0;
+    delete open;
     return closed ? kDosOk : LastError();
   }
 
@@ -716,6 +737,15 @@ class Win32Host final : public Host {
   bool NamesHaveDrives() const override { return true; }
 
  private:
+  // The directory that OpenDirectory gave as `handle` and that is still open; null for any
+  // other value, so that a stray handle is an error and never read as a pointer.
+  OpenDirectoryEntry* OpenDirectoryOf(HostHandle handle) const {
+    auto* entry = reinterpret_cast<OpenDirectoryEntry*>(handle);
+    return openDirectories_.count(entry) != 0 ? entry : nullptr;
+  }
+
+  std::unordered_set<OpenDirectoryEntry*> openDirectories_;
+
   static bool IsDirectory(const std::string& path) {
     const DWORD attributes = ::GetFileAttributesA(NativePath(path).c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
@@ -723,6 +753,8 @@ class Win32Host final : public Host {
 };
 
 }  // namespace
+
+void FailListingReadAfter(int reads) { readsBeforeListingFault = reads; }
 
 std::unique_ptr<Host> MakeNativeHost() {
   // No error boxes: a drive without a disk is an error code, never a dialog that waits for a

@@ -174,7 +174,9 @@ TEST(AreaFixRequestsTest, OtherZonesGetTheKludgeAndOnlyTheirOwnPasswords) {
        intl,
        "No Password for 3:250/5\r\n"},
       {"2:250/5", 2, {{"THREE", 250, 5, 3}, {"TWO", 250, 5, 2}}, "TWO", "", ""},
-      {"250/5", 2, {{"THREE", 250, 5, 3}}, "THREE", "", ""},
+      // A node text without a zone is a node of ours, never of zone 3.
+      {"250/5", 2, {{"THREE", 250, 5, 3}}, "No Password on file", "", "No Password for 250/5\r\n"},
+      {"250/5", 2, {{"THREE", 250, 5, 3}, {"TWO", 250, 5, 2}}, "TWO", "", ""},
       {"3:250/5", 0, {{"THREE", 250, 5, 3}}, "THREE", "", ""},
   };
   for (const Case& c : cases) {

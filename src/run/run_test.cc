@@ -177,17 +177,29 @@ TEST_F(WholeRunInProcessTest, AFailedCommitSaysWhatHappenedAndLeavesANodeTheNext
 // appended line stays where the AreaFix put it.
 TEST_F(WholeRunInProcessTest, AnAreasFileChangedMeanwhileIsNeverReplaced) {
   const std::string appended = "#PASS\\NEW NEW 250/9 250/5\r\n";
-  for (const char* moment : {"MAIL/", "AREAS.BAK"}) {  // a message written, the backup made
-    SCOPED_TRACE(moment);
+  // The same bytes but one, written in place, with the old modification time put back: only
+  // the change time tells.
+  std::string edited = kAreas;
+  edited[edited.find("250/7")] = '3';
+  struct Case {
+    const char* moment;  // a message written, the backup made
+    std::string after;   // the areas file as the AreaFix leaves it
+  };
+  for (const Case& c : {Case{"MAIL/", kAreas + appended}, Case{"AREAS.BAK", kAreas + appended},
+                        Case{"MAIL/", edited}}) {
+    SCOPED_TRACE(c.moment + (" to " + c.after));
     node_.WriteFile("AREAS.BBS", kAreas);
-    HookedHost host(host_, moment, [this, &appended] {
-      std::ofstream(node_.At("AREAS.BBS"), std::ios::binary | std::ios::app) << appended;
+    HookedHost host(host_, c.moment, [this, &c] {
+      const std::filesystem::path path = node_.At("AREAS.BBS");
+      const auto modified = std::filesystem::last_write_time(path);
+      std::ofstream(path, std::ios::binary | std::ios::in | std::ios::out) << c.after;
+      if (c.after.size() == kAreas.size()) std::filesystem::last_write_time(path, modified);
     });
     EXPECT_EQ(RunOn(host), kExitFailure);
     EXPECT_TRUE(host_.console().ends_with(
         "Areas file AREAS.BBS changed while Vantrim worked; nothing changed, run again\r\n"))
         << host_.console();
-    EXPECT_EQ(node_.ReadFile("AREAS.BBS"), kAreas + appended);
+    EXPECT_EQ(node_.ReadFile("AREAS.BBS"), c.after);
     EXPECT_EQ(node_.Tree(), UntouchedTree());
   }
 }
@@ -213,6 +225,21 @@ TEST_F(WholeRunInProcessTest, ACleanupLeftByAStoppedRunIsFinishedByTheNext) {
                               "AREAFIX.CTL", "AREAS.BAK", "AREAS.BBS", "MAIL/",
                               "MAIL/" + MessageName(1), "MAIL/" + MessageName(2),
                               "MAIL/" + MessageName(3), "PASS/", "PASS/B/", "PASS/B/1.PKT"}));
+}
+
+// A directory whose removal fails part way stays listed, and the next run finishes it.
+TEST_F(WholeRunInProcessTest, ACleanupThatFailsPartWayIsTriedAgainByTheNextRun) {
+  node_.WriteFile("PASS/A/2.PKT", "a");
+  host_.FailCall(HostCall::kUnlink, "PASS/A/2.PKT", kDosGeneralFailure);
+  EXPECT_EQ(RunNode(), kExitFailure);
+  EXPECT_EQ(node_.ReadFile("AREAS.BBS"), "LOCAL\r\n");
+  EXPECT_TRUE(node_.Exists("PASS/A/2.PKT"));
+  EXPECT_FALSE(node_.Exists("PASS/B"));
+  EXPECT_TRUE(node_.Exists("VANTRIM.DIR"));
+  host_.ClearFailures();
+  EXPECT_EQ(RunNode(), kExitSuccess);
+  EXPECT_FALSE(node_.Exists("PASS/A"));
+  EXPECT_FALSE(node_.Exists("VANTRIM.DIR"));
 }
 
 // The console of a dry run without the lines that only a dry run prints: what a run prints.
