@@ -307,6 +307,12 @@ DosError DosMachine::PathOf(std::string_view name, std::string& path) {
   return error;
 }
 
+DosError DosMachine::PathsOf(std::string_view from, std::string_view to, std::string& fromPath,
+                             std::string& toPath) {
+  const DosError error = PathOf(from, fromPath);
+  return error != kDosOk ? error : PathOf(to, toPath);
+}
+
 std::string DosMachine::HostPath(std::string_view name) {
   std::string path;
   (void)PathOf(name, path);  // a failed listing leaves the name as written
@@ -661,8 +667,7 @@ DosError DosMachine::DeleteOwnFile(std::string_view name) {
 
 DosError DosMachine::RenameFile(std::string_view from, std::string_view to) {
   std::string fromPath, toPath;
-  DosError error = PathOf(from, fromPath);
-  if (error == kDosOk) error = PathOf(to, toPath);
+  DosError error = PathsOf(from, to, fromPath, toPath);
   if (error != kDosOk) return error;
   HostEntry entry;
   error = host_.Stat(fromPath, entry);
@@ -715,8 +720,7 @@ DosError DosMachine::GetAttributes(std::string_view name, uint8_t& attribute) {
 
 DosError DosMachine::ReplaceFile(std::string_view from, std::string_view to) {
   std::string fromPath, toPath;
-  DosError error = PathOf(from, fromPath);
-  if (error == kDosOk) error = PathOf(to, toPath);
+  DosError error = PathsOf(from, to, fromPath, toPath);
   if (error != kDosOk) return error;
   error = host_.Replace(fromPath, toPath);
   NoteChanged(fromPath);
@@ -726,8 +730,7 @@ DosError DosMachine::ReplaceFile(std::string_view from, std::string_view to) {
 
 DosError DosMachine::LinkFile(std::string_view from, std::string_view to) {
   std::string fromPath, toPath;
-  DosError error = PathOf(from, fromPath);
-  if (error == kDosOk) error = PathOf(to, toPath);
+  DosError error = PathsOf(from, to, fromPath, toPath);
   if (error != kDosOk) return error;
   HostEntry entry;
   error = host_.Stat(fromPath, entry);
@@ -739,15 +742,13 @@ DosError DosMachine::LinkFile(std::string_view from, std::string_view to) {
 
 DosError DosMachine::CopyPermissions(std::string_view from, std::string_view to) {
   std::string fromPath, toPath;
-  DosError error = PathOf(from, fromPath);
-  if (error == kDosOk) error = PathOf(to, toPath);
+  const DosError error = PathsOf(from, to, fromPath, toPath);
   return error == kDosOk ? host_.CopyPermissions(fromPath, toPath) : error;
 }
 
 DosError DosMachine::CopyOwner(std::string_view from, std::string_view to) {
   std::string fromPath, toPath;
-  DosError error = PathOf(from, fromPath);
-  if (error == kDosOk) error = PathOf(to, toPath);
+  const DosError error = PathsOf(from, to, fromPath, toPath);
   return error == kDosOk ? host_.CopyOwner(fromPath, toPath) : error;
 }
 
