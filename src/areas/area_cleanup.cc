@@ -349,12 +349,20 @@ DosError PlanAreaCleanup(AreasContext& ctx, const Text& directory, const Text& u
   return error;
 }
 
-void RemovePlannedDirectories(AreasContext& ctx) {
+bool RemovePlannedDirectories(AreasContext& ctx) {
+  bool settled = true;
   for (const Text& directory : ctx.plannedCleanups) {
     DosMachine::Refusal refusal;
-    WarnIfRefused(ctx, directory, ctx.dos.RemoveWholeDirectory(directory, refusal), refusal);
+    const DosError error = ctx.dos.RemoveWholeDirectory(directory, refusal);
+    WarnIfRefused(ctx, directory, error, refusal);
+    // A refusal deletes nothing; another failure may have come after some of the files.
+    if (error != kDosOk && error != kDosNoMoreFiles && error != kDosPathNotFound &&
+        refusal.kind == DosMachine::Refusal::Kind::kNone) {
+      settled = false;
+    }
   }
   ctx.plannedCleanups.clear();
+  return settled;
 }
 
 }  // namespace vantrim
