@@ -27,9 +27,39 @@ namespace {
 // Not named by every toolchain's headers.
 constexpr DWORD kErrorDiskQuotaExceeded = 1295;
 
+// The last Windows code that the table read, with the code it gave, so that a message to the
+// user can quote the system's own words for it (FailureReason).
+struct LastFailure {
+  DWORD number = 0;
+  DosError code = kDosOk;
+};
+LastFailure lastFailure;
+
+DosError DosErrorTableFor(DWORD error);
+
+DosError DosErrorFor(DWORD error) {
+  const DosError code = DosErrorTableFor(error);
+  if (error != ERROR_SUCCESS) lastFailure = LastFailure{error, code};
+  return code;
+}
+
+// The system's own words for a Windows code, without the line end it puts after them; "" when
+// it has none.
+std::string SystemMessage(DWORD error) {
+  char text[512];
+  const DWORD length = ::FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                        nullptr, error, 0, text, sizeof text, nullptr);
+  std::string message(text, length);
+  while (!message.empty() && (message.back() == '\n' || message.back() == '\r' ||
+                              message.back() == ' ' || message.back() == '.')) {
+    message.pop_back();
+  }
+  return message;
+}
+
 // The one table from the host's errors to DOS error codes. Most Windows codes below 100 are
 // the DOS codes themselves; the rest are read as the POSIX host reads their counterparts.
-DosError DosErrorFor(DWORD error) {
+DosError DosErrorTableFor(DWORD error) {
   switch (error) {
     case ERROR_SUCCESS:
       return kDosOk;
@@ -695,6 +725,12 @@ class Win32Host final : public Host {
       if (put == 0) return;
       done += put;
     }
+  }
+
+  std::string FailureReason(DosError error) override {
+    if (error == kDosOk || error != lastFailure.code) return Host::FailureReason(error);
+    const std::string message = SystemMessage(lastFailure.number);
+    return message.empty() ? Host::FailureReason(error) : message;
   }
 
   bool NamesAreCaseSensitive() const override { return false; }

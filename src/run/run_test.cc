@@ -264,17 +264,17 @@ TEST_F(WholeRunInProcessTest, MissingRightsAreFoundBeforeAnythingChangesAndTheDr
     HostCall call;
     const char* pathPart;
     const char* areas;   // "" for the fixture's
-    const char* ending;  // of the run's console
+    std::string ending;  // of the run's console
     bool replaced;       // the run replaced the areas file
   };
   const std::string fault75 = "Error  75 Encountered.\r\nPlease Report";
   const Case cases[] = {
-      {"netmail directory not writable", HostCall::kCheckMayCreateIn, "MAIL", "", fault75.c_str(),
-       false},
+      {"netmail directory not writable", HostCall::kCheckMayCreateIn, "MAIL", "", fault75, false},
       {"old backup in another case not removable", HostCall::kCheckMayRemove, "areas.bak", "",
-       fault75.c_str(), false},
+       fault75, false},
       {"area directory not removable", HostCall::kCheckMayRemove, "PASS/A", "",
-       "Not removing directory PASS/A: Vantrim may not remove it from its parent directory\r\n",
+       std::string("Not removing directory PASS") + kShownSeparator +
+           "A: Vantrim may not remove it from its parent directory\r\n",
        true},
   };
   for (const Case& c : cases) {
