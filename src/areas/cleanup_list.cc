@@ -26,11 +26,6 @@ std::string IdentityOf(DosMachine& dos, std::string_view name) {
   return IdentityText(id);
 }
 
-bool Exists(DosMachine& dos, std::string_view name) {
-  uint8_t attribute = 0;
-  return dos.GetAttributes(name, attribute) == kDosOk;
-}
-
 }  // namespace
 
 Text CleanupListName(std::string_view areasTarget) {
@@ -63,7 +58,7 @@ void FinishStoppedCleanup(AreasContext& ctx) {
   if (areasFile.empty()) return;
   const Text areasTarget = ctx.dos.ResolveLinks(areasFile);
   const Text listName = CleanupListName(areasTarget);
-  if (!Exists(ctx.dos, listName)) return;
+  if (!NameExists(ctx.dos, listName)) return;
   std::vector<Text> directories;
   Text identity;
   {
