@@ -3,8 +3,9 @@
 // node are tamed first (area directories stay relative and below the node; the netmail, areas
 // and queue paths are fixed). Checked: the exit status is 0 or 1; a reported fault is one of
 // the program's numbered faults; the areas file is the old one or the old one without some
-// single-link, unqueued passthrough lines, every other line kept in order; every message is a
-// 190-byte header and NUL-terminated text.
+// single-link passthrough lines whose tags are queued in no letter case, every other line kept
+// in order; every message is a 190-byte header and NUL-terminated text, and none comes from
+// 0/0 unless an ADDRESS line of the control file says so.
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,6 +22,7 @@
 #include "dos/dos_machine.h"
 #include "fuzz_checks.h"
 #include "run/run.h"
+#include "settings/control_file.h"
 #include "settings/forward_queue.h"
 #include "testing/test_host.h"
 #include "util/fault.h"
@@ -144,6 +146,13 @@ std::vector<Text> QueuedTags(std::string_view queue) {
   return tags;
 }
 
+// Whether two tags are equal without regard to letter case (a to z).
+bool SameLetters(Text a, Text b) {
+  UpperCaseInPlace(a);
+  UpperCaseInPlace(b);
+  return a == b;
+}
+
 void CheckAreasFile(const std::string& oldBytes, const std::string& newBytes,
                     const std::vector<Text>& queued) {
   if (newBytes == oldBytes) return;
@@ -160,13 +169,29 @@ void CheckAreasFile(const std::string& oldBytes, const std::string& newBytes,
     fuzzing::Check(PassthroughFieldsOf(line, tag, nodes) && !nodes.empty() &&
                        nodes.find(' ') == std::string::npos,
                    "only single-link passthrough lines leave the areas file");
-    fuzzing::Check(std::find(queued.begin(), queued.end(), tag) == queued.end(),
-                   "a queued area stays");
+    fuzzing::Check(std::none_of(queued.begin(), queued.end(),
+                                [&tag](const Text& q) { return SameLetters(q, tag); }),
+                   "an area queued in any letter case stays");
   }
   fuzzing::Check(next == newLines.size(), "every other line stays, in order");
 }
 
-void CheckMessages() {
+uint16_t WordAt(const std::string& bytes, std::size_t offset) {
+  return static_cast<uint16_t>(static_cast<unsigned char>(bytes[offset]) |
+                               static_cast<unsigned char>(bytes[offset + 1]) << 8);
+}
+
+// Messages come from 0/0 only where the control file's ADDRESS line says so: never from a line
+// that a TAB, a colon or a misspelling kept from setting the address.
+void CheckMessages(const std::string& control) {
+  ControlSettings settings;
+  PasswordTable passwords;
+  try {
+    ReadControlLines(control, settings, passwords);
+  } catch (const RunFault&) {
+  }
+  const bool zeroAddressWritten =
+      settings.addressTaken && settings.ownNet == 0 && settings.ownNode == 0;
   std::error_code ignored;
   for (const auto& entry : fs::directory_iterator("netmail", ignored)) {
     const std::string name = entry.path().filename().string();
@@ -175,6 +200,11 @@ void CheckMessages() {
     fuzzing::Check(
         bytes.size() > 190 && bytes.back() == '\0' && bytes.find('\0', 190) == bytes.size() - 1,
         "a message is a 190-byte header and NUL-terminated text");
+    constexpr std::size_t kOrigNode = 168;
+    constexpr std::size_t kOrigNet = 172;
+    fuzzing::Check(
+        zeroAddressWritten || WordAt(bytes, kOrigNet) != 0 || WordAt(bytes, kOrigNode) != 0,
+        "no message comes from 0/0 unless ADDRESS says so");
   }
 }
 
@@ -209,7 +239,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   for (const auto& entry : fs::directory_iterator(".")) fs::remove_all(entry.path());
 
   fs::create_directory("netmail");
-  WriteBytes("AREAFIX.CTL", ControlFile(sections[0]));
+  const std::string control = ControlFile(sections[0]);
+  WriteBytes("AREAFIX.CTL", control);
   const std::string areas = AreasFile(sections[1]);
   WriteBytes("areas.bbs", areas);
   WriteBytes("fwd.txt", sections[2]);
@@ -220,6 +251,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   fuzzing::Check(status == kExitSuccess || status == kExitFailure, "exit status 0 or 1");
   CheckConsole(host.console());
   CheckAreasFile(areas, ReadBytes("areas.bbs"), QueuedTags(sections[2]));
-  CheckMessages();
+  CheckMessages(control);
   return 0;
 }

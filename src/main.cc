@@ -2,6 +2,7 @@
 // its feeding node still links, and writes the netmail that reports and unsubscribes them.
 #include <cstdio>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "dos/dos_machine.h"
@@ -12,7 +13,7 @@
 namespace {
 
 constexpr char kUsage[] =
-    "Usage: vantrim [--dry-run | --help | --version]\n"
+    "Usage: vantrim [--dry-run] [--log FILE] | --help | --version\n"
     "\n"
     "Run in the node's working directory, vantrim reads AREAFIX.CTL there, drops from the\n"
     "areas file every passthrough area that only its feeding node still links (unless the\n"
@@ -21,17 +22,26 @@ constexpr char kUsage[] =
     "AreaFix unsubscribe request per feeding node.\n"
     "\n"
     "  -n, --dry-run    show what a run would do, and change nothing\n"
+    "  -l, --log FILE   append every line the run shows to FILE, dated, as a tosser logs\n"
     "  -h, --help, /?   show this text and exit\n"
     "  --version        show the version and exit\n"
     "\n"
-    "Exit status: 0 after a run that did its job, 1 when it could not, 2 for a bad argument.\n";
+    "Exit status: 0 after a run that did its job, 1 when it could not, 2 for a bad argument.\n"
+    "The manual page vantrim(1) (\"man vantrim\") is the whole reference.\n";
+
+int UsageError(const std::string& what) {
+  std::fprintf(stderr, "vantrim: %s\nTry 'vantrim --help'.\n", what.c_str());
+  return vantrim::kExitUsage;
+}
 
 // A run that may look at the node but not change it. Every change it tries is refused by the
-// host; one that was tried at all is a fault of the program, told on standard error.
-int DryRun() {
+// host; one that was tried at all is a fault of the program, told on standard error. The log,
+// the one file a dry run writes, goes to the host under the refusals.
+int DryRun(vantrim::RunOptions options) {
   vantrim::ReadOnlyHost host(vantrim::MakeNativeHost());
   vantrim::DosMachine dos(host);
-  const int status = vantrim::Run(dos, vantrim::RunOptions{.dryRun = true});
+  options.logHost = &host.target();
+  const int status = vantrim::Run(dos, options);
   if (host.refusedCount() == 0) return status;
   std::fprintf(stderr, "\nvantrim: the dry run tried to change the disk %zu times (first: %s)\n",
                host.refusedCount(), host.firstRefused().c_str());
@@ -41,25 +51,39 @@ int DryRun() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc > 2) {
-    std::fputs("vantrim: too many arguments\nTry 'vantrim --help'.\n", stderr);
-    return vantrim::kExitUsage;
-  }
   if (argc == 2) {
     const std::string_view argument = argv[1];
     if (argument == "--help" || argument == "-h" || argument == "/?") {
       std::fputs(kUsage, stdout);
       return vantrim::kExitSuccess;
     }
-    if (argument == "--dry-run" || argument == "-n") return DryRun();
     if (argument == "--version") {
       std::printf("Vantrim %s\n", vantrim::kVersionString);
       return vantrim::kExitSuccess;
     }
-    std::fprintf(stderr, "vantrim: unknown argument '%s'\nTry 'vantrim --help'.\n", argv[1]);
-    return vantrim::kExitUsage;
   }
+  vantrim::RunOptions options;
+  bool logGiven = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view argument = argv[i];
+    if (argument == "--dry-run" || argument == "-n") {
+      if (options.dryRun) return UsageError("--dry-run given twice");
+      options.dryRun = true;
+    } else if (argument == "--log" || argument == "-l" || argument.starts_with("--log=")) {
+      if (logGiven) return UsageError("--log given twice");
+      logGiven = true;
+      if (argument.starts_with("--log=")) {
+        options.logFile = argument.substr(6);
+      } else if (i + 1 < argc) {
+        options.logFile = argv[++i];
+      }
+      if (options.logFile.empty()) return UsageError("--log needs a file name");
+    } else {
+      return UsageError("unknown argument '" + std::string(argument) + "'");
+    }
+  }
+  if (options.dryRun) return DryRun(options);
   std::unique_ptr<vantrim::Host> host = vantrim::MakeNativeHost();
   vantrim::DosMachine dos(*host);
-  return vantrim::Run(dos);
+  return vantrim::Run(dos, options);
 }

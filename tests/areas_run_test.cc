@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -65,10 +66,10 @@ TEST(AreasRunTest, DropsSingleLinkAreasAndKeepsTheRest) {
   }
 
   const ProcessResult result = node.Run();
-  EXPECT_EQ(result.standardOutput, kBanner +
-                                       "Deleting ONE from 250/5\r\n"
-                                       "Keeping TAB: 250/5\\x09250/6 is not a node address\r\n"
-                                       "Deleting THREE from 250/6\r\n");
+  EXPECT_EQ(testing::ProgramText(result.standardOutput),
+            testing::ProgramText(kBanner + "Deleting ONE from 250/5\r\n"
+                                           "Keeping TAB: 250/5\\x09250/6 is not a node address\r\n"
+                                           "Deleting THREE from 250/6\r\n"));
   EXPECT_EQ(result.exitStatus, 0);
   EXPECT_EQ(node.dir.ReadFile("AREAS.BBS"),
             "; areas of 2:250/1\r\n"
@@ -88,21 +89,22 @@ TEST(AreasRunTest, DropsSingleLinkAreasAndKeepsTheRest) {
 
 TEST(AreasRunTest, TrimsEveryLineAndEndsEachWithCrLf) {
   Node node(
-      " \t; comment, \"quoted\" \t\r\n   \r\n\r\n  LOCAL X  \r\n#P\\A A 250/5 250/6 \r\nLAST"
-      "\x1a#P\\B B 250/5\r\n");
+      " \t; comment, \"quoted\" \t\r\n   \r\n\r\n  LOCAL X  \r\n#P\\A A 250/5 250/6 \r\n"
+      "  #P\\Z Z 250/5\r\nLAST\x1a#P\\B B 250/5\r\n");
   const ProcessResult result = node.Run();
-  EXPECT_EQ(result.standardOutput, kBanner);
+  EXPECT_EQ(result.standardOutput, kBanner + "Deleting Z from 250/5\r\n");
   EXPECT_EQ(result.exitStatus, 0);
   EXPECT_EQ(node.dir.ReadFile("AREAS.BBS"),
             "; comment, \"quoted\"\r\n\r\n\r\nLOCAL X\r\n#P\\A A 250/5 250/6\r\nLAST\r\n");
-  EXPECT_TRUE(node.Messages().empty());
+  EXPECT_EQ(node.Messages().size(), 2u) << "a report and a request, for Z alone";
 }
 
 TEST(AreasRunTest, UnixAreasFileStaysUnix) {
   Node node("LOCAL X\n#P\\A A 250/5\n#P\\B B 250/5 250/6\n",
             "AREASFILE AREAS.BBS\nNETMAIL NETMAIL\nADDRESS 2:250/1\nPASSWORD 250/5 S x\n");
   const ProcessResult result = node.Run();
-  EXPECT_EQ(result.standardOutput, kBanner + "Deleting A from 250/5\r\n");
+  EXPECT_EQ(testing::ProgramText(result.standardOutput),
+            testing::ProgramText(kBanner + "Deleting A from 250/5\r\n"));
   EXPECT_EQ(node.dir.ReadFile("AREAS.BBS"), "LOCAL X\n#P\\B B 250/5 250/6\n");
 }
 
@@ -133,18 +135,18 @@ TEST(AreasRunTest, BackupNameIsThePathCutBeforeItsFirstDot) {
     EXPECT_EQ(result.exitStatus, 0);
     EXPECT_EQ(node.dir.ReadFile(c.hostFile), "LOCAL X\r\n");
     EXPECT_EQ(node.dir.ReadFile(c.backup), "#P\\A A 250/5\r\nLOCAL X\r\n");
-    // The next run replaces that backup.
-    node.dir.WriteFile(c.hostFile, "LOCAL Y\r\n");
+    // The next run that drops an area replaces that backup.
+    node.dir.WriteFile(c.hostFile, "#P\\B B 250/5\r\nLOCAL Y\r\n");
     EXPECT_EQ(node.Run().exitStatus, 0);
-    EXPECT_EQ(node.dir.ReadFile(c.backup), "LOCAL Y\r\n");
+    EXPECT_EQ(node.dir.ReadFile(c.backup), "#P\\B B 250/5\r\nLOCAL Y\r\n");
   }
 }
 
 TEST(AreasRunTest, BackupOfAnEarlierRunIsReplaced) {
-  Node node("LOCAL NEW\r\n");
+  Node node("#P\\A A 250/5\r\nLOCAL NEW\r\n");
   node.dir.WriteFile("AREAS.BAK", "LOCAL OLD\r\n");
   EXPECT_EQ(node.Run().exitStatus, 0);
-  EXPECT_EQ(node.dir.ReadFile("AREAS.BAK"), "LOCAL NEW\r\n");
+  EXPECT_EQ(node.dir.ReadFile("AREAS.BAK"), "#P\\A A 250/5\r\nLOCAL NEW\r\n");
 }
 
 // A file that a stopped run left under the temporary name is replaced, never written through:
@@ -229,8 +231,9 @@ TEST(AreasRunTest, CleanupRemovesTheWholeDirectoryOrNothing) {
     }
     const ProcessResult result = node.Run();
     const std::string warning =
-        c.warning.empty() ? "" : "Not removing directory PASS\\A: " + c.warning + "\r\n";
-    EXPECT_EQ(result.standardOutput, kBanner + "Deleting A from 250/5\r\n" + warning);
+        c.warning.empty() ? "" : "Not removing directory PASS/A: " + c.warning + "\r\n";
+    EXPECT_EQ(testing::ProgramText(result.standardOutput),
+              testing::ProgramText(kBanner + "Deleting A from 250/5\r\n" + warning));
     EXPECT_EQ(result.exitStatus, c.warning.empty() ? 0 : 1);
     EXPECT_EQ(node.dir.ReadFile("AREAS.BBS"), "");
     EXPECT_EQ(node.Messages().size(), 2u);
@@ -238,6 +241,37 @@ TEST(AreasRunTest, CleanupRemovesTheWholeDirectoryOrNothing) {
     for (const std::string& d : c.directories) EXPECT_TRUE(node.dir.Exists(d));
     for (const std::string& f : c.files) EXPECT_EQ(node.dir.Exists(f), c.staysAfter) << f;
   }
+}
+
+// The rights count as well, and a name that ends in "." is the directory itself: the cleanup
+// removes it whole, or warns and deletes nothing.
+TEST(AreasRunTest, CleanupResolvesDotsAndNeedsTheRightsToEveryFile) {
+  {
+    Node node("#PASS\\A\\. A 250/5\r\n");
+    node.dir.WriteFile("PASS/A/1.MSG", "x");
+    const ProcessResult result = node.Run();
+    EXPECT_EQ(result.standardOutput, kBanner + "Deleting A from 250/5\r\n");
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_FALSE(node.dir.Exists("PASS/A"));
+  }
+  if (testing::ProgramIsForWindows()) GTEST_SKIP() << "POSIX file marks";
+  Node node("#PASS\\A A 250/5\r\n");
+  node.dir.WriteFile("PASS/A/1.MSG", "x");
+  node.dir.WriteFile("PASS/A/2.MSG", "x");
+  const std::string marked = node.dir.At("PASS/A/2.MSG");
+  if (std::system(("chattr +i '" + marked + "' 2>/dev/null").c_str()) != 0) {
+    GTEST_SKIP() << "chattr cannot mark files here (needs root and a file system that keeps "
+                    "the marks)";
+  }
+  const ProcessResult result = node.Run();
+  EXPECT_EQ(std::system(("chattr -i '" + marked + "'").c_str()), 0);
+  EXPECT_EQ(result.standardOutput,
+            kBanner +
+                "Deleting A from 250/5\r\n"
+                "Not removing directory PASS/A: it holds 2.MSG, which Vantrim may not delete\r\n");
+  EXPECT_EQ(result.exitStatus, 1);
+  EXPECT_TRUE(node.dir.Exists("PASS/A/1.MSG"));
+  EXPECT_EQ(node.dir.ReadFile("AREAS.BBS"), "");
 }
 
 // A dropped area's directory stays while a line that stays in the areas file uses it, however
@@ -253,21 +287,21 @@ TEST(AreasRunTest, DirectoryThatTheAreasFileStillUsesStays) {
       {"a local area",
        "#echo\\localchat OLDCOPY 2:250/5\r\necho\\localchat LOCALCHAT 2:250/5 2:250/7\r\n",
        "echo/localchat",
-       "Not removing directory echo\\localchat: the areas file still uses it for "
+       "Not removing directory echo/localchat: the areas file still uses it for "
        "echo\\localchat"},
       {"another spelling",
        "#echo\\LocalChat OLDCOPY 2:250/5\r\n./echo/localchat LOCALCHAT 2:250/7\r\n",
        "echo/localchat",
-       "Not removing directory echo\\LocalChat: the areas file still uses it for "
+       "Not removing directory echo/localchat: the areas file still uses it for "
        "./echo/localchat"},
       {"an absolute path",
        "#echo\\localchat OLDCOPY 2:250/5\r\n@/echo/localchat LOCALCHAT 2:250/7\r\n",
        "echo/localchat",
-       "Not removing directory echo\\localchat: the areas file still uses it for "
+       "Not removing directory echo/localchat: the areas file still uses it for "
        "@/echo/localchat"},
       {"a passthrough area that stays",
        "#pass\\shared A 2:250/5\r\n#pass\\shared B 2:250/5 2:250/7\r\n", "pass/shared",
-       "Not removing directory pass\\shared: the areas file still uses it for pass\\shared"},
+       "Not removing directory pass/shared: the areas file still uses it for pass\\shared"},
       {"Squish and JAM bases as path prefixes",
        "#msgbase X 2:250/5\r\n$msgbase\\chat CHAT 2:250/7\r\nmsgbase\\jam\\talk TALK 2:250/7\r\n",
        "msgbase", "Not removing directory msgbase: the areas file still uses it for msgbase\\chat"},
@@ -289,7 +323,9 @@ TEST(AreasRunTest, DirectoryThatTheAreasFileStillUsesStays) {
     const ProcessResult result = node.Run();
     EXPECT_EQ(result.exitStatus, warning.empty() ? 0 : 1);
     if (!warning.empty()) {
-      EXPECT_NE(result.standardOutput.find(warning + "\r\n"), std::string::npos)
+      EXPECT_NE(
+          testing::ProgramText(result.standardOutput).find(testing::ProgramText(warning + "\r\n")),
+          std::string::npos)
           << result.standardOutput;
     }
     EXPECT_EQ(node.dir.Exists(c.directory + "/1.MSG"), !warning.empty());
@@ -305,11 +341,10 @@ TEST(AreasRunTest, DirectoryUsedThroughALinkStays) {
   node.dir.WriteFile("echo/old/1.MSG", "x");
   ASSERT_EQ(::symlink("old", node.dir.At("echo/chat").c_str()), 0);
   const ProcessResult result = node.Run();
-  EXPECT_EQ(
-      result.standardOutput,
-      kBanner +
-          "Deleting OLD from 2:250/5\r\n"
-          "Not removing directory echo\\old: the areas file still uses it for echo\\chat\r\n");
+  EXPECT_EQ(result.standardOutput,
+            kBanner +
+                "Deleting OLD from 2:250/5\r\n"
+                "Not removing directory echo/old: the areas file still uses it for echo\\chat\r\n");
   EXPECT_EQ(result.exitStatus, 1);
   EXPECT_TRUE(node.dir.Exists("echo/old/1.MSG"));
 }
@@ -324,7 +359,8 @@ TEST(AreasRunTest, CleanupDeletesLinksNeverWhatTheyLeadTo) {
   ASSERT_EQ(::symlink("../../KEEP/FILE.TXT", node.dir.At("PASS/A/FILE.LNK").c_str()), 0);
   ASSERT_EQ(::symlink("../../KEEP", node.dir.At("PASS/A/DIR.LNK").c_str()), 0);
   const ProcessResult result = node.Run();
-  EXPECT_EQ(result.standardOutput, kBanner + "Deleting A from 250/5\r\n");
+  EXPECT_EQ(testing::ProgramText(result.standardOutput),
+            testing::ProgramText(kBanner + "Deleting A from 250/5\r\n"));
   EXPECT_EQ(result.exitStatus, 0);
   EXPECT_FALSE(node.dir.Exists("PASS/A"));
   EXPECT_EQ(node.dir.ReadFile("KEEP/FILE.TXT"), "kept");
@@ -373,7 +409,8 @@ TEST(AreasRunTest, RefusalsBeforeThePassChangeNothing) {
     if (c.prepare != nullptr) c.prepare(node.dir);
     const std::vector<std::string> before = node.dir.Tree();
     const ProcessResult result = node.Run();
-    EXPECT_EQ(result.standardOutput, kBanner + c.output);
+    EXPECT_EQ(testing::ProgramText(result.standardOutput),
+              testing::ProgramText(kBanner + c.output));
     EXPECT_EQ(result.exitStatus, 1);
     EXPECT_EQ(node.dir.Tree(), before);
     if (c.areasFile != "NOSUCH.BBS") {
@@ -392,7 +429,8 @@ TEST(AreasRunTest, AreasFileBehindALinkIsReplacedWhereItLies) {
   ASSERT_EQ(::symlink("REAL/AREAS.BBS", node.dir.At("AREAS.BBS").c_str()), 0);
   ::chmod(node.dir.At("REAL/AREAS.BBS").c_str(), 0640);
   const ProcessResult result = node.Run();
-  EXPECT_EQ(result.standardOutput, kBanner + "Deleting A from 250/5\r\n");
+  EXPECT_EQ(testing::ProgramText(result.standardOutput),
+            testing::ProgramText(kBanner + "Deleting A from 250/5\r\n"));
   EXPECT_EQ(result.exitStatus, 0);
   char target[64] = {};
   ASSERT_GT(::readlink(node.dir.At("AREAS.BBS").c_str(), target, sizeof target - 1), 0);
@@ -406,9 +444,10 @@ TEST(AreasRunTest, AreasFileBehindALinkIsReplacedWhereItLies) {
   EXPECT_EQ(info.st_mode & 07777, 0640u);
   EXPECT_FALSE(node.dir.Exists("REAL/VANTRIM.$$$"));
   EXPECT_FALSE(node.dir.Exists("VANTRIM.$$$"));
+  node.dir.WriteFile("REAL/AREAS.BBS", "#P\\B B 250/5\r\nLOCAL X\r\n");
   const ProcessResult again = node.Run();
   EXPECT_EQ(again.exitStatus, 0);
-  EXPECT_EQ(node.dir.ReadFile("AREAS.BAK"), "LOCAL X\r\n");
+  EXPECT_EQ(node.dir.ReadFile("AREAS.BAK"), "#P\\B B 250/5\r\nLOCAL X\r\n");
 }
 
 // Run as root, the new areas file keeps the owner and group of the old one, so that the
@@ -461,28 +500,50 @@ TEST(AreasRunTest, MissingNetmailDirectoryStopsBeforeAnyDirectoryGoes) {
     const std::vector<std::string> before = node.dir.Tree();
     const ProcessResult result = node.Run();
     const std::string name = control == ControlFile() ? "NETMAIL" : "";
-    EXPECT_EQ(result.standardOutput,
-              kBanner + "Could not find Netmail directory " + name + "\r\nExiting...");
+    EXPECT_EQ(testing::ProgramText(result.standardOutput),
+              testing::ProgramText(kBanner + "Could not find Netmail directory " + name +
+                                   "\r\nExiting..."));
     EXPECT_EQ(result.exitStatus, 1);
     EXPECT_EQ(node.dir.Tree(), before);
   }
 }
 
-TEST(AreasRunTest, RunThatDropsNothingNeverLooksForTheNetmailDirectory) {
-  Node node("#P\\A A 250/5 250/6\r\n", "AREASFILE AREAS.BBS\r\n");
+// Nor does it write anything: the areas file, the backup of the last real change and their
+// times stay as they are, and no temporary file is made.
+TEST(AreasRunTest, RunThatDropsNothingChangesNothing) {
+  Node node("  #P\\A A 250/5 250/6  \r\n#P\\B\r\n", "AREASFILE AREAS.BBS\r\n");
+  node.dir.WriteFile("AREAS.BAK", "LOCAL OLD\r\n");
+  ::rmdir(node.dir.At("NETMAIL").c_str());
+  struct stat areasBefore {};
+  struct stat backupBefore {};
+  ASSERT_EQ(::stat(node.dir.At("AREAS.BBS").c_str(), &areasBefore), 0);
+  ASSERT_EQ(::stat(node.dir.At("AREAS.BAK").c_str(), &backupBefore), 0);
+  const std::vector<std::string> tree = node.dir.Tree();
+  ::sleep(1);  // a rewrite would show in the times
   const ProcessResult result = node.Run();
-  EXPECT_EQ(result.standardOutput, kBanner);
+  EXPECT_EQ(result.standardOutput, kBanner + "Keeping malformed line #P\\B\r\n");
   EXPECT_EQ(result.exitStatus, 0);
-  EXPECT_EQ(node.dir.ReadFile("AREAS.BAK"), "#P\\A A 250/5 250/6\r\n");
+  EXPECT_EQ(node.dir.Tree(), tree);
+  EXPECT_EQ(node.dir.ReadFile("AREAS.BBS"), "  #P\\A A 250/5 250/6  \r\n#P\\B\r\n");
+  EXPECT_EQ(node.dir.ReadFile("AREAS.BAK"), "LOCAL OLD\r\n");
+  for (const auto& [name, before] :
+       {std::pair{"AREAS.BBS", areasBefore}, {"AREAS.BAK", backupBefore}}) {
+    SCOPED_TRACE(name);
+    struct stat after {};
+    ASSERT_EQ(::stat(node.dir.At(name).c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_mtime, before.st_mtime);
+    EXPECT_EQ(after.st_ctime, before.st_ctime);
+  }
 }
 
 TEST(AreasRunTest, MalformedLinesStayWithAWarning) {
   Node node("#P\\A A\r\n#P\\B\r\n#P\\C C 250/5\r\n");
   const ProcessResult result = node.Run();
-  EXPECT_EQ(result.standardOutput, kBanner +
-                                       "Keeping malformed line #P\\A A\r\n"
-                                       "Keeping malformed line #P\\B\r\n"
-                                       "Deleting C from 250/5\r\n");
+  EXPECT_EQ(testing::ProgramText(result.standardOutput),
+            testing::ProgramText(kBanner + "Keeping malformed line #P\\A A\r\n"
+                                           "Keeping malformed line #P\\B\r\n"
+                                           "Deleting C from 250/5\r\n"));
   EXPECT_EQ(result.exitStatus, 0);
   EXPECT_EQ(node.dir.ReadFile("AREAS.BBS"), "#P\\A A\r\n#P\\B\r\n");
 }
@@ -501,13 +562,13 @@ TEST(AreasRunTest, WarningsAndDropsKeepTheOrderOfALargeFile) {
   kept += "#P\\M2\r\n#P\\M3\r\n";
   Node node(areas);
   const ProcessResult result = node.Run();
-  EXPECT_EQ(result.standardOutput, kBanner +
-                                       "Keeping malformed line #P\\M1\r\n"
-                                       "Deleting A from 250/5\r\n"
-                                       "Keeping malformed line #P\\M2\r\n"
-                                       "Deleting B from 250/6\r\n"
-                                       "Deleting C from 250/5\r\n"
-                                       "Keeping malformed line #P\\M3\r\n");
+  EXPECT_EQ(testing::ProgramText(result.standardOutput),
+            testing::ProgramText(kBanner + "Keeping malformed line #P\\M1\r\n"
+                                           "Deleting A from 250/5\r\n"
+                                           "Keeping malformed line #P\\M2\r\n"
+                                           "Deleting B from 250/6\r\n"
+                                           "Deleting C from 250/5\r\n"
+                                           "Keeping malformed line #P\\M3\r\n"));
   EXPECT_EQ(result.exitStatus, 0);
   EXPECT_EQ(node.dir.ReadFile("AREAS.BBS"), kept);
   EXPECT_EQ(node.dir.ReadFile("AREAS.BAK"), areas);
@@ -525,7 +586,7 @@ TEST(AreasRunTest, DropsAtMostSixtyFourAreasARun) {
   expected += "More areas to drop remain for the next run\r\n";
   Node node(areas);
   const ProcessResult result = node.Run();
-  EXPECT_EQ(result.standardOutput, expected);
+  EXPECT_EQ(testing::ProgramText(result.standardOutput), testing::ProgramText(expected));
   EXPECT_EQ(result.exitStatus, 0);
   EXPECT_EQ(node.dir.ReadFile("AREAS.BBS"),
             "#P\\T65 T65 250/5\r\n#P\\T66 T66 250/5\r\nLOCAL X\r\n");
@@ -541,14 +602,14 @@ TEST(AreasRunTest, DirectoryThatWillNotGoIsReportedAndTheRunGoesOn) {
   node.dir.MakeDirectory("P/B/SUB");
   node.dir.WriteFile("P/C/1.MSG", "x");
   const ProcessResult result = node.Run();
-  EXPECT_EQ(result.standardOutput, kBanner +
-                                       "Deleting A from 250/5\r\n"
-                                       "Not removing directory P\\A: it holds the read-only "
-                                       "file LOCKED.MSG\r\n"
-                                       "Deleting B from 250/5\r\n"
-                                       "Not removing directory P\\B: it holds the subdirectory "
-                                       "SUB\r\n"
-                                       "Deleting C from 250/5\r\n");
+  EXPECT_EQ(testing::ProgramText(result.standardOutput),
+            testing::ProgramText(kBanner + "Deleting A from 250/5\r\n"
+                                           "Not removing directory P/A: it holds the read-only "
+                                           "file LOCKED.MSG\r\n"
+                                           "Deleting B from 250/5\r\n"
+                                           "Not removing directory P/B: it holds the subdirectory "
+                                           "SUB\r\n"
+                                           "Deleting C from 250/5\r\n"));
   EXPECT_EQ(result.exitStatus, 1);
   EXPECT_EQ(node.dir.ReadFile("AREAS.BBS"), "");
   EXPECT_TRUE(node.dir.Exists("P/A/1.MSG"));
@@ -563,11 +624,12 @@ TEST(AreasRunTest, OwnFilesAndDirectoriesAreNeverCleaned) {
   struct Case {
     const char* directory;
     const char* reason;
+    const char* shown = nullptr;  // how the warning names it, where not as written
   };
   const Case cases[] = {
       {"", nullptr},  // "# TAG node": nothing to clean
       {".", "it is the working directory"},
-      {"\\", "it is a root directory"},
+      {"\\", "it is a root directory", "/"},
       {"NETMAIL", "it is the netmail directory"},
       {"CFG", "it holds CFG\\FWDQUE.TXT"},
   };
@@ -581,9 +643,10 @@ TEST(AreasRunTest, OwnFilesAndDirectoriesAreNeverCleaned) {
     const ProcessResult result = node.Run();
     std::string expected = kBanner + "Deleting A from 250/5\r\n";
     if (c.reason != nullptr) {
-      expected += std::string("Not removing directory ") + c.directory + ": " + c.reason + "\r\n";
+      expected += std::string("Not removing directory ") +
+                  (c.shown != nullptr ? c.shown : c.directory) + ": " + c.reason + "\r\n";
     }
-    EXPECT_EQ(result.standardOutput, expected);
+    EXPECT_EQ(testing::ProgramText(result.standardOutput), testing::ProgramText(expected));
     // A directory left alone is one for the sysop to see to.
     EXPECT_EQ(result.exitStatus, c.reason != nullptr ? 1 : 0);
     EXPECT_EQ(node.dir.ReadFile("AREAS.BBS"), "");
@@ -622,8 +685,9 @@ TEST(AreasRunTest, DirectoriesAboveTheNodeOrBehindALinkAreNeverCleaned) {
     top.WriteFile("ELSEWHERE/DATA.TXT", "keep");
     ASSERT_EQ(::symlink("../ELSEWHERE", top.At("NODE/LINK").c_str()), 0);
     const ProcessResult result = RunVantrim({}, top.At("NODE"));
-    EXPECT_EQ(result.standardOutput, kBanner + "Deleting A from 250/5\r\nNot removing directory " +
-                                         c.directory + ": " + c.reason + "\r\n");
+    EXPECT_EQ(testing::ProgramText(result.standardOutput),
+              testing::ProgramText(kBanner + "Deleting A from 250/5\r\nNot removing directory " +
+                                   c.directory + ": " + c.reason + "\r\n"));
     EXPECT_EQ(result.exitStatus, 1);
     for (const char* kept :
          {"SYSOP.TXT", "NODE/MAIL/README.TXT", "NODE/CFG/NOTES.TXT", "ELSEWHERE/DATA.TXT"}) {
@@ -643,21 +707,22 @@ TEST(AreasRunTest, HostileDirectoryNamesLoseNothing) {
   node.dir.WriteFile("P/x\x1B/1.MSG", "x");
   node.dir.WriteFile("P/KEEP.TXT", "keep");
   const ProcessResult result = node.Run();
-  EXPECT_EQ(result.standardOutput,
-            kBanner +
-                "Deleting A from 250/5\r\n"
-                "Not removing directory ..: it holds the working directory\r\n"
-                "Deleting B from 250/5\r\n"
-                "Not removing directory ./: it is the working directory\r\n"
-                "Deleting C from 250/5\r\n"
-                "Not removing directory NETMAIL\\..: it is the working directory\r\n"
-                "Deleting D from 250/5\r\n"
-                "Not removing directory " +
-                node.dir.path() +
-                ": it is the working directory\r\n"
-                "Deleting E from 250/5\r\n"
-                "Deleting F from 250/5\r\n"
-                "Not removing directory P\\..: it is the working directory\r\n");
+  EXPECT_EQ(
+      testing::ProgramText(result.standardOutput),
+      testing::ProgramText(kBanner +
+                           "Deleting A from 250/5\r\n"
+                           "Not removing directory ..: it holds the working directory\r\n"
+                           "Deleting B from 250/5\r\n"
+                           "Not removing directory .: it is the working directory\r\n"
+                           "Deleting C from 250/5\r\n"
+                           "Not removing directory NETMAIL/..: it is the working directory\r\n"
+                           "Deleting D from 250/5\r\n"
+                           "Not removing directory " +
+                           node.dir.path() +
+                           ": it is the working directory\r\n"
+                           "Deleting E from 250/5\r\n"
+                           "Deleting F from 250/5\r\n"
+                           "Not removing directory P/..: it is the working directory\r\n"));
   EXPECT_EQ(result.exitStatus, 1);
   // Windows names hold no control bytes: there the directory is not found, and stays.
   if (!testing::ProgramIsForWindows()) {
@@ -681,11 +746,13 @@ TEST(AreasRunTest, HostileFilesEndClearlyAndLoseNothing) {
     int exitStatus;
   };
   const Case cases[] = {
-      {"control file is a FIFO", "LOCAL X\r\n", true, "Could not find Areas file \r\nExiting...",
+      {"control file is a FIFO", "LOCAL X\r\n", true, "Could not find AreaFix.Ctl\r\nExiting...",
        1},
       {"areas file is a FIFO", "", false, "Could not find Areas file AREAS.BBS\r\nExiting...", 1},
-      {"NUL-filled areas file", std::string(100000, '\0'), false, "", 0},
-      {"binary areas file", binary, false, "", 0},
+      // Each with an area to drop, so that the file is replaced.
+      {"NUL-filled areas file", "#P\\A A 250/5\r\n" + std::string(100000, '\0'), false,
+       "Deleting A from 250/5\r\n", 0},
+      {"binary areas file", "#P\\A A 250/5\r\n" + binary, false, "", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -703,15 +770,17 @@ TEST(AreasRunTest, HostileFilesEndClearlyAndLoseNothing) {
     const ProcessResult result = node.Run();
     EXPECT_EQ(result.standardOutput.substr(0, kBanner.size()), kBanner);
     if (c.name != std::string("binary areas file")) {
-      EXPECT_EQ(result.standardOutput, kBanner + c.output);
+      EXPECT_EQ(testing::ProgramText(result.standardOutput),
+                testing::ProgramText(kBanner + c.output));
     }
     EXPECT_EQ(result.exitStatus, c.exitStatus);
     if (c.exitStatus == 0) {
       EXPECT_EQ(node.dir.ReadFile("AREAS.BAK"), c.areas);
+      EXPECT_FALSE(node.Messages().empty());
     } else {
       EXPECT_FALSE(node.dir.Exists("AREAS.BAK"));
+      EXPECT_TRUE(node.Messages().empty());
     }
-    EXPECT_TRUE(node.Messages().empty());
   }
 }
 
@@ -723,9 +792,9 @@ TEST(AreasRunTest, MegabyteLinesAreReadWhole) {
   Node node("#" + std::string(1 << 20, 'x') + " BIG 250/5\r\n" + comment + "\r\n#" + deep +
             " DEEP 250/5\r\nLOCAL X\r\n");
   const ProcessResult result = node.Run();
-  EXPECT_EQ(result.standardOutput, kBanner +
-                                       "Deleting BIG from 250/5\r\n"
-                                       "Deleting DEEP from 250/5\r\n");
+  EXPECT_EQ(testing::ProgramText(result.standardOutput),
+            testing::ProgramText(kBanner + "Deleting BIG from 250/5\r\n"
+                                           "Deleting DEEP from 250/5\r\n"));
   EXPECT_EQ(result.exitStatus, 0);
   EXPECT_EQ(node.dir.ReadFile("AREAS.BBS"), comment + "\r\nLOCAL X\r\n");
   EXPECT_EQ(node.Messages().size(), 2u);

@@ -31,6 +31,8 @@ TEST(CommandLineTest, HelpAndVersionTouchNothing) {
     EXPECT_EQ(result.exitStatus, 0);
     EXPECT_NE(result.standardOutput.find("Usage: vantrim"), std::string::npos);
     EXPECT_NE(result.standardOutput.find("-n, --dry-run"), std::string::npos);
+    EXPECT_NE(result.standardOutput.find("-l, --log FILE"), std::string::npos);
+    EXPECT_NE(result.standardOutput.find("vantrim(1)"), std::string::npos);
     EXPECT_EQ(node.ReadFile("AREAS.BBS"), "#PASS TAG 250/5\r\n");
     EXPECT_EQ(node.Tree().size(), 2u);
   }
@@ -47,6 +49,10 @@ TEST(CommandLineTest, UnknownArgumentIsAUsageError) {
                                                     {"-x"},
                                                     {"--help", "--version"},
                                                     {"--dry-run", "-n"},
+                                                    {"--log"},
+                                                    {"--log="},
+                                                    {"-l", "a.log", "--log", "b.log"},
+                                                    {"--dry-run", "--version"},
                                                     {"--dry"}}) {
     ScratchDirectory node;
     node.WriteFile("AREAFIX.CTL", "AREASFILE AREAS.BBS\r\n");

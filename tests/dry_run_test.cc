@@ -225,6 +225,15 @@ std::vector<DryRunCase> Cases() {
   };
 }
 
+// The text with the node's directory, where it names it, read as "NODE".
+std::string WithNodeDirectory(std::string text, const std::string& directory) {
+  const std::string shown = testing::ProgramPath(directory);
+  for (std::size_t at = text.find(shown); at != std::string::npos; at = text.find(shown, at)) {
+    text.replace(at, shown.size(), "NODE");
+  }
+  return text;
+}
+
 void Build(const DryRunCase& c, const ScratchDirectory& node) {
   if (c.copySample) {
     fs::copy(std::string(VANTRIM_SOURCE_DIR) + "/sample/node", node.path(),
@@ -248,7 +257,6 @@ TEST(DryRunTest, ChangesNothingAndTellsWhatARunWouldPrint) {
     const std::map<std::string, EntryState> before = Snapshot(dry);
 
     const ProcessResult dryRun = RunVantrim({"--dry-run"}, dry.path());
-    EXPECT_EQ(dryRun.standardError, "");
     EXPECT_EQ(dryRun.exitStatus, c.exitStatus);
     const std::map<std::string, EntryState> after = Snapshot(dry);
     for (const auto& [path, state] : before) {
@@ -260,6 +268,9 @@ TEST(DryRunTest, ChangesNothingAndTellsWhatARunWouldPrint) {
 
     const ProcessResult run = RunVantrim({}, real.path());
     EXPECT_EQ(run.exitStatus, dryRun.exitStatus);
+    // The same explanations, and no change that the dry run tried.
+    EXPECT_EQ(WithNodeDirectory(dryRun.standardError, dry.path()),
+              WithNodeDirectory(run.standardError, real.path()));
     ASSERT_TRUE(dryRun.standardOutput.starts_with(kBanner + kDryRunNotice));
     EXPECT_EQ(WithoutDryRunLines(dryRun.standardOutput), run.standardOutput);
   }
@@ -279,48 +290,49 @@ TEST(DryRunTest, TellsEachDirectoryMessageAndTheAreasFileWithoutThePassword) {
   node.MakeDirectory("P/C");
   node.WriteFile("AREAS.BAK", "old");
   node.WriteFile("MAIL/4.msg", "");
-  const std::string mail = "MAIL\\";
+  const std::string mail = "MAIL/";
   const ProcessResult result = RunVantrim({"-n"}, node.path());
   EXPECT_EQ(result.exitStatus, 1);  // P\B keeps its hidden file
-  EXPECT_EQ(result.standardOutput,
-            kBanner + kDryRunNotice +
-                "\r\n"
-                "Deleting A from 2:250/5\r\n"
-                "Would remove directory P\\A with 2 files\r\n"
-                "Deleting B from 2:250/5\r\n"
-                "Not removing directory P\\B: it holds the hidden file .keep\r\n"
-                "Deleting C from 3:250/5\r\n"
-                "Would leave directory P\\C: it is empty\r\n"
-                "Deleting D from 2:250/7\r\n"
-                "Would leave directory P\\D: it does not exist\r\n"
-                "Deleting A2 from 2:250/7\r\n"
-                "Would leave directory P\\A: it is removed above\r\n"
-                "Would write message " +
-                mail + ProgramMessageName(5) +
-                " to Sam Sysop at 2:250/1, subject \"Passthrough Deletions\"\r\n"
-                "     Area A deleted from node 2:250/5\r\n"
-                "     Area B deleted from node 2:250/5\r\n"
-                "     Area D deleted from node 2:250/7\r\n"
-                "     Area A2 deleted from node 2:250/7\r\n"
-                "     Area C deleted from node 3:250/5\r\n"
-                "Would write message " +
-                mail + ProgramMessageName(6) +
-                " to AreaFix at 2:250/5, subject (password)\r\n"
-                "     -A\r\n"
-                "     -B\r\n"
-                "No Password for 2:250/7\r\n"
-                "Would write message " +
-                mail + ProgramMessageName(7) +
-                " to AreaFix at 2:250/7, subject \"No Password on file\"\r\n"
-                "     -D\r\n"
-                "     -A2\r\n"
-                "Would write message " +
-                mail + ProgramMessageName(8) +
-                " to AreaFix at 3:250/5, subject (password)\r\n"
-                "    \\x01INTL 3:250/5 2:250/1\r\n"
-                "     -C\r\n"
-                "Would replace areas file AREAS.BBS, keeping the old one as AREAS.BAK "
-                "(replacing that one)\r\n");
+  EXPECT_EQ(
+      testing::ProgramText(result.standardOutput),
+      testing::ProgramText(kBanner + kDryRunNotice +
+                           "\r\n"
+                           "Deleting A from 2:250/5\r\n"
+                           "Would remove directory P/A with 2 files\r\n"
+                           "Deleting B from 2:250/5\r\n"
+                           "Not removing directory P/B: it holds the hidden file .keep\r\n"
+                           "Deleting C from 3:250/5\r\n"
+                           "Would leave directory P/C: it is empty\r\n"
+                           "Deleting D from 2:250/7\r\n"
+                           "Would leave directory P/D: it does not exist\r\n"
+                           "Deleting A2 from 2:250/7\r\n"
+                           "Would leave directory P/A: it is removed above\r\n"
+                           "Would write message " +
+                           mail + ProgramMessageName(5) +
+                           " to Sam Sysop at 2:250/1, subject \"Passthrough Deletions\"\r\n"
+                           "     Area A deleted from node 2:250/5\r\n"
+                           "     Area B deleted from node 2:250/5\r\n"
+                           "     Area D deleted from node 2:250/7\r\n"
+                           "     Area A2 deleted from node 2:250/7\r\n"
+                           "     Area C deleted from node 3:250/5\r\n"
+                           "Would write message " +
+                           mail + ProgramMessageName(6) +
+                           " to AreaFix at 2:250/5, subject (password)\r\n"
+                           "     -A\r\n"
+                           "     -B\r\n"
+                           "No Password for 2:250/7\r\n"
+                           "Would write message " +
+                           mail + ProgramMessageName(7) +
+                           " to AreaFix at 2:250/7, subject \"No Password on file\"\r\n"
+                           "     -D\r\n"
+                           "     -A2\r\n"
+                           "Would write message " +
+                           mail + ProgramMessageName(8) +
+                           " to AreaFix at 3:250/5, subject (password)\r\n"
+                           "    \\x01INTL 3:250/5 2:250/1\r\n"
+                           "     -C\r\n"
+                           "Would replace areas file AREAS.BBS, keeping the old one as AREAS.BAK "
+                           "(replacing that one)\r\n"));
   EXPECT_EQ(result.standardOutput.find("SECRET"), std::string::npos);
 }
 
@@ -337,8 +349,9 @@ TEST(DryRunTest, WaitsForNoRunThatHoldsTheLockAndChangesNothing) {
   const ProcessResult result = testing::RunProcess(VANTRIM_BINARY, {"--dry-run"}, node.path());
   ::close(held);
   EXPECT_EQ(result.exitStatus, 1);
-  EXPECT_EQ(result.standardOutput,
-            kBanner + kDryRunNotice + "\r\nAnother Vantrim run is working in this directory");
+  EXPECT_EQ(testing::ProgramText(result.standardOutput),
+            testing::ProgramText(kBanner + kDryRunNotice +
+                                 "\r\nAnother Vantrim run is working in this directory"));
   EXPECT_EQ(Snapshot(node), before);
 }
 

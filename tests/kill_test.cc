@@ -1,6 +1,7 @@
 // A run killed at any moment leaves the areas path with the complete old or the complete new
-// file and no partial message, and the next run completes the job: the new areas file, a
-// backup of its own, and the run's netmail exactly once.
+// file and no partial message, and with the old file every area directory whole; the next run
+// completes the job: the new areas file, a backup of its own, every dropped directory gone, and
+// the run's netmail exactly once.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -23,15 +24,30 @@ using testing::ScratchDirectory;
 namespace fs = std::filesystem;
 
 constexpr int kDroppedAreas = 40;
+constexpr int kAreas = 20000;
+
+bool IsDropped(int area) { return area % (kAreas / kDroppedAreas) == 0; }
+
+// How many of the dropped areas' directories and of their files still stand.
+int LeftOfDroppedAreas(const ScratchDirectory& node) {
+  int count = 0;
+  for (int i = 0; i < kAreas; i += kAreas / kDroppedAreas) {
+    const std::string directory = node.At("P/AREA" + std::to_string(i));
+    if (!fs::exists(directory)) continue;
+    ++count;
+    for (const auto& entry : fs::directory_iterator(directory)) count += entry.is_regular_file();
+  }
+  return count;
+}
 
 void BuildNode(const ScratchDirectory& node, std::string& oldAreas) {
   node.WriteFile("AREAFIX.CTL",
                  "ADDRESS 2:250/1\r\nNETMAIL NETMAIL\r\nAREASFILE AREAS.BBS\r\nSYSOP Sysop\r\n");
   node.MakeDirectory("NETMAIL");
   oldAreas.clear();
-  for (int i = 0; i < 20000; ++i) {
+  for (int i = 0; i < kAreas; ++i) {
     const std::string tag = "AREA" + std::to_string(i);
-    const bool drop = i % (20000 / kDroppedAreas) == 0;
+    const bool drop = IsDropped(i);
     oldAreas += "#P\\" + tag + " " + tag +
                 (drop ? " 250/" + std::to_string(i % 7 + 1) : " 250/5 250/6") + "\r\n";
     if (drop) {
@@ -108,11 +124,16 @@ TEST(KillTest, AreasPathIsAlwaysWholeAndTheNextRunCompletesTheJob) {
     const std::string areas = node.ReadFile("AREAS.BBS");
     ASSERT_TRUE(areas == oldAreas || areas == newAreas)
         << "areas file of " << areas.size() << " bytes";
+    if (areas == oldAreas) {
+      EXPECT_EQ(LeftOfDroppedAreas(node), 6 * kDroppedAreas) << "a directory went too early";
+    }
     CompleteMessages(node);
     auto next = testing::RunProcess(VANTRIM_BINARY, {}, node.path());
     EXPECT_EQ(next.exitStatus, 0) << next.standardOutput;
     EXPECT_EQ(node.ReadFile("AREAS.BBS"), newAreas);
     EXPECT_EQ(CompleteMessages(node), messagesOfARun);
+    EXPECT_EQ(LeftOfDroppedAreas(node), 0);
+    EXPECT_FALSE(node.Exists("VANTRIM.DIR"));
     EXPECT_FALSE(fs::equivalent(node.At("AREAS.BBS"), node.At("AREAS.BAK")));
   }
   EXPECT_GT(killedMidway, 0) << "no kill landed inside a run";

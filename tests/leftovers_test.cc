@@ -120,14 +120,14 @@ TEST(LeftoversTest, AStoppedRunsLeftoversAreClearedBeforePlanning) {
     node.WriteFile("MAIL/" + temporary[3], report.substr(0, 200));  // cut off mid-write
     std::string tells;
     for (int i = secondStep ? 2 : 0; i < 4; ++i) {
-      const std::string name = "MAIL\\" + temporary[i];
+      const std::string name = "MAIL/" + temporary[i];
       if (c.stopped == Stopped::kBeforeCommit || i == 3) {
         tells += "Would remove " + name + ": a stopped run left it\r\n";
       } else if (secondStep) {
         tells += "Would remove " + name + ": a stopped run left it as a second name of a " +
                  "numbered message\r\n";
       } else {
-        tells += "Would number message " + name + " as MAIL\\" + std::to_string(i + 1) +
+        tells += "Would number message " + name + " as MAIL/" + std::to_string(i + 1) +
                  ".msg: a stopped run left it\r\n";
       }
     }
@@ -135,7 +135,7 @@ TEST(LeftoversTest, AStoppedRunsLeftoversAreClearedBeforePlanning) {
                  ? "Would remove AREAS.BAK: a stopped run left it as a second name of the areas "
                    "file\r\nWould remove VANTRIM.$$$: a stopped run left it\r\n"
                    "Deleting A from 250/5\r\n"
-                 : "Would replace areas file AREAS.BBS";
+                 : "";
 
     // A dry run tells the repairs and makes none.
     const std::vector<std::string> tree = node.Tree();
@@ -150,8 +150,8 @@ TEST(LeftoversTest, AStoppedRunsLeftoversAreClearedBeforePlanning) {
     EXPECT_EQ(next.exitStatus, 0) << next.standardOutput;
     EXPECT_EQ(node.ReadFile("AREAS.BBS"), kNewAreas);
     EXPECT_FALSE(fs::equivalent(node.At("AREAS.BBS"), node.At("AREAS.BAK")));
-    EXPECT_EQ(node.ReadFile("AREAS.BAK"),
-              c.stopped == Stopped::kBeforeCommit ? kOldAreas : kNewAreas);
+    // Where the new file had gone in, nothing is left to drop, and nothing is rewritten.
+    EXPECT_EQ(node.ReadFile("AREAS.BAK"), kOldAreas);
     EXPECT_FALSE(node.Exists("VANTRIM.$$$"));
     // The report and the two requests, once each, whole.
     EXPECT_EQ(Netmail(node), (std::vector<std::string>{"1.msg", "2.msg", "3.msg"}));

@@ -4,6 +4,7 @@
 // README says that Windows differs: messages are named N.MSG there.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -28,6 +29,25 @@ inline std::vector<std::string> ProgramCommand() {
 }
 
 inline bool ProgramIsForWindows() { return ProgramCommand().back().ends_with(".exe"); }
+
+// The host path `path` as the program under test spells it: with the drive that Wine gives the
+// root, and "/" between directories (texts compared with ProgramText).
+inline std::string ProgramPath(const std::string& path) {
+  return ProgramIsForWindows() ? "Z:" + path : path;
+}
+
+// A text of the program, or one expected of it written as on POSIX, in a form that holds for
+// both: a Windows program shows the names it was given, "\\" between directories and in the
+// case written, where POSIX shows the names found on disk with "/", so for a Windows program
+// the text is read in lower case with "/" for "\\".
+inline std::string ProgramText(std::string text) {
+  if (!ProgramIsForWindows()) return text;
+  for (char& c : text) {
+    if (c == '\\') c = '/';
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return text;
+}
 
 // The name that the program gives message `number`.
 inline std::string ProgramMessageName(int64_t number) {

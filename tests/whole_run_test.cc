@@ -70,8 +70,12 @@ struct NodeCase {
   std::vector<std::pair<std::string, std::string>> files;
   std::vector<std::string> directories;
   void (*prepare)(const ScratchDirectory&) = nullptr;
+  bool posixOnly = false;  // a fixture (a device, a pipe) that a Windows build has no kind of
 
   std::string output;  // after the banner
+  // The line on standard error that explains a fault or a refusal, without its line end;
+  // "$NODE" stands for the node's directory.
+  std::string explanation;
   int exitStatus = 0;
   // Host path of the areas file when the run replaces it, its new content, and the host path
   // of the backup, which must then hold the old content. Empty: the run changes nothing.
@@ -106,6 +110,7 @@ class WholeRunTest : public ::testing::TestWithParam<NodeCase> {};
 
 TEST_P(WholeRunTest, LeavesTheNodeAsExpected) {
   const NodeCase& c = GetParam();
+  if (c.posixOnly && ProgramIsForWindows()) GTEST_SKIP() << "a POSIX fixture";
   ScratchDirectory node;
   if (!c.copyOf.empty()) {
     fs::copy(std::string(VANTRIM_SOURCE_DIR) + "/" + c.copyOf, node.path(),
@@ -119,7 +124,12 @@ TEST_P(WholeRunTest, LeavesTheNodeAsExpected) {
   const ProcessResult result = RunVantrim({}, node.path());
   EXPECT_EQ(result.standardOutput, kBanner + c.output);
   EXPECT_EQ(result.exitStatus, c.exitStatus);
-  EXPECT_EQ(result.standardError, "");
+  std::string explanation = c.explanation;
+  if (const std::size_t at = explanation.find("$NODE"); at != std::string::npos) {
+    explanation.replace(at, 5, testing::ProgramPath(node.path()));
+  }
+  EXPECT_EQ(testing::ProgramText(result.standardError),
+            testing::ProgramText(explanation.empty() ? "" : explanation + "\n"));
 
   // What should stand afterwards: what stood before, less what was removed, plus the backup
   // and the messages.
@@ -199,8 +209,8 @@ NodeCase SampleNode() {
   return c;
 }
 
-// Nothing to drop: the areas file is rewritten and backed up, and the netmail directory, which
-// does not exist, is never looked for.
+// Nothing to drop: nothing is written, not even the areas file, and the netmail directory,
+// which does not exist, is never looked for.
 NodeCase NothingToDrop() {
   NodeCase c;
   c.name = "NothingToDrop";
@@ -214,14 +224,11 @@ NodeCase NothingToDrop() {
       {"P/QUEUED/1.MSG", "x"},
       {"P/TWO/1.MSG", "x"},
   };
-  c.areasFile = "AREAS.BBS";
-  c.newAreas = "LOCAL MSG\\LOCAL 250/5\r\n#P\\QUEUED QUEUED 250/5\r\n#P\\TWO TWO 250/5 250/6\r\n";
-  c.backup = "AREAS.BAK";
   return c;
 }
 
 // A node whose run must stop before it changes anything, with `output` after the banner.
-NodeCase Refused(std::string name, std::string control, std::string output,
+NodeCase Refused(std::string name, std::string control, std::string output, std::string explanation,
                  std::vector<std::pair<std::string, std::string>> extra = {}) {
   NodeCase c;
   c.name = std::move(name);
@@ -233,6 +240,7 @@ NodeCase Refused(std::string name, std::string control, std::string output,
   if (!control.empty()) c.files.emplace_back("AREAFIX.CTL", control);
   c.files.insert(c.files.end(), extra.begin(), extra.end());
   c.output = std::move(output);
+  c.explanation = std::move(explanation);
   c.exitStatus = 1;
   return c;
 }
@@ -254,7 +262,10 @@ std::string ManyPasswords(int count) {
 }
 
 NodeCase ControlFileIsADirectory() {
-  NodeCase c = Refused("ControlFileIsADirectory", "", "Could not find AreaFix.Ctl\r\nExiting...");
+  NodeCase c =
+      Refused("ControlFileIsADirectory", "", "Could not find AreaFix.Ctl\r\nExiting...",
+              "vantrim: cannot find AREAFIX.CTL in the working directory $NODE (not a file): run "
+              "vantrim in the node's directory, or create AREAFIX.CTL there");
   c.directories = {"AREAFIX.CTL"};
   return c;
 }
@@ -399,13 +410,19 @@ NodeCase OldBackupInOtherCase() {
   NodeCase c;
   c.name = "OldBackupInOtherCase";
   c.files = {
-      {"AREAFIX.CTL", "AREASFILE Cfg\\Areas.bbs\r\n"},
-      {"CFG/areas.bbs", "LOCAL NEW\r\n"},
+      {"AREAFIX.CTL", "ADDRESS 2:250/1\r\nNETMAIL NETMAIL\r\nAREASFILE Cfg\\Areas.bbs\r\n"},
+      {"CFG/areas.bbs", "#P\\A A 250/5\r\nLOCAL NEW\r\n"},
       {"CFG/AREAS.BAK", "LOCAL OLD\r\n"},
   };
+  c.directories = {"NETMAIL"};
+  c.output = "Deleting A from 250/5\r\nNo Password for 250/5\r\n";
   c.areasFile = "CFG/areas.bbs";
   c.newAreas = "LOCAL NEW\r\n";
   c.backup = "CFG/AREAS.BAK";
+  c.messages = {
+      {"NETMAIL/" + ProgramMessageName(1), Report("", 250, 1, {Deleted("A", "250/5")})},
+      {"NETMAIL/" + ProgramMessageName(2), Request("No Password on file", 250, 1, 250, 5, {" -A"})},
+  };
   return c;
 }
 
@@ -446,26 +463,88 @@ NodeCase ControlBytesInWarnings() {
   c.output =
       "Keeping A: 250/5\\x0A\\x1B[2J is not a node address\r\n"
       "Keeping malformed line #P\\x07\\B\r\n";
-  c.areasFile = "AREAS.BBS";
-  c.newAreas = "#P\\A A 250/5\n\x1B[2J\r\n#P\x07\\B\r\nLOCAL X\r\n";
-  c.backup = "AREAS.BAK";
+  return c;
+}
+
+NodeCase ReadOnlyAreasFile() {
+  NodeCase c =
+      Refused("ReadOnlyAreasFile", Control(""), Fault(75),
+              "vantrim: error 75: the areas file AREAS.BBS is read-only: give the node's user "
+              "write access to it, if it is to change");
+  c.prepare = [](const ScratchDirectory& d) { ::chmod(d.At("AREAS.BBS").c_str(), 0444); };
+  return c;
+}
+
+NodeCase BackupNameIsADirectory() {
+  NodeCase c =
+      Refused("BackupNameIsADirectory", Control(""), Fault(58),
+              "vantrim: error 58: the backup name AREAS.BAK is taken by a directory: move it "
+              "out of the way, then run again");
+  c.directories = {"AREAS.BAK"};
+  return c;
+}
+
+// A read-only backup of an earlier run, in another letter case: the run ends before any area
+// directory goes.
+NodeCase ReadOnlyOldBackupInOtherCase() {
+  NodeCase c = Refused("ReadOnlyOldBackupInOtherCase", Control(""), Fault(75),
+                       "vantrim: error 75: the old backup areas.bak is read-only: clear its "
+                       "read-only mark, or move it away",
+                       {{"areas.bak", "old backup"}});
+  c.prepare = [](const ScratchDirectory& d) { ::chmod(d.At("areas.bak").c_str(), 0444); };
   return c;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Nodes, WholeRunTest,
     ::testing::Values(
-        SampleNode(), NothingToDrop(), ControlFileIsADirectory(),
-        Refused("AreasFileInAMissingDirectory",
-                "ADDRESS 2:250/1\r\nNETMAIL NETMAIL\r\nAREASFILE Cfg\\Areas.bbs\r\n",
-                "Could not find Areas file Cfg\\Areas.bbs\r\nExiting..."),
-        Refused("ForwardQueueMissing", Control("FORWARD_QUE FWDQUE.TXT\r\n"), Fault(53)),
+        SampleNode(), NothingToDrop(), ReadOnlyOldBackupInOtherCase(),
+        Refused("ControlFileMissing", "", "Could not find AreaFix.Ctl\r\nExiting...",
+                "vantrim: cannot find AREAFIX.CTL in the working directory $NODE (No such file or "
+                "directory): run vantrim in the node's directory, or create AREAFIX.CTL there"),
+        ControlFileIsADirectory(),
+        Refused(
+            "AreasFileInAMissingDirectory",
+            "ADDRESS 2:250/1\r\nNETMAIL NETMAIL\r\nAREASFILE Cfg\\Areas.bbs\r\n",
+            "Could not find Areas file Cfg\\Areas.bbs\r\nExiting...",
+            "vantrim: cannot find the areas file Cfg/Areas.bbs (no such directory): correct the "
+            "AREASFILE line of AREAFIX.CTL, or create it"),
+        Refused("NoAreasFileLine", "ADDRESS 2:250/1\r\nNETMAIL NETMAIL\r\n",
+                "Could not find Areas file \r\nExiting...",
+                "vantrim: AREAFIX.CTL has no AREASFILE line: add one that names the areas file"),
+        Refused(
+            "NoNetmailLine", "ADDRESS 2:250/1\r\nAREASFILE AREAS.BBS\r\n",
+            "Could not find Netmail directory \r\nExiting...",
+            "vantrim: AREAFIX.CTL has no NETMAIL line: add one that names the netmail directory"),
+        Refused("NetmailDirectoryMissing", Control("").replace(25, 7, "MAIL\\NET"),
+                "Could not find Netmail directory MAIL\\NET\r\nExiting...",
+                "vantrim: cannot find the netmail directory MAIL/NET (no such directory): correct "
+                "the NETMAIL line of AREAFIX.CTL, or create it"),
+        Refused("AreasPathWithoutADot", "ADDRESS 2:250/1\r\nAREASFILE AREAS\r\n", Fault(5),
+                "vantrim: error 5: the areas file name AREAS has no \".\", so it has no backup "
+                "name: give the areas file an extension (Areas.BBS) in the AREASFILE line",
+                {{"AREAS", "LOCAL X\r\n"}}),
+        ReadOnlyAreasFile(), BackupNameIsADirectory(),
+        Refused("ForwardQueueMissing", Control("FORWARD_QUE FWDQUE.TXT\r\n"), Fault(53),
+                "vantrim: error 53: cannot open FWDQUE.TXT (No such file or directory): check its "
+                "name in AREAFIX.CTL, or create it"),
         Refused("ForwardQueueDirectoryMissing", Control("FORWARD_QUE QUEUE\\FWDQUE.TXT\r\n"),
-                Fault(76)),
+                Fault(76),
+                "vantrim: error 76: cannot open QUEUE/FWDQUE.TXT (no such directory): create the "
+                "directory, or correct its name in AREAFIX.CTL"),
         Refused("ForwardQueueRecordTooShort", Control("FORWARD_QUE FWDQUE.TXT\r\n"), Fault(5),
+                "vantrim: error 5: forward queue FWDQUE.TXT, record 1 \"1 250/5\": the record ends "
+                "before its area tag: correct or remove that record",
                 {{"FWDQUE.TXT", "1 250/5\r\n"}}),
-        Refused("PasswordTableFull", Control(ManyPasswords(256)), Fault(9)),
-        Refused("AddressOutOfRange", "ADDRESS 2:99999/1\r\nAREASFILE AREAS.BBS\r\n", Fault(6)),
+        Refused("PasswordWithoutAPassword", Control("PASSWORD 250/5\r\n"), Fault(5),
+                "vantrim: error 5: AREAFIX.CTL line 5: the PASSWORD line has no password after "
+                "its address: write it as PASSWORD net/node password"),
+        Refused("PasswordTableFull", Control(ManyPasswords(256)), Fault(9),
+                "vantrim: error 9: AREAFIX.CTL line 260: a table of 255 entries is full: keep to "
+                "255 such lines"),
+        Refused("AddressOutOfRange", "ADDRESS 2:99999/1\r\nAREASFILE AREAS.BBS\r\n", Fault(6),
+                "vantrim: error 6: AREAFIX.CTL line 1: the number 99999 lies outside "
+                "-32768..32767: correct the number"),
         UnixTextFiles(), MixedCasePaths(),
         NumberedAfter("NumberedAfterUpperCaseMsg", {"3.msg", "12.MSG"}, 13),
         NumberedAfter("NumberedAfterLowerCaseMsg", {"9.MSG", "10.msg", "README.MSG"}, 11),
@@ -476,6 +555,126 @@ INSTANTIATE_TEST_SUITE_P(
         OtherZone("OtherZoneWithOnlyOurPassword", "PASSWORD 2:250/5 OURS x\r\n",
                   "No Password on file", "No Password for 3:250/5\r\n"),
         ControlBytesInWarnings()),
+    [](const ::testing::TestParamInfo<NodeCase>& param) { return param.param.name; });
+
+// The sysop's mistakes and formats that leave the run in doubt: each keeps what it would
+// otherwise lose, and says why. `areas` is the areas file AREAS.BBS; every passthrough area
+// has a directory P/<tag> with one file. Only A (fed by 250/5) is dropped unless a case says.
+NodeCase Doubt(std::string name, std::string control, std::string queue, std::string areas) {
+  NodeCase c;
+  c.name = std::move(name);
+  c.files = {{"AREAFIX.CTL", std::move(control)}, {"AREAS.BBS", areas}};
+  if (!queue.empty()) c.files.emplace_back("FWDQUE.TXT", std::move(queue));
+  c.directories = {"NETMAIL"};
+  for (const std::string& line : {std::string("A"), std::string("RETRO")}) {
+    c.files.emplace_back("P/" + line + "/1.PKT", "x");
+  }
+  c.areasFile = "AREAS.BBS";
+  c.backup = "AREAS.BAK";
+  return c;
+}
+
+// The drop of A from 250/5 with its report and request, as most doubt cases end.
+void DropsA(NodeCase& c, const std::string& password, int16_t ownNode = 1) {
+  c.removed = {"P/A/"};
+  c.messages = {
+      {"NETMAIL/" + ProgramMessageName(1),
+       Report("Joe Sysop", 250, ownNode, {Deleted("A", "250/5")})},
+      {"NETMAIL/" + ProgramMessageName(2), Request(password, 250, ownNode, 250, 5, {" -A"})},
+  };
+}
+
+const std::string kAreasWithA = "#P\\A A 250/5\r\n#P\\RETRO RETRO 250/5\r\n";
+
+// A queue in any of the forms a sysop's tools write keeps RETRO: TABs between the words, the
+// tag in another letter case, a byte-order mark at the start.
+NodeCase QueueInEveryForm(std::string name, std::string queue) {
+  NodeCase c = Doubt(std::move(name), Control("FORWARD_QUE FWDQUE.TXT\r\nPASSWORD 250/5 S5 x\r\n"),
+                     std::move(queue), kAreasWithA);
+  c.output = "Deleting A from 250/5\r\n";
+  c.newAreas = "#P\\RETRO RETRO 250/5\r\n";
+  DropsA(c, "S5");
+  return c;
+}
+
+// A keyword the reader does not know is passed over, as ever, but told: with the queue lost
+// to a misspelling, RETRO goes, and the exit status stays 0.
+NodeCase MisspeltQueueKeyword() {
+  NodeCase c =
+      Doubt("MisspeltQueueKeyword", Control("FORWARD_QUEUE FWDQUE.TXT\r\nPASSWORD 250/5 S5 x\r\n"),
+            "1 2 RETRO x\r\n", kAreasWithA);
+  c.output =
+      "AREAFIX.CTL line 5 sets nothing: is FORWARD_QUEUE meant to be FORWARD_QUE?\r\n"
+      "Deleting A from 250/5\r\n"
+      "Deleting RETRO from 250/5\r\n";
+  c.newAreas = "";
+  DropsA(c, "S5");
+  c.removed.push_back("P/RETRO/");
+  c.messages[0].second.lines.push_back(Deleted("RETRO", "250/5"));
+  c.messages[1].second.lines.push_back(" -RETRO");
+  return c;
+}
+
+// Without an ADDRESS line taken every message would come from 0/0: the run ends before it
+// changes anything.
+NodeCase NoAddressTaken(std::string name, std::string addressLine, std::string warning) {
+  NodeCase c = Refused(
+      std::move(name), addressLine + "NETMAIL NETMAIL\r\nAREASFILE AREAS.BBS\r\nSYSOP Joe\r\n",
+      warning + "No ADDRESS in AREAFIX.CTL: requests would come from 0/0\r\nExiting...",
+      "vantrim: AREAFIX.CTL has no ADDRESS line: add one that names the node's own address");
+  return c;
+}
+
+// Our address is the first word of ADDRESS, never a reading of all of them; a PASSWORD line
+// that the early stop leaves unread is told, and the run ends with status 1.
+NodeCase AddressListAndUnreadPassword() {
+  NodeCase c = Doubt("AddressListAndUnreadPassword",
+                     "ADDRESS 2:250/1 2:250/2\r\nNETMAIL NETMAIL\r\nAREASFILE AREAS.BBS\r\n"
+                     "SYSOP Joe Sysop\r\nFORWARD_QUE FWDQUE.TXT\r\nPASSWORD 250/6 S6 x\r\n"
+                     "SYSOP Joe Sysop\r\nPASSWORD 250/5 S5 x\r\n",
+                     "1 2 RETRO x\r\n", kAreasWithA);
+  c.output =
+      "AREAFIX.CTL line 1: ADDRESS holds more than one word; taking 2:250/1\r\n"
+      "AREAFIX.CTL line 8 is not read: reading stops once the settings are there and the "
+      "PASSWORD lines are behind; move it up to the other PASSWORD lines\r\n"
+      "Deleting A from 250/5\r\n"
+      "No Password for 250/5\r\n";
+  c.exitStatus = 1;
+  c.newAreas = "#P\\RETRO RETRO 250/5\r\n";
+  DropsA(c, "No Password on file");
+  return c;
+}
+
+// A queue that is no regular file could be read without end: the run refuses it. (A link to
+// the null device: the snapshot of the node reads every file, and a pipe would hold it.)
+NodeCase QueueIsADevice() {
+  NodeCase c = Refused("QueueIsADevice", Control("FORWARD_QUE FWDQUE.TXT\r\n"),
+                       "Could not read forward queue FWDQUE.TXT: it is not a regular file\r\n"
+                       "Exiting...",
+                       "vantrim: the forward queue FWDQUE.TXT is a device or pipe: name the queue "
+                       "file itself in the FORWARD_QUE line of AREAFIX.CTL");
+  c.prepare = [](const ScratchDirectory& d) {
+    fs::create_symlink("/dev/null", d.At("FWDQUE.TXT"));
+  };
+  c.posixOnly = true;
+  return c;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Doubts, WholeRunTest,
+    ::testing::Values(
+        QueueInEveryForm("QueueWithTabs", "20261220\t2:250/12 RETRO waiting\r\n"),
+        QueueInEveryForm("QueueTagAfterTab", "1 2 RETRO\twaiting\r\n"),
+        QueueInEveryForm("QueueInOtherCase", "1 2 retro x\r\n"),
+        QueueInEveryForm("QueueWithByteOrderMark",
+                         "\xEF\xBB\xBF"
+                         "1 2 RETRO x\r\n"),
+        MisspeltQueueKeyword(),
+        NoAddressTaken("NoAddressMisspelt", "ADRESS 2:250/1\r\n",
+                       "AREAFIX.CTL line 1 sets nothing: is ADRESS meant to be ADDRESS?\r\n"),
+        NoAddressTaken("NoAddressAfterTab", "ADDRESS\t2:250/1\r\n",
+                       "AREAFIX.CTL line 1 sets nothing: a TAB, not a space, follows ADDRESS\r\n"),
+        NoAddressTaken("NoAddressLine", "", ""), AddressListAndUnreadPassword(), QueueIsADevice()),
     [](const ::testing::TestParamInfo<NodeCase>& param) { return param.param.name; });
 
 }  // namespace

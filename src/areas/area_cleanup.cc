@@ -63,13 +63,6 @@ std::string_view PathOfLine(std::string_view line) {
   return line;
 }
 
-bool IsDroppedLine(std::string_view line, const DroppedArea& area) {
-  PassthroughFields fields;
-  return !line.empty() && line[0] == '#' && SplitPassthroughLine(line, fields) &&
-         fields.directory == area.directory && fields.areaTag == area.areaTag &&
-         fields.nodeList == area.node;
-}
-
 // Ids of directories by their DOS names, remembered for the names seen last: the lines of an
 // areas file name the same few directories again and again. Bounded, whatever the file.
 class DirectoryIds {
@@ -160,8 +153,22 @@ class LinePath {
   HostFileId selfId_;
 };
 
-// The reason for a cleanup that an entry of the directory stopped.
+// The reason for a cleanup that the directory, its rights or one of its entries stopped.
 std::string RefusalReason(const DosMachine::Refusal& refusal) {
+  using Kind = DosMachine::Refusal::Kind;
+  switch (refusal.kind) {
+    case Kind::kParentRights:
+      return "Vantrim may not remove it from its parent directory";
+    case Kind::kDirectoryRights:
+      return "Vantrim may not delete files in it";
+    case Kind::kEntryRights:
+      return "it holds " + refusal.entry + ", which Vantrim may not delete";
+    case Kind::kPathThroughLink:
+      return "its name leads through a symbolic link and \"..\"";
+    case Kind::kEntry:
+    case Kind::kNone:
+      break;
+  }
   const char* kind = "the read-only file ";
   if ((refusal.attribute & kAttrDirectory) != 0) {
     kind = "the subdirectory ";
@@ -174,7 +181,7 @@ std::string RefusalReason(const DosMachine::Refusal& refusal) {
 }
 
 void WarnNotRemoving(AreasContext& ctx, const Text& directory, const std::string& reason) {
-  ConsoleWarn(ctx.dos, "Not removing directory " + directory + ": " + reason);
+  ConsoleWarn(ctx.dos, "Not removing directory " + ShownName(ctx.dos, directory) + ": " + reason);
   ctx.runFailed = true;  // the sysop has a directory to see to
 }
 
@@ -186,95 +193,123 @@ DosError DescribeCleanup(AreasContext& ctx, const Text& directory, DosMachine::R
   const bool identified = ctx.dos.host().Identify(ctx.dos.HostPath(directory), id) == kDosOk;
   std::vector<HostFileId>& removed = ctx.directoriesToRemove;
   if (identified && std::find(removed.begin(), removed.end(), id) != removed.end()) {
-    ConsoleWarn(ctx.dos, "Would leave directory " + directory + ": it is removed above");
+    ConsoleWarn(ctx.dos,
+                "Would leave directory " + ShownName(ctx.dos, directory) + ": it is removed above",
+                ConsoleLevel::kInfo);
     return kDosOk;
   }
   std::size_t fileCount = 0;
   const DosError error = ctx.dos.CheckWholeDirectory(directory, refusal, fileCount);
   Text outcome;
+  const Text shown = ShownName(ctx.dos, directory);
   if (error == kDosOk) {
     if (identified) removed.push_back(id);
-    outcome = "Would remove directory " + directory + " with " + std::to_string(fileCount) +
+    outcome = "Would remove directory " + shown + " with " + std::to_string(fileCount) +
               (fileCount == 1 ? " file" : " files");
   } else if (error == kDosNoMoreFiles) {
-    outcome = "Would leave directory " + directory + ": it is empty";
+    outcome = "Would leave directory " + shown + ": it is empty";
   } else if (error == kDosPathNotFound) {
-    outcome = "Would leave directory " + directory + ": it does not exist";
+    outcome = "Would leave directory " + shown + ": it does not exist";
   }
-  if (!outcome.empty()) ConsoleWarn(ctx.dos, outcome);
+  if (!outcome.empty()) ConsoleWarn(ctx.dos, outcome, ConsoleLevel::kInfo);
   return error;
+}
+
+void WarnCouldNotRemove(AreasContext& ctx, const Text& directory, DosError error) {
+  const int fault = FaultForDosError(FileOperation::kRemoveDirectory, error);
+  ConsoleWarn(ctx.dos, "Could not remove directory " + ShownName(ctx.dos, directory) + " (error " +
+                           std::to_string(fault) + ": " + ctx.dos.FailureReason(error) + ")");
+  ctx.runFailed = true;
+}
+
+// What stopped a check or a removal of a whole directory: a warning, or nothing for a
+// directory that is missing or empty.
+void WarnIfRefused(AreasContext& ctx, const Text& directory, DosError error,
+                   const DosMachine::Refusal& refusal) {
+  if (error == kDosOk || error == kDosNoMoreFiles || error == kDosPathNotFound) return;
+  if (refusal.kind != DosMachine::Refusal::Kind::kNone)
+    return WarnNotRemoving(ctx, directory, RefusalReason(refusal));
+  WarnCouldNotRemove(ctx, directory, error);
 }
 
 }  // namespace
 
-std::vector<Text> FindDirectoryUsers(AreasContext& ctx, std::string_view areasFile,
-                                     const std::vector<DroppedArea>& dropped) {
-  std::vector<Text> users(dropped.size());
-  DirectoryIds ids(ctx.dos);
+struct DirectoryUsers::State {
+  explicit State(AreasContext& context) : ctx(context), ids(context.dos) {}
+  AreasContext& ctx;
+  DirectoryIds ids;
+  std::vector<Candidate> candidates;
+  std::vector<Text> users;     // for each dropped area
+  std::size_t unresolved = 0;  // candidates that no line uses yet
+};
+
+DirectoryUsers::DirectoryUsers(AreasContext& ctx) : state_(std::make_unique<State>(ctx)) {}
+DirectoryUsers::~DirectoryUsers() = default;
+
+void DirectoryUsers::AddArea(const DroppedArea& area) {
+  State& s = *state_;
+  const std::size_t index = s.users.size();
+  s.users.emplace_back();
   // Only the directories that a cleanup would reach need a look: each by its own id and by
   // the id of the directory it stands in, with its name there.
-  std::vector<Candidate> candidates;
-  for (std::size_t i = 0; i < dropped.size(); ++i) {
-    const Text& directory = dropped[i].directory;
-    Candidate candidate{i, {}, {}, LastComponent(directory), {}};
-    if (directory.empty() || !IsDirectory(ctx.dos, directory) ||
-        !ids.Find(directory, candidate.id) ||
-        !ids.Find(ContainingDirectory(directory), candidate.parentId)) {
-      continue;
-    }
-    std::string parentPath;
-    std::vector<HostEntry> entries;
-    HostFileId ignored;
-    if (ids.Find(ContainingDirectory(directory), ignored, &parentPath) &&
-        ctx.dos.host().List(parentPath, entries) == kDosOk) {
-      for (HostEntry& entry : entries) {
-        if (entry.isSymbolicLink) candidate.linksBeside.push_back(std::move(entry.name));
-      }
-    }
-    candidates.push_back(std::move(candidate));
+  const Text& directory = area.directory;
+  Candidate candidate{index, {}, {}, LastComponent(directory), {}};
+  std::string parentPath;
+  if (directory.empty() || !IsDirectory(s.ctx.dos, directory) ||
+      !s.ids.Find(directory, candidate.id) ||
+      !s.ids.Find(ContainingDirectory(directory), candidate.parentId, &parentPath)) {
+    return;
   }
-  if (candidates.empty()) return users;
-  std::size_t nextDropped = 0;  // the dropped lines come in the order of the file
-  LineFileReader reader(ctx.dos, areasFile);
-  std::string_view read;
-  while (reader.NextLine(read)) {
-    const std::string_view line = TrimmedView(read);
-    if (nextDropped < dropped.size() && IsDroppedLine(line, dropped[nextDropped])) {
-      ++nextDropped;  // a line that goes protects nothing, not even from its own kind
-      continue;
-    }
-    const std::string_view path = PathOfLine(line);
-    if (path.empty()) continue;
-    LinePath linePath(ids, path);
-    for (const Candidate& candidate : candidates) {
-      if (users[candidate.index].empty() && linePath.Uses(candidate)) {
-        users[candidate.index] = Text(path);
-      }
+  std::vector<HostEntry> entries;
+  if (s.ctx.dos.host().List(parentPath, entries) == kDosOk) {
+    for (HostEntry& entry : entries) {
+      if (entry.isSymbolicLink) candidate.linksBeside.push_back(std::move(entry.name));
     }
   }
-  return users;
+  s.candidates.push_back(std::move(candidate));
+  ++s.unresolved;
 }
 
-void CleanAreaDirectory(AreasContext& ctx, const Text& directory, const Text& usedBy) {
+void DirectoryUsers::CheckLine(std::string_view line, std::size_t firstArea) {
+  State& s = *state_;
+  if (s.unresolved == 0 || s.candidates.back().index < firstArea) return;
+  const std::string_view path = PathOfLine(line);
+  if (path.empty()) return;
+  LinePath linePath(s.ids, path);
+  for (const Candidate& candidate : s.candidates) {
+    if (candidate.index < firstArea || !s.users[candidate.index].empty()) continue;
+    if (linePath.Uses(candidate)) {
+      s.users[candidate.index] = Text(path);
+      --s.unresolved;
+    }
+  }
+}
+
+const Text& DirectoryUsers::UserOf(std::size_t index) const { return state_->users.at(index); }
+
+void PlanAreaCleanup(AreasContext& ctx, const Text& directory, const Text& usedBy) {
   if (directory.empty()) return;
   std::string reason = ProtectedBecause(ctx, directory);
   if (reason.empty() && !usedBy.empty()) reason = "the areas file still uses it for " + usedBy;
-  if (!reason.empty()) {
-    WarnNotRemoving(ctx, directory, reason);
-    return;
-  }
+  if (!reason.empty()) return WarnNotRemoving(ctx, directory, reason);
   DosMachine::Refusal refusal;
-  const DosError error = ctx.options.dryRun ? DescribeCleanup(ctx, directory, refusal)
-                                            : ctx.dos.RemoveWholeDirectory(directory, refusal);
-  if (error == kDosOk || error == kDosNoMoreFiles || error == kDosPathNotFound) return;
-  if (!refusal.entry.empty()) {
-    WarnNotRemoving(ctx, directory, RefusalReason(refusal));
-    return;
+  DosError error = kDosOk;
+  if (ctx.options.dryRun) {
+    error = DescribeCleanup(ctx, directory, refusal);
+  } else {
+    std::size_t fileCount = 0;
+    error = ctx.dos.CheckWholeDirectory(directory, refusal, fileCount);
   }
-  const int fault = FaultForDosError(FileOperation::kRemoveDirectory, error);
-  ConsoleWarn(ctx.dos,
-              "Could not remove directory " + directory + " (error " + std::to_string(fault) + ")");
-  ctx.runFailed = true;
+  if (error == kDosOk) ctx.plannedCleanups.push_back(directory);
+  WarnIfRefused(ctx, directory, error, refusal);
+}
+
+void RemovePlannedDirectories(AreasContext& ctx) {
+  for (const Text& directory : ctx.plannedCleanups) {
+    DosMachine::Refusal refusal;
+    WarnIfRefused(ctx, directory, ctx.dos.RemoveWholeDirectory(directory, refusal), refusal);
+  }
+  ctx.plannedCleanups.clear();
 }
 
 }  // namespace vantrim

@@ -1,7 +1,11 @@
-// The cleanup of a dropped area's directory: the directory removed with all its files, or
-// nothing deleted when the node still needs it or it holds what a cleanup may not take.
+// The cleanup of a dropped area's directory: planned while the areas file is read, with every
+// check made, and carried out only once the new areas file is in place. A directory is
+// removed with all its files, or nothing in it is deleted: when the node still needs it, a
+// kept line names it, or it holds what a cleanup may not take.
 #pragma once
 
+#include <cstddef>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -12,21 +16,43 @@ namespace vantrim {
 
 struct AreasContext;
 
-// A second read of the areas file `areasFile`: for each dropped area, in the order of the file, the
-// path of a line that stays in the new areas file and uses the area's directory ("" where none
-// does). A line uses a directory when the path it begins with (its first word, without a
-// leading "#" or "$") is that directory, or stands in it: a local area, a Squish or JAM base
-// given as a path prefix, another passthrough area. Directories compare as directories, not
-// as spellings. Holds no more than the dropped areas, whatever the size of the file.
-std::vector<Text> FindDirectoryUsers(AreasContext& ctx, std::string_view areasFile,
-                                     const std::vector<DroppedArea>& dropped);
+// Which lines that stay in the areas file use the directories of the dropped areas. A line
+// uses a directory when the path it begins with (its first word, without a leading "#" or "$")
+// is that directory, or stands in it: a local area, a Squish or JAM base given as a path
+// prefix, another passthrough area. Directories compare as directories, not as spellings.
+// Holds no more than the dropped areas, whatever the size of the file; the lines are shown
+// to it as the areas file is read.
+class DirectoryUsers {
+ public:
+  explicit DirectoryUsers(AreasContext& ctx);
+  ~DirectoryUsers();
+  DirectoryUsers(const DirectoryUsers&) = delete;
+  DirectoryUsers& operator=(const DirectoryUsers&) = delete;
 
-// Removes a dropped area's directory with every file in it, or deletes nothing. It stays,
+  // Adds the next dropped area, in the order of the file (its index is the count before).
+  void AddArea(const DroppedArea& area);
+  // A line that stays: checked against each area from index `firstArea` on that no line is
+  // known to use yet. A line that goes protects nothing, not even from its own kind.
+  void CheckLine(std::string_view line, std::size_t firstArea = 0);
+  // The path of a line found to use the directory of area `index`, or "" where none is.
+  const Text& UserOf(std::size_t index) const;
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+// Plans the cleanup of a dropped area's directory, with every check a removal makes. It stays,
 // named in a warning that sets the run's failure flag, when it is one the node needs (the
 // working, a root or the netmail directory, one holding the program's own files), when
-// `usedBy` names a line that still uses it, and when it holds anything a delete by pattern
-// may not take (a subdirectory, a hidden, system or read-only file). A missing or empty
-// directory is left as it is without a word.
-void CleanAreaDirectory(AreasContext& ctx, const Text& directory, const Text& usedBy);
+// `usedBy` names a line that still uses it, and when it could not be removed whole (a
+// subdirectory, a hidden, system or read-only file, missing rights). A missing or empty
+// directory is left as it is without a word. A directory that passes goes to the context's
+// planned cleanups; a dry run tells what a run would do with it.
+void PlanAreaCleanup(AreasContext& ctx, const Text& directory, const Text& usedBy);
+
+// Removes each planned directory whole, checking it again first; one that cannot go now is
+// named in a warning and left whole.
+void RemovePlannedDirectories(AreasContext& ctx);
 
 }  // namespace vantrim

@@ -2,6 +2,7 @@
 // place, or a run that will not commit it removes the new file.
 #pragma once
 
+#include "areas/pending_areas_file.h"
 #include "util/text.h"
 
 namespace vantrim {
@@ -15,10 +16,22 @@ struct AreasContext;
 // 75 when the old backup is read-only.
 void CheckCommitPossible(AreasContext& ctx, const Text& areasTarget, const Text& backupName);
 
-// Makes the old areas file the backup and puts the new one in its place. Runs after the
-// netmail, so that a run killed at any moment leaves the areas path whole and loses no
-// request. False when it could not (with a console line); the old file then stays.
+// The areas file `areasTarget` as it stands now (all zero when it cannot be looked at).
+AreasFileStamp StampAreasFile(AreasContext& ctx, const Text& areasTarget);
+
+// Tells that the areas file changed while the run worked, and fails the run.
+void WarnAreasFileChanged(AreasContext& ctx);
+
+// Puts the planned new areas file in place, once the netmail is written: checks the commit
+// again, checks that the areas file is still the one the pass read, writes the list of
+// directories to clean, makes the old areas file the backup and renames the new one into
+// place. False when it did not (with a console line); the old file then stays, and so does
+// every area directory.
 bool CommitAreasFile(AreasContext& ctx);
+
+// What a dry run tells in place of the commit: the file that would be replaced and the name
+// the old content would keep.
+void DescribeCommit(AreasContext& ctx);
 
 // Removes the new areas file of a run that will not commit it.
 void DiscardAreasFile(AreasContext& ctx);

@@ -15,12 +15,18 @@ struct AreasContext : SettingsContext {
 
   DroppedAreaTable droppedAreaTable;
   PendingAreasFile pendingAreas;
+  // The DOS names of the dropped areas' directories that the run removes once the new areas
+  // file is in place, each checked already, in the order of the areas file.
+  std::vector<Text> plannedCleanups;
   // A dry run's record of the area directories that a run would remove, so that a second area
   // in the same directory is not told that it would remove it again.
   std::vector<HostFileId> directoriesToRemove;
   // Set by a dry run whose repairs would first remove the backup name, a stopped run's second
   // name of the areas file: the plan then looks past it, as a run finds the name free.
   bool backupNameWouldBeFree = false;
+  // The name the old areas file was kept under once the new one is in place (in a dry run: would
+  // be kept under); empty while it is not, for the run's summary.
+  Text backupKept;
 };
 
 }  // namespace vantrim

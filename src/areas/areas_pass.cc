@@ -22,26 +22,23 @@ std::string PassWarnings::For(LineAction action, std::string_view line, const Dr
   return "";
 }
 
-AreasPassResult StreamAreasFile(AreasContext& ctx, LineFileReader& reader, LineWriter* writer) {
-  AreasPassResult result;
-  result.drops.reserve(kDroppedAreaCapacity);
+void StreamAreasFile(AreasContext& ctx, LineFileReader& reader, AreasPassVisitor& visitor) {
   AreasPlanner planner(ctx.forwardQueueList);
   PassWarnings warnings;
+  const std::string noWarning;
   std::string_view line;
   DroppedArea area;
   while (reader.NextLine(line)) {
     const std::string_view trimmed = TrimmedView(line);
     const LineAction action = planner.Decide(trimmed, area);
     if (action == LineAction::kDrop) {
-      result.drops.push_back({area, result.warnings});
-      continue;
-    }
-    if (writer != nullptr) writer->WriteLine(trimmed);
-    if (action != LineAction::kCopy && !warnings.For(action, trimmed, area).empty()) {
-      ++result.warnings;
+      visitor.Dropped(area);
+    } else if (action == LineAction::kCopy) {
+      visitor.Kept(trimmed, noWarning);
+    } else {
+      visitor.Kept(trimmed, warnings.For(action, trimmed, area));
     }
   }
-  return result;
 }
 
 }  // namespace vantrim

@@ -1,12 +1,12 @@
-// The one pass over the areas file: each line read, trimmed and planned, and every line that
-// stays written at once to the new areas file, while the at most 64 dropped areas are kept.
-// It holds one block of each file, never the file, whatever its size.
+// One read of the areas file: each line read, trimmed and planned, and handed on in the order
+// of the file, as a line that stays (with its warning, if any) or as a dropped area. It holds
+// one block of the file, never the file, whatever its size. The run reads the file this way
+// twice at most: once to plan, and once more, only where there is something to drop or to
+// warn of, to write the new file and tell the console.
 #pragma once
 
-#include <cstddef>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "areas/areas_plan.h"
 #include "areas/dropped_areas.h"
@@ -15,20 +15,6 @@ namespace vantrim {
 
 struct AreasContext;
 class LineFileReader;
-class LineWriter;
-
-// A dropped area as the pass found it, with the number of warnings that its line followed.
-struct FoundDrop {
-  DroppedArea area;
-  std::size_t warningsBefore = 0;
-};
-
-// What the pass found: the areas to drop, in the order of the file, and how many lines call
-// for a warning (the warnings themselves are not kept: a file may hold any number).
-struct AreasPassResult {
-  std::vector<FoundDrop> drops;
-  std::size_t warnings = 0;
-};
 
 // The warnings of a pass, line by line: the table's being full is told once, at the first
 // area that it leaves for the next run.
@@ -41,8 +27,18 @@ class PassWarnings {
   bool toldTableFull_ = false;
 };
 
-// Reads every line of `reader` and plans it against the run's forward queue; each line that
-// stays goes to `writer` where one is given. Faults as reading and writing do.
-AreasPassResult StreamAreasFile(AreasContext& ctx, LineFileReader& reader, LineWriter* writer);
+// What a read of the areas file tells, line by line.
+class AreasPassVisitor {
+ public:
+  virtual ~AreasPassVisitor() = default;
+  // A line that stays in the new file, trimmed, with its warning ("" for none).
+  virtual void Kept(std::string_view line, const std::string& warning) = 0;
+  // A line whose area is dropped; it stays out of the new file.
+  virtual void Dropped(const DroppedArea& area) = 0;
+};
+
+// Reads every line of `reader`, plans it against the run's forward queue and tells `visitor`.
+// Two reads of the same bytes make the same decisions. Faults as reading does.
+void StreamAreasFile(AreasContext& ctx, LineFileReader& reader, AreasPassVisitor& visitor);
 
 }  // namespace vantrim

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "settings/numbers.h"
+#include "util/console.h"
 #include "util/fault.h"
 
 namespace vantrim {
@@ -40,14 +41,28 @@ Text BackupNameFor(std::string_view areasPath) {
     }
     start = end + 1;
   }
-  if (dot == std::string_view::npos) RaiseFault(kFaultBadArgument);
+  if (dot == std::string_view::npos) {
+    RaiseFault(kFaultBadArgument,
+               {.what = "the areas file name " + EscapeControlBytes(areasPath) +
+                        " has no \".\", so it has no backup name",
+                .remedy = "give the areas file an extension (Areas.BBS) in the AREASFILE line"});
+  }
   return Text(areasPath.substr(0, dot)) + ".BAK";
 }
 
 AreasPlanner::AreasPlanner(const std::vector<Text>& queuedTags, int capacity)
-    : tags_(queuedTags), capacity_(capacity) {
-  queued_.reserve(tags_.size());
-  for (const Text& tag : tags_) queued_.insert(tag);
+    : capacity_(capacity) {
+  queued_.reserve(queuedTags.size());
+  for (Text tag : queuedTags) {
+    UpperCaseInPlace(tag);
+    queued_.insert(std::move(tag));
+  }
+}
+
+bool AreasPlanner::IsQueued(std::string_view tag) {
+  folded_.assign(tag);
+  UpperCaseInPlace(folded_);
+  return queued_.contains(folded_);
 }
 
 LineAction AreasPlanner::Decide(std::string_view line, DroppedArea& area) {
@@ -56,7 +71,7 @@ LineAction AreasPlanner::Decide(std::string_view line, DroppedArea& area) {
   if (!SplitPassthroughLine(line, fields)) return LineAction::kKeepMalformed;
   // Another link keeps the area; so does a place in the forward queue.
   if (fields.nodeList.find(' ') != std::string_view::npos) return LineAction::kCopy;
-  if (queued_.contains(fields.areaTag)) return LineAction::kCopy;
+  if (IsQueued(fields.areaTag)) return LineAction::kCopy;
   area = {Text(fields.directory), Text(fields.areaTag), Text(fields.nodeList)};
   if (!IsNodeAddress(area.node)) return LineAction::kKeepBadNode;
   if (dropCount_ >= capacity_) return LineAction::kKeepTableFull;

@@ -39,8 +39,9 @@ enum class LineAction {
   kKeepTableFull,  // would be dropped, but the run has dropped as many as it can
 };
 
-// Decides each line of one pass in turn. An area whose tag stands in the queue stays (a hash
-// lookup, whatever the length of the queue); at most `capacity` areas are dropped.
+// Decides each line of one pass in turn. An area whose tag stands in the queue, in any letter
+// case, stays (a hash lookup, whatever the length of the queue); at most `capacity` areas are
+// dropped.
 class AreasPlanner {
  public:
   explicit AreasPlanner(const std::vector<Text>& queuedTags, int capacity = kDroppedAreaCapacity);
@@ -64,8 +65,11 @@ class AreasPlanner {
     return tags;
   }
 
-  std::vector<Text> tags_;  // what the views of queued_ look at
-  std::unordered_set<std::string_view> queued_;
+  // Whether the tag stands in the queue, compared without regard to letter case.
+  bool IsQueued(std::string_view tag);
+
+  std::unordered_set<Text> queued_;  // the queued tags in upper case
+  Text folded_;                      // the tag being looked up, in upper case
   int capacity_;
   int dropCount_ = 0;
 };

@@ -92,7 +92,7 @@ TEST(AreasPlanTest, DecidesEachLine) {
       "LOCAL C:\\MSG\\LOCAL 250/5\r\n"
       "  #P\\A AREA_A 250/5  \r\n"     // single link: dropped
       "#P\\Q QUEUED 250/5\r\n"         // waits in the queue
-      "#P\\q queued 250/5\r\n"         // the queue is case-sensitive
+      "#P\\q queued 250/5\r\n"         // so does its tag in another letter case
       "#P\\B AREA_B 250/5 250/6\r\n"   // two links
       "#P\\T AREA_T 250/5\t250/6\r\n"  // a TAB does not separate: no node address
       "#P\\M MALFORMED\r\n";
@@ -100,10 +100,10 @@ TEST(AreasPlanTest, DecidesEachLine) {
   const std::vector<PlannedLine> lines = Plan(content, planner);
   EXPECT_EQ(Actions(lines),
             (std::vector<LineAction>{LineAction::kCopy, LineAction::kCopy, LineAction::kCopy,
-                                     LineAction::kDrop, LineAction::kCopy, LineAction::kDrop,
+                                     LineAction::kDrop, LineAction::kCopy, LineAction::kCopy,
                                      LineAction::kCopy, LineAction::kKeepBadNode,
                                      LineAction::kKeepMalformed}));
-  EXPECT_EQ(planner.dropCount(), 2);
+  EXPECT_EQ(planner.dropCount(), 1);
   EXPECT_EQ(lines[0].text, "; comment, with \"quotes\"");
   EXPECT_EQ(lines[1].text, "");
   EXPECT_EQ(lines[3].text, "#P\\A AREA_A 250/5");

@@ -1,9 +1,22 @@
 // The new areas file that PruneAreasFile has written and CommitAreasFile puts in place.
 #pragma once
 
+#include <cstdint>
+
+#include "dos/host.h"
 #include "util/text.h"
 
 namespace vantrim {
+
+// What tells whether the areas file is still the one the pass read: another program (the
+// tosser's own AreaFix) may write it while a run works.
+struct AreasFileStamp {
+  HostFileId id;
+  uint64_t size = 0;
+  int64_t modifiedTime = 0;
+  int32_t modifiedNanoseconds = 0;
+  bool operator==(const AreasFileStamp&) const = default;
+};
 
 struct PendingAreasFile {
   bool ready = false;
@@ -15,6 +28,9 @@ struct PendingAreasFile {
   // The areas file is hidden, so an old backup may be too (on a host where a leading "." is
   // what hides a name, the backup of ".areas.bbs" is ".areas.BAK"): that one is ours to replace.
   bool hiddenBackupAllowed = false;
+  AreasFileStamp stamp;    // the areas file as the pass read it
+  Text cleanupListName;    // the list of directories to clean, once written
+  bool committed = false;  // the new file is in place: what the run wrote is owed
 };
 
 }  // namespace vantrim

@@ -1,5 +1,6 @@
 #include "areas/prune_areas.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "areas/areas_pass.h"
 #include "areas/areas_plan.h"
 #include "dos/dos_names.h"
+#include "settings/control_file.h"
 #include "util/console.h"
 #include "util/fault.h"
 #include "util/text_file.h"
@@ -38,59 +40,116 @@ bool NetmailDirectoryExists(AreasContext& ctx) {
   return !directory.empty() && IsDirectory(ctx.dos, directory);
 }
 
-void WriteNewAreasFile(AreasContext& ctx, LineFileReader& reader, const Text& temporaryName,
-                       AreasPassResult& result) {
-  // A file left under the temporary name by a run that was stopped is ours and goes first,
-  // whatever it is: read-only, a link to another file, a second name of the areas file. Only
-  // then is the name created afresh, so nothing else is ever written through it.
-  (void)ctx.dos.DeleteOwnFile(temporaryName);
-  LineWriter writer(ctx.dos, temporaryName, reader.lineEnd(), FileCreation::kNew);
-  ctx.pendingAreas.temporaryName = temporaryName;
-  result = StreamAreasFile(ctx, reader, &writer);
-  writer.Close();
-  // The new file is the old one's successor: it keeps its owner and group (so that a run as
-  // root leaves it to the tosser's own user) and then its permissions, which a change of
-  // owner may clear. Where they cannot be copied the new file keeps the defaults, which loses
-  // nothing.
-  const Text& areasTarget = ctx.pendingAreas.areasTarget;
-  (void)ctx.dos.CopyOwner(areasTarget, temporaryName);
-  (void)ctx.dos.CopyPermissions(areasTarget, temporaryName);
-}
-
-void DropArea(AreasContext& ctx, const DroppedArea& area, const Text& usedBy) {
-  ctx.droppedAreaTable.Append(area);
-  ConsoleWrite(ctx.dos, "Deleting " + area.areaTag + " from " + area.node + "\r\n");
-  CleanAreaDirectory(ctx, area.directory, usedBy);
-}
-
-// Drops the areas the pass found, each with its console line and its cleanup, and tells the
-// warnings, all in the order of the areas file: where there are any, the file is read once
-// more to tell them between the dropped areas. `users` holds, for each dropped area in turn, what
-// still uses its directory.
-void ActOnPass(AreasContext& ctx, const AreasPassResult& pass, const std::vector<Text>& users) {
-  std::size_t next = 0;  // the next area to drop
-  if (pass.warnings > 0) {
-    LineFileReader reader(ctx.dos, ctx.settings.areasFile);
-    AreasPlanner planner(ctx.forwardQueueList);
-    PassWarnings warnings;
-    std::size_t told = 0;
-    std::string_view line;
-    DroppedArea area;
-    while (told < pass.warnings && reader.NextLine(line)) {
-      const std::string_view trimmed = TrimmedView(line);
-      const LineAction action = planner.Decide(trimmed, area);
-      if (action == LineAction::kCopy || action == LineAction::kDrop) continue;
-      const std::string warning = warnings.For(action, trimmed, area);
-      if (warning.empty()) continue;
-      while (next < pass.drops.size() && pass.drops[next].warningsBefore <= told) {
-        DropArea(ctx, pass.drops[next].area, users[next]);
-        ++next;
-      }
-      ConsoleWarn(ctx.dos, warning);
-      ++told;
-    }
+// The first read: which areas go, and which lines after each of them use its directory.
+class PlanningRead final : public AreasPassVisitor {
+ public:
+  explicit PlanningRead(DirectoryUsers& users) : users_(users) {}
+  void Kept(std::string_view line, const std::string& warning) override {
+    if (!warning.empty()) ++warnings;
+    users_.CheckLine(line);
   }
-  for (; next < pass.drops.size(); ++next) DropArea(ctx, pass.drops[next].area, users[next]);
+  void Dropped(const DroppedArea& area) override {
+    drops.push_back(area);
+    users_.AddArea(area);
+  }
+
+  std::vector<DroppedArea> drops;
+  std::size_t warnings = 0;
+
+ private:
+  DirectoryUsers& users_;
+};
+
+// The second read, made only when there is something to drop or to warn of: the kept lines
+// go to the new areas file where one is written, the lines before each dropped area are
+// checked against its directory, and the console tells the dropped areas and the warnings
+// in the order of the file. Each area's cleanup is planned as its line is met, when every
+// line that could use its directory has been seen.
+class TellingRead final : public AreasPassVisitor {
+ public:
+  TellingRead(AreasContext& ctx, LineWriter* writer, DirectoryUsers& users,
+              const std::vector<DroppedArea>& drops)
+      : ctx_(ctx), writer_(writer), users_(users), drops_(drops) {}
+  void Kept(std::string_view line, const std::string& warning) override {
+    if (writer_ != nullptr) writer_->WriteLine(line);
+    if (!warning.empty()) ConsoleWarn(ctx_.dos, warning);
+    users_.CheckLine(line, next_);
+  }
+  void Dropped(const DroppedArea& area) override {
+    if (next_ >= drops_.size() || !SameArea(area, drops_[next_])) {
+      changed_ = true;  // the file is not the one the first read planned
+      return;
+    }
+    ctx_.droppedAreaTable.Append(area);
+    ConsoleWrite(ctx_.dos, "Deleting " + area.areaTag + " from " + area.node + "\r\n",
+                 ctx_.options.dryRun ? ConsoleLevel::kInfo : ConsoleLevel::kChange);
+    PlanAreaCleanup(ctx_, area.directory, users_.UserOf(next_));
+    ++next_;
+  }
+  bool changed() const { return changed_ || next_ != drops_.size(); }
+
+ private:
+  static bool SameArea(const DroppedArea& a, const DroppedArea& b) {
+    return a.directory == b.directory && a.areaTag == b.areaTag && a.node == b.node;
+  }
+
+  AreasContext& ctx_;
+  LineWriter* writer_;
+  DirectoryUsers& users_;
+  const std::vector<DroppedArea>& drops_;
+  std::size_t next_ = 0;  // the next area to drop
+  bool changed_ = false;
+};
+
+// The new file is the old one's successor: it keeps its owner and group (so that a run as
+// root leaves it to the tosser's own user) and then its permissions, which a change of owner
+// may clear. Where they cannot be copied the new file keeps the defaults, which loses nothing.
+void FinishNewAreasFile(AreasContext& ctx, LineWriter& writer) {
+  const PendingAreasFile& pending = ctx.pendingAreas;
+  writer.Close();
+  (void)ctx.dos.CopyOwner(pending.areasTarget, pending.temporaryName);
+  (void)ctx.dos.CopyPermissions(pending.areasTarget, pending.temporaryName);
+  (void)ctx.dos.SyncDirectoryOf(pending.temporaryName);
+}
+
+// The second read; false when the file changed since the first.
+bool WriteAndTell(AreasContext& ctx, DirectoryUsers& users, const std::vector<DroppedArea>& drops) {
+  PendingAreasFile& pending = ctx.pendingAreas;
+  LineFileReader reader(ctx.dos, ctx.settings.areasFile);
+  std::optional<LineWriter> writer;
+  if (!drops.empty() && !ctx.options.dryRun) {
+    // A file left under the temporary name by a run that was stopped is ours and goes first,
+    // whatever it is: read-only, a link to another file, a second name of the areas file.
+    // Only then is the name created afresh, so nothing else is ever written through it.
+    (void)ctx.dos.DeleteOwnFile(pending.temporaryName);
+    writer.emplace(ctx.dos, pending.temporaryName, reader.lineEnd(), FileCreation::kNew);
+    pending.ready = true;  // from here on, AbandonRun takes it back
+  }
+  TellingRead telling(ctx, writer ? &*writer : nullptr, users, drops);
+  StreamAreasFile(ctx, reader, telling);
+  if (writer) FinishNewAreasFile(ctx, *writer);
+  return !telling.changed();
+}
+
+// The line on standard error after a "Could not find" notice: the control-file line that is
+// missing, or the name that was looked for and why it was not found.
+void ExplainMissing(AreasContext& ctx, const Text& name, std::string_view what,
+                    std::string_view keyword) {
+  const std::string control = std::string(" line of ") + kControlFileName;
+  if (name.empty()) {
+    ConsoleExplain(ctx.dos, std::string("vantrim: ") + kControlFileName + " has no " +
+                                std::string(keyword) + " line: add one that names the " +
+                                std::string(what));
+    return;
+  }
+  uint8_t attribute = 0;
+  const DosError error = ctx.dos.GetAttributes(name, attribute);
+  const std::string reason = error != kDosOk                  ? ctx.dos.FailureReason(error)
+                             : (attribute & kAttrSystem) != 0 ? "a device or pipe, not a file"
+                                                              : "not a directory";
+  ConsoleExplain(ctx.dos, "vantrim: cannot find the " + std::string(what) + " " +
+                              ShownName(ctx.dos, name) + " (" + reason + "): correct the " +
+                              std::string(keyword) + control + ", or create it");
 }
 
 }  // namespace
@@ -106,50 +165,59 @@ bool PruneAreasFile(AreasContext& ctx) {
   ctx.files.FileExists(areasFile + '\0', found);
   // A device or a pipe opens, but holds no areas file to replace.
   const Text areasTarget = ctx.dos.ResolveLinks(areasFile);
-  uint8_t attribute = 0;
-  if (found != 0 && ctx.dos.GetAttributes(areasTarget, attribute) == kDosOk &&
-      (attribute & kAttrSystem) != 0) {
-    found = 0;
-  }
+  if (found != 0 && IsDeviceOrPipe(ctx.dos, areasFile)) found = 0;
   if (found == 0) {
-    ConsoleWrite(ctx.dos, "Could not find Areas file " + areasFile + "\r\nExiting...");
+    ConsoleWrite(ctx.dos, "Could not find Areas file " + areasFile + "\r\nExiting...",
+                 ConsoleLevel::kFault);
+    ExplainMissing(ctx, areasFile, "areas file", "AREASFILE");
     return false;
   }
   const Text backupName = BackupNameFor(areasFile);
   if (IsOwnBackup(ctx, areasFile, backupName)) {
-    ConsoleWrite(ctx.dos, EscapeControlBytes("Areas file " + areasFile +
-                                             " would be its own backup " + backupName) +
-                              "\r\nExiting...");
+    ConsoleWrite(ctx.dos,
+                 EscapeControlBytes("Areas file " + ShownName(ctx.dos, areasFile) +
+                                    " would be its own backup " + ShownName(ctx.dos, backupName)) +
+                     "\r\nExiting...",
+                 ConsoleLevel::kFault);
+    ConsoleExplain(ctx.dos, "vantrim: the backup of " + ShownName(ctx.dos, areasFile) +
+                                " would replace the areas file itself: give it another "
+                                "extension than .BAK in the AREASFILE line of AREAFIX.CTL");
     return false;
   }
   CheckCommitPossible(ctx, areasTarget, backupName);
 
-  ctx.pendingAreas.backupName = backupName;
-  ctx.pendingAreas.areasTarget = areasTarget;
-  AreasPassResult pass;
+  PendingAreasFile& pending = ctx.pendingAreas;
+  pending.backupName = backupName;
+  pending.areasTarget = areasTarget;
+  // Where a run writes it: the cleanup keeps its directory, in a dry run too.
+  pending.temporaryName = TemporaryAreasFileName(areasTarget);
+  pending.stamp = StampAreasFile(ctx, areasTarget);
+  DirectoryUsers users(ctx);
+  PlanningRead plan(users);
   {
     LineFileReader reader(ctx.dos, areasFile);
-    if (ctx.options.dryRun) {
-      pass = StreamAreasFile(ctx, reader, nullptr);
-    } else {
-      WriteNewAreasFile(ctx, reader, TemporaryAreasFileName(areasTarget), pass);
-    }
+    StreamAreasFile(ctx, reader, plan);
   }
-  if (!pass.drops.empty() && !NetmailDirectoryExists(ctx)) {
-    DiscardAreasFile(ctx);
+  if (!plan.drops.empty() && !NetmailDirectoryExists(ctx)) {
     ConsoleWrite(ctx.dos,
                  EscapeControlBytes("Could not find Netmail directory " + ctx.settings.netmailDir) +
-                     "\r\nExiting...");
+                     "\r\nExiting...",
+                 ConsoleLevel::kFault);
+    ExplainMissing(ctx, ctx.settings.netmailDir, "netmail directory", "NETMAIL");
     return false;
   }
-  if (ctx.options.dryRun) {
-    // Where a run would write it: the cleanup keeps its directory, in a dry run too.
-    ctx.pendingAreas.temporaryName = TemporaryAreasFileName(areasTarget);
+  if (!plan.drops.empty() && !ctx.settings.addressTaken) {
+    // Every message would name 0/0 as its sender, and the uplinks could not answer it.
+    ConsoleWrite(ctx.dos, "No ADDRESS in AREAFIX.CTL: requests would come from 0/0\r\nExiting...",
+                 ConsoleLevel::kFault);
+    ExplainMissing(ctx, "", "node's own address", "ADDRESS");
+    return false;
   }
-  std::vector<DroppedArea> dropped;
-  for (const FoundDrop& drop : pass.drops) dropped.push_back(drop.area);
-  ActOnPass(ctx, pass, FindDirectoryUsers(ctx, areasFile, dropped));
-  ctx.pendingAreas.ready = !ctx.options.dryRun;
+  if (plan.drops.empty() && plan.warnings == 0) return true;
+  if (!WriteAndTell(ctx, users, plan.drops)) {
+    WarnAreasFileChanged(ctx);
+    return false;
+  }
   return true;
 }
 

@@ -1,5 +1,5 @@
-// The central job: the areas file rewritten without the passthrough areas that only their
-// feeding node still links, and the directories of those areas removed.
+// The central job, planned: the areas file rewritten without the passthrough areas that only
+// their feeding node still links, and the cleanup of those areas' directories.
 #pragma once
 
 #include <string_view>
@@ -15,9 +15,12 @@ struct AreasContext;
 // While it exists, the run that wrote it has not changed the areas file.
 Text TemporaryAreasFileName(std::string_view areasFile);
 
-// Plans the new areas file, checks what it needs before changing anything, then drops each
-// area (console line, directory cleaned) and leaves the new file ready for CommitAreasFile.
-// False after a notice that ends the run with nothing changed.
+// Plans the run's work on the areas file, changing nothing the node holds: checks what the
+// commit needs, reads the file to find the areas to drop, and where there are any reads it
+// once more to write the new file under its temporary name, tell each dropped area (its
+// console line, in the order of the file, with the warnings between) and plan its cleanup.
+// A file with nothing to drop is read no more than to tell its warnings, and nothing is
+// written. False after a notice that ends the run with nothing changed.
 bool PruneAreasFile(AreasContext& ctx);
 
 }  // namespace vantrim

@@ -1,15 +1,22 @@
-// The names of directories, found without regard to case. A directory is listed once and its
-// names kept, so that resolving many names in one directory that does not change does not
-// list it again for each, nor a second search of it. Kept names are trusted only while the
-// directory's time of last change is the one they were listed at, and only when that time lay well
-// before the listing: a change within the same tick of the file system's clock would not show in
-// that time. A change that the program makes itself is followed in the kept names when they were
-// current just before it; the one change that can then go unseen is one that another program makes
-// in the same directory within the same tick of the clock as ours.
+// SPDX-License-Identifier: GPL-2.0-or-later
+// The listings of directories, for names found without regard to case and for searches. While
+// a run holds its lock (DosMachine::LockFile) each directory is listed once and its listing
+// kept, and every change that the run makes to it through DosMachine is followed in the kept
+// listing (or drops it, so that it is listed afresh). Nothing here reads a clock or a time
+// stamp, and nothing else makes a listing stale: what another program changes during the run
+// may go unseen by a lookup, which is harmless because every name the run makes is made
+// exclusively by the host (Host::Open with kCreateNew, Rename, Link, MakeDirectory), so a name
+// the listing missed is refused, never replaced. Without the lock nothing is kept: each lookup
+// lists its directory afresh.
+//
+// Listings are kept by the identity of the directory (Host::Identify), so that two spellings of
+// one directory ("netmail", "netmail/.", the working directory as "." and by its full path)
+// share one listing and see each other's changes.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -21,39 +28,44 @@ namespace vantrim {
 
 class DirectoryNameIndex {
  public:
-  // The entry of `directory` (a host path, "" for the working directory) whose name equals
-  // `name` without regard to case; of several, the first in byte order. Empty when there is
-  // none or the directory cannot be listed.
-  std::string Find(Host& host, const std::string& directory, std::string_view name);
-  // Keeps the entries of a listing (Host::ListTypes) that the caller made anyway; `before` is
-  // the directory's status taken before it was listed. When it keeps them it takes them over
-  // from `listing` (which is left empty) and gives the kept entries; else it leaves `listing`
-  // as it is and gives null.
-  const std::vector<HostEntry>* Remember(const std::string& directory, const HostEntry& before,
-                                         std::vector<HostEntry>& listing);
-  // The kept entries of `directory`, as ListTypes gives them, when they are current; null
-  // when the caller has to list it. They stay valid until the next call on this index.
-  const std::vector<HostEntry>* KeptEntries(Host& host, const std::string& directory);
-  // Whether the names of the directory that holds `path` are kept and current: asked just
-  // before the program changes `path`, for NoteChanged.
-  bool FollowsChangeOf(Host& host, const std::string& path);
-  // The program itself may have made or removed `path` (a host path). With `followed` (what
-  // FollowsChangeOf said before the change) the kept names take the change in; else they are
-  // dropped. Names kept for `path` itself, as a directory, are dropped.
-  void NoteChanged(Host& host, const std::string& path, bool followed);
+  // Whether listings are kept; turning it off drops them all.
+  void Keep(bool keep) {
+    keep_ = keep;
+    listings_.clear();
+  }
+  // The entries of `directory` (a host path, "" for the working directory) as ListTypes gives
+  // them: the kept listing, else a new one, kept from then on when listings are kept. `entries`
+  // stays valid until the next call on this index. A listing that fails keeps nothing and
+  // gives its error.
+  [[nodiscard]] DosError Entries(Host& host, const std::string& directory,
+                                 const std::vector<HostEntry>*& entries);
+  // The entry of `directory` whose name equals `name` without regard to case; of several, the
+  // first in byte order. kDosFileNotFound when there is none; the error of the listing when
+  // the directory cannot be listed.
+  [[nodiscard]] DosError Find(Host& host, const std::string& directory, std::string_view name,
+                              std::string& found);
+  // The program has just made, removed or renamed (or tried to) the entry `name` of
+  // `directory`, whose host path is `path`: the kept listing of `directory` takes in what now
+  // stands under that name. A directory that now stands there has no kept listing (a new
+  // directory may reuse the identity of one that went).
+  void NoteChanged(Host& host, const std::string& directory, const std::string& path,
+                   std::string_view name);
+  // Drops the listing of the directory `path`, which the program is about to empty or remove.
+  void Forget(Host& host, const std::string& path);
 
  private:
-  struct Index {
-    int64_t modifiedTime = 0;
-    int32_t modifiedNanoseconds = 0;
-    // Every entry, with its name and type. A lookup goes through them all, which costs less
-    // than a table for a few lookups in a directory of many thousand names.
-    std::vector<HostEntry> entries;
+  struct IdHash {
+    std::size_t operator()(const HostFileId& id) const {
+      return std::hash<uint64_t>()(id.file) ^ (std::hash<uint64_t>()(id.volume) << 1);
+    }
   };
-  // The kept index of `directory` while it is current, else null.
-  Index* Current(Host& host, const std::string& directory);
 
-  std::unordered_map<std::string, Index> indexes_;
+  // Every entry, with its name and type, in the order the directory listed them and the
+  // program's own new names after them. A lookup goes through them all, which costs less than
+  // a table for the few lookups a run makes in a directory of many thousand names.
+  std::unordered_map<HostFileId, std::vector<HostEntry>, IdHash> listings_;
+  bool keep_ = false;
+  std::vector<HostEntry> unkept_;  // the last listing, when none are kept
 };
 
 }  // namespace vantrim

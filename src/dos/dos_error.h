@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace vantrim {
 
@@ -33,6 +34,9 @@ inline constexpr DosError kDosDiskFull = 39;
 inline constexpr DosError kDosFileExists = 80;
 inline constexpr DosError kDosCannotMake = 82;
 inline constexpr DosError kDosInvalidParameter = 87;
+
+// Plain words for a code ("access denied"), where no system's own words are at hand.
+std::string DosErrorText(DosError error);
 
 // The DOS file attribute bits.
 inline constexpr uint8_t kAttrReadOnly = 0x01;

@@ -54,6 +54,35 @@ bool IsRoot(const Host& host, const std::string& path) {
   return !path.empty() && path.back() == '/' && ParentOf(host, path) == path;
 }
 
+// A host path without its "." and ".." components, each ".." taking away the component before
+// it, as the text reads (a ".." after a symbolic link leads elsewhere on disk). "" is the
+// current directory.
+std::string WithoutDots(const Host& host, const std::string& path) {
+  const std::size_t drive = DriveLength(host, path);
+  const bool absolute = path.size() > drive && path[drive] == '/';
+  std::vector<std::string_view> parts;
+  std::string_view rest = std::string_view(path).substr(drive + (absolute ? 1 : 0));
+  while (!rest.empty()) {
+    const std::size_t slash = rest.find('/');
+    const std::string_view part = rest.substr(0, slash);
+    rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
+    if (part.empty() || part == ".") continue;
+    if (part != "..") {
+      parts.push_back(part);
+    } else if (!parts.empty() && parts.back() != "..") {
+      parts.pop_back();
+    } else if (!absolute) {
+      parts.push_back(part);  // above the current directory
+    }
+  }
+  std::string result = path.substr(0, drive + (absolute ? 1 : 0));
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    if (i > 0) result += '/';
+    result += parts[i];
+  }
+  return result;
+}
+
 // A host path split where the case-blind resolution stopped: `resolved` names entries that
 // exist, `rest` is the part from the first missing one on, as written.
 struct ResolvedPath {
@@ -65,14 +94,17 @@ struct ResolvedPath {
   }
 };
 
-// A name that does not exist as written is looked for without regard to case among the kept
-// names of its directory (see DirectoryNameIndex).
-ResolvedPath Resolve(Host& host, DirectoryNameIndex& names, std::string_view name) {
+// A name that does not exist as written is looked for without regard to case in the kept
+// listing of its directory (see DirectoryNameIndex). A listing that fails gives its error: a
+// name is never taken as missing for a listing that broke off.
+DosError Resolve(Host& host, DirectoryNameIndex& names, std::string_view name,
+                 ResolvedPath& result) {
   const DosPath path = SplitDosPath(name);
-  ResolvedPath result;
+  result = ResolvedPath{};
   if (host.NamesHaveDrives()) result.resolved = DrivePrefix(name);
   if (path.absolute) result.resolved += "/";
   bool missing = !host.NamesAreCaseSensitive();  // such a host finds the names itself
+  DosError failed = kDosOk;
   for (const std::string& component : path.components) {
     if (missing) {
       // In place: a name of many components must not be copied once per component.
@@ -86,15 +118,22 @@ ResolvedPath Resolve(Host& host, DirectoryNameIndex& names, std::string_view nam
       result.resolved = std::move(candidate);
       continue;
     }
-    std::string found = names.Find(host, result.resolved, component);
-    if (found.empty()) {
-      missing = true;
-      result.rest = component;
-    } else {
+    std::string found;
+    const DosError error = names.Find(host, result.resolved, component, found);
+    if (error == kDosOk) {
       result.resolved = Append(host, result.resolved, found);
+      continue;
     }
+    // A directory that the run may not read leaves the name as written, which the host then
+    // finds or not. Any other failed listing is a fault; the rest stays as written all the
+    // same, for a caller that shows it.
+    if (error != kDosFileNotFound && error != kDosPathNotFound && error != kDosAccessDenied) {
+      failed = error;
+    }
+    missing = true;
+    result.rest = component;
   }
-  return result;
+  return failed;
 }
 
 bool IsSpecialName(std::string_view name) { return name == "." || name == ".."; }
@@ -259,16 +298,31 @@ DosMachine::~DosMachine() { CloseAllFiles(); }
 
 // --- Names -------------------------------------------------------------------------------
 
-std::string DosMachine::HostPath(std::string_view name) {
-  std::string path = Resolve(host_, names_, name).Joined(host_);
+DosError DosMachine::PathOf(std::string_view name, std::string& path) {
+  ResolvedPath resolved;
+  const DosError error = Resolve(host_, names_, name, resolved);
+  path = resolved.Joined(host_);
   // A bare drive ("C:") names the working directory of that drive.
   if (path.empty() && !name.substr(0, name.find('\0')).empty()) path = ".";
+  return error;
+}
+
+std::string DosMachine::HostPath(std::string_view name) {
+  std::string path;
+  (void)PathOf(name, path);  // a failed listing leaves the name as written
   return path;
 }
 
+void DosMachine::NoteChanged(const std::string& path) {
+  const std::string parent = ParentOf(host_, path);
+  names_.NoteChanged(host_, parent, path, LastPartOf(path, parent));
+}
+
 bool DosMachine::SameFile(std::string_view a, std::string_view b) {
-  const ResolvedPath first = Resolve(host_, names_, a);
-  const ResolvedPath second = Resolve(host_, names_, b);
+  ResolvedPath first, second;
+  // A directory that cannot be listed leaves the rest as written, compared as such.
+  (void)Resolve(host_, names_, a, first);
+  (void)Resolve(host_, names_, b, second);
   // A host that finds names itself leaves whole paths unresolved: ask it about the entries, or
   // about the directories of two names that are not there yet.
   if (!host_.NamesAreCaseSensitive()) {
@@ -317,11 +371,12 @@ DosError DosMachine::CreateHostFile(std::string_view name, uint8_t attribute, Ho
                                     int16_t& handle) {
   handle = 0;
   if ((attribute & (kAttrDirectory | kAttrVolumeLabel)) != 0) return kDosAccessDenied;
-  const std::string path = HostPath(name);
+  std::string path;
+  DosError error = PathOf(name, path);
+  if (error != kDosOk) return error;
   if (IsReadOnlyFile(host_, path)) return kDosAccessDenied;
-  const bool followed = names_.FollowsChangeOf(host_, path);
-  const DosError error = OpenHostFile(path, mode, 2, handle);
-  names_.NoteChanged(host_, path, followed);
+  error = OpenHostFile(path, mode, 2, handle);
+  NoteChanged(path);
   return error;
 }
 
@@ -339,7 +394,8 @@ DosError DosMachine::OpenFile(std::string_view name, uint8_t mode, int16_t& hand
   const uint8_t sharing = (mode >> 4) & 0x07;
   // The host has no sharing modes to enforce; they are only checked for validity.
   if (access == 3 || sharing > kShareDenyNone) return kDosInvalidAccessCode;
-  const std::string path = HostPath(name);
+  std::string path;
+  if (const DosError error = PathOf(name, path); error != kDosOk) return error;
   if (access != 0 && IsReadOnlyFile(host_, path)) return kDosAccessDenied;
   const HostOpenMode hostMode = access == 0   ? HostOpenMode::kRead
                                 : access == 1 ? HostOpenMode::kWrite
@@ -399,7 +455,12 @@ DosError DosMachine::CommitFile(int16_t handle) {
 DosError DosMachine::LockFile(int16_t handle) {
   OpenFileEntry* file = FindOpenFile(handle);
   if (file == nullptr) return kDosInvalidHandle;
-  return host_.LockFile(file->hostHandle);
+  const DosError error = host_.LockFile(file->hostHandle);
+  if (error != kDosOk) return error;
+  // Listings are kept from here on, made afresh: nothing listed before the lock is trusted.
+  if (lockedHandles_.empty()) names_.Keep(true);
+  lockedHandles_.insert(handle);
+  return kDosOk;
 }
 
 DosError DosMachine::CloseFile(int16_t handle) {
@@ -407,6 +468,7 @@ DosError DosMachine::CloseFile(int16_t handle) {
   if (it == openFiles_.end()) return kDosInvalidHandle;
   const HostHandle hostHandle = it->second.hostHandle;
   openFiles_.erase(it);
+  if (lockedHandles_.erase(handle) != 0 && lockedHandles_.empty()) names_.Keep(false);
   return host_.Close(hostHandle);
 }
 
@@ -425,7 +487,8 @@ DosError DosMachine::FindFirst(std::string_view pattern, uint8_t attribute, Find
   std::string_view directoryName, last;
   SplitLastComponent(pattern, directoryName, last);
   Search search;
-  search.directory = HostPath(directoryName);
+  DosError error = PathOf(directoryName, search.directory);
+  if (error != kDosOk) return error;
   search.attribute = attribute;
   search.detail = detail;
   // Names and types come from the directory itself; a status is read only for an entry that
@@ -433,7 +496,7 @@ DosError DosMachine::FindFirst(std::string_view pattern, uint8_t attribute, Find
   // serves later lookups of names without regard to case.
   std::vector<HostEntry> listed;
   const std::vector<HostEntry>* entries = nullptr;
-  DosError error = ListDirectory(search.directory, listed, entries);
+  error = ListDirectory(search.directory, listed, entries);
   if (error != kDosOk) return error;
   const std::vector<HostEntry>& listing = *entries;
   // No volume labels on this host; an empty last part names no entry.
@@ -467,16 +530,12 @@ DosError DosMachine::FindFirst(std::string_view pattern, uint8_t attribute, Find
 
 DosError DosMachine::ListDirectory(const std::string& directory, std::vector<HostEntry>& listed,
                                    const std::vector<HostEntry>*& entries) {
-  entries = names_.KeptEntries(host_, directory);
-  if (entries != nullptr) return kDosOk;
-  HostEntry before;
-  const bool keep = host_.NamesAreCaseSensitive() &&
-                    host_.Stat(Append(host_, OrCurrent(directory), "."), before) == kDosOk;
+  // A host that finds names itself keeps no names: it lists afresh for each search.
+  if (host_.NamesAreCaseSensitive()) return names_.Entries(host_, directory, entries);
+  entries = nullptr;
   const DosError error = host_.ListTypes(directory, listed);
-  if (error != kDosOk) return error;
-  if (keep) entries = names_.Remember(directory, before, listed);
-  if (entries == nullptr) entries = &listed;
-  return kDosOk;
+  if (error == kDosOk) entries = &listed;
+  return error;
 }
 
 DosError DosMachine::ForEachFoundName(std::string_view pattern, uint8_t attribute,
@@ -485,7 +544,9 @@ DosError DosMachine::ForEachFoundName(std::string_view pattern, uint8_t attribut
   SplitLastComponent(pattern, directoryName, last);
   std::vector<HostEntry> listed;
   const std::vector<HostEntry>* entries = nullptr;
-  const DosError error = ListDirectory(HostPath(directoryName), listed, entries);
+  std::string directory;
+  DosError error = PathOf(directoryName, directory);
+  if (error == kDosOk) error = ListDirectory(directory, listed, entries);
   if (error != kDosOk) return error;
   if (last.empty() || attribute == kAttrVolumeLabel) return kDosNoMoreFiles;
   bool found = false;
@@ -565,8 +626,7 @@ DosError DosMachine::DeleteFoundFile(const FindBlock& block) {
   if (entry == nullptr) return kDosFileNotFound;
   const std::string path = Append(host_, search->directory, entry->name);
   const DosError error = DeleteHostFile(host_, path);
-  // A cleanup deletes file after file: the names of its directory are dropped, not followed.
-  names_.NoteChanged(host_, path, false);
+  NoteChanged(path);
   return error;
 }
 
@@ -582,37 +642,44 @@ DosError DosMachine::FoundHostName(const FindBlock& block, std::string& name) co
 
 DosError DosMachine::DeleteFile(std::string_view name) {
   if (HasWildcards(StripDrive(name))) return kDosFileNotFound;
-  const std::string path = HostPath(name);
-  const bool followed = names_.FollowsChangeOf(host_, path);
-  const DosError error = DeleteHostFile(host_, path);
-  names_.NoteChanged(host_, path, followed);
+  std::string path;
+  DosError error = PathOf(name, path);
+  if (error != kDosOk) return error;
+  error = DeleteHostFile(host_, path);
+  NoteChanged(path);
   return error;
 }
 
 DosError DosMachine::DeleteOwnFile(std::string_view name) {
-  const std::string path = HostPath(name);
-  const bool followed = names_.FollowsChangeOf(host_, path);
-  const DosError error = host_.Unlink(path);
-  names_.NoteChanged(host_, path, followed);
+  std::string path;
+  DosError error = PathOf(name, path);
+  if (error != kDosOk) return error;
+  error = host_.Unlink(path);
+  NoteChanged(path);
   return error;
 }
 
 DosError DosMachine::RenameFile(std::string_view from, std::string_view to) {
-  const std::string fromPath = HostPath(from);
-  const std::string toPath = HostPath(to);
-  HostEntry entry;
-  DosError error = host_.Stat(fromPath, entry);
+  std::string fromPath, toPath;
+  DosError error = PathOf(from, fromPath);
+  if (error == kDosOk) error = PathOf(to, toPath);
   if (error != kDosOk) return error;
-  const bool fromFollowed = names_.FollowsChangeOf(host_, fromPath);
-  const bool toFollowed = names_.FollowsChangeOf(host_, toPath);
+  HostEntry entry;
+  error = host_.Stat(fromPath, entry);
+  if (error != kDosOk) return error;
   error = host_.Rename(fromPath, toPath);
-  names_.NoteChanged(host_, fromPath, fromFollowed);
-  names_.NoteChanged(host_, toPath, toFollowed);
+  NoteChanged(fromPath);
+  NoteChanged(toPath);
   return error;
 }
 
 DosError DosMachine::RemoveDirectory(std::string_view name) {
-  std::string path = HostPath(name);
+  std::string path;
+  if (const DosError error = PathOf(name, path); error != kDosOk) return error;
+  return RemoveHostDirectory(path);
+}
+
+DosError DosMachine::RemoveHostDirectory(std::string path) {
   if (path.empty()) path = ".";
   HostEntry entry;
   // Only a directory that is not there is one not found; a status that fails otherwise (an I/O
@@ -624,59 +691,69 @@ DosError DosMachine::RemoveDirectory(std::string_view name) {
   }
   if (status != kDosOk) return status;
   if (host_.IsCurrentDirectory(path)) return kDosCurrentDirectory;
-  const bool followed = names_.FollowsChangeOf(host_, path);
+  names_.Forget(host_, path);
   const DosError error = host_.RemoveDirectory(path);
-  names_.NoteChanged(host_, path, followed);
+  NoteChanged(path);
   return error;
 }
 
 DosError DosMachine::MakeDirectory(std::string_view name) {
-  const std::string path = HostPath(name);
-  const bool followed = names_.FollowsChangeOf(host_, path);
-  const DosError error = host_.MakeDirectory(path);
-  names_.NoteChanged(host_, path, followed);
+  std::string path;
+  DosError error = PathOf(name, path);
+  if (error != kDosOk) return error;
+  error = host_.MakeDirectory(path);
+  NoteChanged(path);
   return error == kDosFileExists ? kDosAccessDenied : error;  // as DOS refuses a taken name
 }
 
 DosError DosMachine::GetAttributes(std::string_view name, uint8_t& attribute) {
   attribute = 0;
-  const std::string path = HostPath(name);
+  std::string path;
+  DosError error = PathOf(name, path);
+  if (error != kDosOk) return error;
   HostEntry entry;
-  const DosError error = host_.Stat(path, entry);
+  error = host_.Stat(path, entry);
   if (error != kDosOk) return error;
   attribute = AttributeOf(entry);
   return kDosOk;
 }
 
 DosError DosMachine::ReplaceFile(std::string_view from, std::string_view to) {
-  const std::string fromPath = HostPath(from);
-  const std::string toPath = HostPath(to);
-  const bool fromFollowed = names_.FollowsChangeOf(host_, fromPath);
-  const bool toFollowed = names_.FollowsChangeOf(host_, toPath);
-  const DosError error = host_.Replace(fromPath, toPath);
-  names_.NoteChanged(host_, fromPath, fromFollowed);
-  names_.NoteChanged(host_, toPath, toFollowed);
+  std::string fromPath, toPath;
+  DosError error = PathOf(from, fromPath);
+  if (error == kDosOk) error = PathOf(to, toPath);
+  if (error != kDosOk) return error;
+  error = host_.Replace(fromPath, toPath);
+  NoteChanged(fromPath);
+  NoteChanged(toPath);
   return error;
 }
 
 DosError DosMachine::LinkFile(std::string_view from, std::string_view to) {
-  const std::string fromPath = HostPath(from);
-  const std::string toPath = HostPath(to);
-  HostEntry entry;
-  const DosError error = host_.Stat(fromPath, entry);
+  std::string fromPath, toPath;
+  DosError error = PathOf(from, fromPath);
+  if (error == kDosOk) error = PathOf(to, toPath);
   if (error != kDosOk) return error;
-  const bool followed = names_.FollowsChangeOf(host_, toPath);
-  const DosError linked = host_.Link(fromPath, toPath);
-  names_.NoteChanged(host_, toPath, followed);
-  return linked;
+  HostEntry entry;
+  error = host_.Stat(fromPath, entry);
+  if (error != kDosOk) return error;
+  error = host_.Link(fromPath, toPath);
+  NoteChanged(toPath);
+  return error;
 }
 
 DosError DosMachine::CopyPermissions(std::string_view from, std::string_view to) {
-  return host_.CopyPermissions(HostPath(from), HostPath(to));
+  std::string fromPath, toPath;
+  DosError error = PathOf(from, fromPath);
+  if (error == kDosOk) error = PathOf(to, toPath);
+  return error == kDosOk ? host_.CopyPermissions(fromPath, toPath) : error;
 }
 
 DosError DosMachine::CopyOwner(std::string_view from, std::string_view to) {
-  return host_.CopyOwner(HostPath(from), HostPath(to));
+  std::string fromPath, toPath;
+  DosError error = PathOf(from, fromPath);
+  if (error == kDosOk) error = PathOf(to, toPath);
+  return error == kDosOk ? host_.CopyOwner(fromPath, toPath) : error;
 }
 
 std::string DosMachine::ResolveLinks(std::string_view name) {
@@ -690,6 +767,18 @@ std::string DosMachine::ResolveLinks(std::string_view name) {
     path = absolute ? HostPath(target) : HostPath(Append(host_, ParentOf(host_, path), target));
   }
   return path;
+}
+
+DosError DosMachine::MayRemove(std::string_view name) {
+  std::string path;
+  if (const DosError error = PathOf(name, path); error != kDosOk) return error;
+  return host_.CheckMayRemove(OrCurrent(path));
+}
+
+DosError DosMachine::MayCreateIn(std::string_view name) {
+  std::string path;
+  if (const DosError error = PathOf(name, path); error != kDosOk) return error;
+  return host_.CheckMayCreateIn(path);
 }
 
 DosError DosMachine::CheckWholeDirectory(std::string_view name, Refusal& refusal,
@@ -706,13 +795,33 @@ DosError DosMachine::CleanWholeDirectory(std::string_view name, Refusal& refusal
                                          std::size_t& fileCount) {
   refusal = Refusal{};
   fileCount = 0;
-  const std::string path = HostPath(name);
+  std::string written;
+  DosError error = PathOf(name, written);
+  if (error != kDosOk) return error;
+  // The directory by its own name in its parent, so that the rights asked for and the removal
+  // at the end concern the directory that is emptied.
+  const std::string path = WithoutDots(host_, written);
+  if (path != written) {
+    HostEntry entry;
+    if (host_.Stat(OrCurrent(path), entry) != kDosOk || !entry.isDirectory ||
+        !host_.SameEntry(OrCurrent(path), OrCurrent(written))) {
+      refusal = {"", 0, Refusal::Kind::kPathThroughLink};
+      return kDosAccessDenied;
+    }
+  }
+  // Asked before the directory is held open: a Win32 host holds it without leave to delete it.
+  const DosError parentRights = host_.CheckMayRemove(OrCurrent(path));
+  const DosError ownRights = host_.CheckMayCreateIn(path);
   HostHandle directory = 0;
-  DosError error = host_.OpenDirectory(path, directory);
+  error = host_.OpenDirectory(path, directory);
   if (error != kDosOk) return error;
   std::vector<HostEntry> entries;
   error = host_.ListDirectory(directory, entries);
   fileCount = entries.size();
+  // A directory that the run may not search cannot be listed either: that is the reason.
+  if (error == kDosAccessDenied && ownRights == kDosAccessDenied) {
+    refusal.kind = Refusal::Kind::kDirectoryRights;
+  }
   if (error == kDosOk && entries.empty()) error = kDosNoMoreFiles;
   if (error == kDosOk) {
     std::sort(entries.begin(), entries.end(),
@@ -721,37 +830,63 @@ DosError DosMachine::CleanWholeDirectory(std::string_view name, Refusal& refusal
     constexpr uint8_t kStops = kAttrDirectory | kAttrHidden | kAttrSystem | kAttrReadOnly;
     for (const HostEntry& entry : entries) {
       if ((AttributeOf(entry) & kStops) == 0) continue;
-      refusal = {entry.name, AttributeOf(entry)};
+      refusal = {entry.name, AttributeOf(entry), Refusal::Kind::kEntry};
       error = kDosAccessDenied;
       break;
     }
   }
+  if (error == kDosOk) error = CheckRightsToEmpty(path, parentRights, ownRights, entries, refusal);
+  // The directory is emptied whole: its kept names, if any, are dropped once, not followed
+  // file after file.
+  if (remove && error == kDosOk) names_.Forget(host_, path);
   for (std::size_t i = 0; remove && error == kDosOk && i < entries.size(); ++i) {
-    const std::string entryPath = Append(host_, path, entries[i].name);
-    const bool followed = names_.FollowsChangeOf(host_, entryPath);
     error = host_.UnlinkInDirectory(directory, entries[i].name);
-    names_.NoteChanged(host_, entryPath, followed);
     if (error == kDosFileNotFound) error = kDosOk;  // gone meanwhile
   }
   (void)host_.CloseDirectory(directory);
   if (!remove || error != kDosOk) return error;
-  return RemoveDirectory(name);
+  return RemoveHostDirectory(path);
+}
+
+DosError DosMachine::CheckRightsToEmpty(const std::string& path, DosError parentRights,
+                                        DosError ownRights, const std::vector<HostEntry>& entries,
+                                        Refusal& refusal) {
+  const auto refused = [&](DosError error, Refusal::Kind kind, const std::string& entry) {
+    if (error == kDosAccessDenied || error == kDosWriteProtected) refusal = {entry, 0, kind};
+    return error;
+  };
+  if (parentRights != kDosOk) return refused(parentRights, Refusal::Kind::kParentRights, "");
+  if (ownRights != kDosOk) return refused(ownRights, Refusal::Kind::kDirectoryRights, "");
+  for (const HostEntry& entry : entries) {
+    const DosError error = host_.CheckMayRemove(Append(host_, path, entry.name));
+    if (error == kDosFileNotFound) continue;  // gone meanwhile
+    if (error != kDosOk) return refused(error, Refusal::Kind::kEntryRights, entry.name);
+  }
+  return kDosOk;
 }
 
 DosError DosMachine::SyncDirectoryOf(std::string_view name) {
-  return host_.SyncDirectory(ParentOf(host_, HostPath(name)));
+  std::string path;
+  if (const DosError error = PathOf(name, path); error != kDosOk) return error;
+  return host_.SyncDirectory(ParentOf(host_, path));
 }
 
 // --- Clock and console -------------------------------------------------------------------
 
 LocalDateTime DosMachine::GetDateTime() { return host_.Now(); }
 
-void DosMachine::ConsoleOutput(std::string_view bytes) {
+void DosMachine::ConsoleOutput(std::string_view bytes, char level) {
   std::string out(bytes);
   for (char& c : out) {
     if (static_cast<uint8_t>(c) == 0xFF) c = ' ';
   }
   host_.ConsoleOut(reinterpret_cast<const uint8_t*>(out.data()), out.size());
+  if (consoleCopy_) consoleCopy_(out, level);
+}
+
+void DosMachine::ErrorOutput(std::string_view bytes, char level) {
+  host_.ErrorOut(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+  if (consoleCopy_) consoleCopy_(bytes, level);
 }
 
 }  // namespace vantrim

@@ -11,8 +11,10 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "dos/directory_name_index.h"
@@ -70,7 +72,9 @@ class DosMachine {
   [[nodiscard]] DosError SeekFile(int16_t handle, uint8_t origin, int64_t offset,
                                   int64_t& position);
   [[nodiscard]] DosError CommitFile(int16_t handle);
-  // Host::LockFile on the file open under `handle`: kept until the handle is closed.
+  // Host::LockFile on the file open under `handle`: kept until the handle is closed. While a
+  // lock is held, each directory is listed once and its names kept (see HostPath); nothing
+  // listed before the lock is kept.
   [[nodiscard]] DosError LockFile(int16_t handle);
   DosError CloseFile(int16_t handle);
   void CloseAllFiles();
@@ -123,17 +127,37 @@ class DosMachine {
   // links, with the name reached.
   std::string ResolveLinks(std::string_view name);
 
+  // Beyond MS-DOS: whether this run may remove the file or directory `name` from its directory
+  // (Host::CheckMayRemove), and whether it may create and rename entries in the directory
+  // `name` (Host::CheckMayCreateIn). Questions only: kDosOk, kDosAccessDenied for a refusal, or
+  // the error of finding `name`.
+  [[nodiscard]] DosError MayRemove(std::string_view name);
+  [[nodiscard]] DosError MayCreateIn(std::string_view name);
+
   // Beyond MS-DOS: a cleanup that removes a whole directory or deletes nothing. The directory
   // is opened once, without following a final link, and checked and emptied through that one
   // handle. It may hold only files that a delete by pattern takes: no subdirectory and no
-  // hidden, system or read-only file. kDosPathNotFound when `name` is no directory (or a
-  // link), kDosNoMoreFiles when it is empty (it then stays), kDosAccessDenied when an entry
-  // stops it: `refusal` then names the first such entry in byte order, and nothing is
-  // deleted. CheckWholeDirectory reports the same and changes nothing; on kDosOk it sets
-  // `fileCount` to the number of files that a removal would delete.
+  // hidden, system or read-only file, and the run must have the rights to empty and remove it
+  // (MayRemove for the directory and for each file, MayCreateIn for the directory). A "." or
+  // ".." in `name` is resolved first, so that the directory is removed by its own name; where
+  // a ".." after a symbolic link makes that name another directory, nothing is done.
+  // kDosPathNotFound when `name` is no directory (or a link), kDosNoMoreFiles when it is empty
+  // (it then stays), kDosAccessDenied (kDosWriteProtected on a read-only disk) when something
+  // stops it: `refusal` then says what (the first entry in byte order that stops it), and
+  // nothing is deleted. CheckWholeDirectory reports the same and changes nothing; on kDosOk it
+  // sets `fileCount` to the number of files that a removal would delete.
   struct Refusal {
-    std::string entry;      // the name on disk
-    uint8_t attribute = 0;  // its DOS attribute byte
+    enum class Kind {
+      kNone,
+      kEntry,            // `entry` is what a delete by pattern leaves (see `attribute`)
+      kEntryRights,      // the run may not remove the file `entry` (a sticky directory, a mark)
+      kDirectoryRights,  // the run may not delete files in the directory
+      kParentRights,     // the run may not remove the directory from its parent
+      kPathThroughLink,  // the name reaches the directory through a link and ".."
+    };
+    std::string entry;      // the name on disk, for kEntry and kEntryRights
+    uint8_t attribute = 0;  // its DOS attribute byte, for kEntry
+    Kind kind = Kind::kNone;
   };
   [[nodiscard]] DosError CheckWholeDirectory(std::string_view name, Refusal& refusal,
                                              std::size_t& fileCount);
@@ -143,11 +167,25 @@ class DosMachine {
 
   // Date and time of day, console output (a byte 0xFF goes out as a blank).
   LocalDateTime GetDateTime();
-  void ConsoleOutput(std::string_view bytes);
+  // `level` is a mark for the copy (SetConsoleCopy); the console shows only the bytes.
+  void ConsoleOutput(std::string_view bytes, char level = ' ');
+  // Beyond MS-DOS: standard error, as ConsoleOutput writes standard output.
+  void ErrorOutput(std::string_view bytes, char level);
+  // Beyond MS-DOS: `copy` sees every text that ConsoleOutput and ErrorOutput write, with its
+  // level, after it was written (for a log). An empty function ends the copy.
+  using ConsoleCopy = std::function<void(std::string_view text, char level)>;
+  void SetConsoleCopy(ConsoleCopy copy) { consoleCopy_ = std::move(copy); }
+  // Beyond MS-DOS: words for the user. The system's reason for a failure with `error`
+  // (Host::FailureReason), and the current directory as the host spells it.
+  std::string FailureReason(DosError error) { return host_.FailureReason(error); }
+  std::string CurrentDirectory() { return host_.CurrentDirectory(); }
   bool NamesAreCaseSensitive() const;
 
   // The host path that a DOS name stands for (see dos_names.h): each component that exists
-  // is found without regard to case; the first missing one and the rest stay as written.
+  // is found without regard to case; the first missing one and the rest stay as written, as
+  // they do from a directory that cannot be listed (every other call fails with the listing's
+  // error then). While a lock is held (LockFile), each directory is listed once and its names
+  // kept, following every change made through this DosMachine (see DirectoryNameIndex).
   std::string HostPath(std::string_view name);
   // Whether two DOS names name the same existing file or directory (Host::SameEntry on their
   // host paths).
@@ -179,24 +217,40 @@ class DosMachine {
   // `fileCount` to the number of entries found.
   [[nodiscard]] DosError CleanWholeDirectory(std::string_view name, Refusal& refusal, bool remove,
                                              std::size_t& fileCount);
+  // Whether the run may delete each of `entries` from the directory `path` and then remove it,
+  // given the answers of CheckMayRemove and CheckMayCreateIn for the directory; sets `refusal`
+  // where a right is missing.
+  [[nodiscard]] DosError CheckRightsToEmpty(const std::string& path, DosError parentRights,
+                                            DosError ownRights,
+                                            const std::vector<HostEntry>& entries,
+                                            Refusal& refusal);
+  // RemoveDirectory for a host path.
+  [[nodiscard]] DosError RemoveHostDirectory(std::string path);
   // The entry that `block` found last, and its search; null when the search is over.
   const HostEntry* FoundEntry(const FindBlock& block, const Search*& search) const;
   // Reports the first candidate from `position` on that still matches, as entry `number`'s
   // search; kDosNoMoreFiles past the last one.
   DosError ReportFrom(FindBlock& block, uint32_t number, Search& search, std::size_t position);
-  // The entries of a directory as ListTypes gives them, from the kept names when they are
-  // current (see DirectoryNameIndex), else listed into `listed` and kept: `entries` points to
-  // the kept ones or to `listed`, valid until the names of a directory change.
+  // The entries of a directory as ListTypes gives them: the kept names on a host whose names
+  // tell case apart, else listed into `listed`. `entries` points to the one or the other,
+  // valid until the names of a directory change.
   DosError ListDirectory(const std::string& directory, std::vector<HostEntry>& listed,
                          const std::vector<HostEntry>*& entries);
+  // HostPath, with the error of a directory that could not be listed on the way.
+  [[nodiscard]] DosError PathOf(std::string_view name, std::string& path);
+  // After the program made, removed or renamed `path` (or tried to): the kept names of its
+  // directory follow.
+  void NoteChanged(const std::string& path);
   // Reads a candidate's status; false when it is gone or no longer matches the search.
   bool ReadStatus(const Search& search, Candidate& candidate);
 
   Host& host_;
   DirectoryNameIndex names_;
   std::map<int16_t, OpenFileEntry> openFiles_;
+  std::set<int16_t> lockedHandles_;      // the handles that hold a LockFile
   std::map<uint32_t, Search> searches_;  // by search number, the oldest dropped
   uint32_t nextSearchNumber_ = 1;
+  ConsoleCopy consoleCopy_;
 };
 
 }  // namespace vantrim

@@ -429,6 +429,16 @@ TEST_F(DosMachineTest, RemoveDirectoryPassesOnAStatusThatFails) {
   EXPECT_TRUE(scratch_.Exists("empty"));
 }
 
+TEST_F(DosMachineTest, RightsQuestionsFindTheirNamesAsEveryCallDoes) {
+  scratch_.WriteFile("Dir/File.txt", "x");
+  EXPECT_EQ(dos_.MayRemove(Dos("DIR\\FILE.TXT")), kDosOk);
+  EXPECT_EQ(dos_.MayRemove(Dos("dir")), kDosOk);
+  EXPECT_EQ(dos_.MayRemove(Dos("DIR\\MISSING")), kDosFileNotFound);
+  EXPECT_EQ(dos_.MayCreateIn(Dos("DIR")), kDosOk);
+  EXPECT_EQ(dos_.MayCreateIn(Dos("DIR\\FILE.TXT")), kDosPathNotFound);
+  EXPECT_EQ(dos_.MayCreateIn(Dos("NOWHERE")), kDosPathNotFound);
+}
+
 TEST_F(DosMachineTest, SameFileComparesEntriesOnDisk) {
   scratch_.WriteFile("Net/1.msg", "");
   scratch_.MakeDirectory("Work");

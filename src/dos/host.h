@@ -217,6 +217,28 @@ class Host {
   // exist.
   virtual bool SameEntry(const std::string& a, const std::string& b) = 0;
 
+  // --- Rights ---
+  // Questions only: each tells what a change would meet, as far as it can be told without making
+  // it, and changes nothing. A cleanup asks them before its first deletion, so that it deletes
+  // all or nothing, and a dry run asks them to tell what the run would be refused.
+
+  // Whether this process may remove the entry `path` (a file, a symbolic link itself or a
+  // directory) from the directory that holds it: that directory writable and searchable by the
+  // process; where the directory is sticky, the process owns the entry or the directory or may
+  // act as any owner (root, CAP_FOWNER); neither the entry nor its directory marked immutable or
+  // append-only, where the file system keeps such marks (where the system cannot tell them, no
+  // mark counts). kDosOk, kDosAccessDenied for a refusal (kDosWriteProtected for a read-only
+  // file system), or the error of looking `path` up: kDosFileNotFound for a missing entry,
+  // kDosPathNotFound for a missing directory. A path whose last component is "." or ".." names
+  // no entry that can be removed: kDosAccessDenied. A Win32 host asks the system for leave to
+  // delete, which an access list or another process holding the file open may refuse.
+  [[nodiscard]] virtual DosError CheckMayRemove(const std::string& path) = 0;
+  // Whether this process may create entries in the directory `directory` ("" is the current
+  // directory) and rename entries into and out of it: writable and searchable, neither
+  // immutable nor append-only. kDosOk, kDosAccessDenied for a refusal (kDosWriteProtected for a
+  // read-only file system), kDosPathNotFound when `directory` does not exist or is no directory.
+  [[nodiscard]] virtual DosError CheckMayCreateIn(const std::string& directory) = 0;
+
   // --- Directories by handle ---
   // A directory held open, so that what is checked in it and what is then done in it concern
   // the same directory even if a component of its path is replaced meanwhile.
@@ -245,6 +267,19 @@ class Host {
   // added or changed). A console that is gone (a reader that quit) drops them: the run never stops
   // or dies for its console.
   virtual void ConsoleOut(const uint8_t* bytes, std::size_t count) = 0;
+  // Writes the bytes to standard error, as ConsoleOut does to standard output. This base
+  // version goes through the C library's standard error stream.
+  virtual void ErrorOut(const uint8_t* bytes, std::size_t count);
+
+  // --- Words for the user ---
+
+  // The system's own words for the failure that last gave `error` ("Permission denied"), for a
+  // message to the user; where the host kept none for that code, DosErrorText(error). Only a
+  // description: it changes nothing, and no call depends on what an earlier one failed with.
+  virtual std::string FailureReason(DosError error);
+  // The process's current directory as the system spells it, for a message to the user; ""
+  // when it cannot be told.
+  virtual std::string CurrentDirectory();
 
   // Whether the host tells names apart by letter case ("a.msg" and "A.MSG" are two files).
   virtual bool NamesAreCaseSensitive() const = 0;

@@ -1,13 +1,25 @@
 // The POSIX host: the system calls under the DOS services, and errno read as DOS error codes.
+// Calls beyond POSIX are used where the build found them (VANTRIM_HAVE_..., set by
+// cmake/posix_host_features.cmake for this file alone); each has a portable way beside it.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#if VANTRIM_HAVE_FS_IOC_GETFLAGS
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#endif
+#if VANTRIM_HAVE_CAPGET
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#endif
+
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 
 #include "dos/host.h"
@@ -15,9 +27,25 @@
 namespace vantrim {
 namespace {
 
+// The last errno that the table read, with the code it gave, so that a message to the user can
+// quote the system's own words for it (FailureReason).
+struct LastFailure {
+  int number = 0;
+  DosError code = kDosOk;
+};
+LastFailure lastFailure;
+
+DosError DosErrorTableFor(int error);
+
 // The one table from the host's errors to DOS error codes. ENOENT says "file not found" here;
 // PathError tells a missing directory from a missing file, which errno does not.
 DosError DosErrorFor(int error) {
+  const DosError code = DosErrorTableFor(error);
+  if (error != 0) lastFailure = LastFailure{error, code};
+  return code;
+}
+
+DosError DosErrorTableFor(int error) {
   switch (error) {
     case 0:
       return kDosOk;
@@ -70,6 +98,17 @@ DosError DosErrorFor(int error) {
 
 DosError LastError() { return DosErrorFor(errno); }
 
+// Writes the bytes to a standard stream; a stream that is gone drops them, and the run goes on.
+void WriteAll(int fd, const uint8_t* bytes, std::size_t count) {
+  std::size_t done = 0;
+  while (done < count) {
+    ssize_t put = ::write(fd, bytes + done, count - done);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return;
+    done += static_cast<std::size_t>(put);
+  }
+}
+
 // The directory that holds a host path ("." for the current one).
 std::string ParentOf(const std::string& path) {
   const std::string::size_type slash = path.find_last_of('/');
@@ -111,18 +150,32 @@ void SetType(HostEntry& entry, bool isDirectory, bool isRegular, bool isLink) {
   entry.isHidden = name.size() > 1 && name[0] == '.' && name != "..";
 }
 
+// The modification time of a status, to the nanosecond where the system keeps it.
+void SetModified(HostEntry& entry, const struct stat& info) {
+#if VANTRIM_HAVE_ST_MTIM
+  entry.modifiedTime = static_cast<int64_t>(info.st_mtim.tv_sec);
+  entry.modifiedNanoseconds = static_cast<int32_t>(info.st_mtim.tv_nsec);
+#elif VANTRIM_HAVE_ST_MTIMESPEC
+  entry.modifiedTime = static_cast<int64_t>(info.st_mtimespec.tv_sec);
+  entry.modifiedNanoseconds = static_cast<int32_t>(info.st_mtimespec.tv_nsec);
+#else
+  entry.modifiedTime = static_cast<int64_t>(info.st_mtime);
+  entry.modifiedNanoseconds = 0;
+#endif
+}
+
 HostEntry EntryFromStat(const std::string& name, const struct stat& info) {
   HostEntry entry;
   entry.name = name;
   SetType(entry, S_ISDIR(info.st_mode), S_ISREG(info.st_mode), S_ISLNK(info.st_mode));
   entry.isReadOnly = (info.st_mode & S_IWUSR) == 0;
   entry.size = static_cast<uint64_t>(info.st_size);
-  entry.modifiedTime = static_cast<int64_t>(info.st_mtim.tv_sec);
-  entry.modifiedNanoseconds = static_cast<int32_t>(info.st_mtim.tv_nsec);
+  SetModified(entry, info);
   entry.linkCount = static_cast<uint32_t>(info.st_nlink);
   return entry;
 }
 
+#if VANTRIM_HAVE_O_NOATIME
 // Like openat(2) for reading, without changing the access time of what is read (O_NOATIME),
 // so that a look at the node, a dry run above all, leaves every time stamp as it stood. Only
 // the owner of a file (or a process that may act as any owner) may ask for that: for anyone
@@ -131,6 +184,87 @@ int OpenForReading(int directory, const char* path, int flags) {
   const int fd = ::openat(directory, path, flags | O_NOATIME);
   if (fd >= 0 || errno != EPERM) return fd;
   return ::openat(directory, path, flags);
+}
+#else
+// Like openat(2) for reading; the system has no way to leave the access time alone.
+int OpenForReading(int directory, const char* path, int flags) {
+  return ::openat(directory, path, flags);
+}
+#endif
+
+// Like rename(2), but fails with EEXIST where `to` exists, in one step; errno EINVAL, ENOSYS or
+// EOPNOTSUPP (ENOTSUP) where the system or the file system cannot do that.
+#if VANTRIM_HAVE_RENAMEAT2
+int RenameWithoutReplacing(const char* from, const char* to) {
+  return ::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);
+}
+#elif VANTRIM_HAVE_RENAMEX_NP
+int RenameWithoutReplacing(const char* from, const char* to) {
+  return ::renamex_np(from, to, RENAME_EXCL);
+}
+#else
+int RenameWithoutReplacing(const char*, const char*) {
+  errno = ENOSYS;
+  return -1;
+}
+#endif
+
+// Whether `path` is marked immutable or append-only, which stops every change of its name or
+// its entries whoever asks. A final symbolic link is followed only with `followLink`. False
+// where neither the system nor the file system keeps such marks, or they cannot be read.
+#if VANTRIM_HAVE_STATX || VANTRIM_HAVE_FS_IOC_GETFLAGS
+bool IsMarkedAgainstChange(const std::string& path, bool followLink) {
+#if VANTRIM_HAVE_STATX
+  // The marks without opening the entry, where the file system reports them.
+  struct statx info {};
+  constexpr uint64_t kMarks = STATX_ATTR_IMMUTABLE | STATX_ATTR_APPEND;
+  if (::statx(AT_FDCWD, path.c_str(), followLink ? 0 : AT_SYMLINK_NOFOLLOW, 0, &info) == 0 &&
+      (info.stx_attributes_mask & kMarks) == kMarks) {
+    return (info.stx_attributes & kMarks) != 0;
+  }
+#endif
+#if VANTRIM_HAVE_FS_IOC_GETFLAGS
+  // Only files and directories keep the flags; opening anything else could wait or act.
+  struct stat status {};
+  if ((followLink ? ::stat(path.c_str(), &status) : ::lstat(path.c_str(), &status)) != 0 ||
+      (!S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode))) {
+    return false;
+  }
+  const int fd = OpenForReading(AT_FDCWD, path.c_str(),
+                                O_RDONLY | O_NONBLOCK | O_CLOEXEC | (followLink ? 0 : O_NOFOLLOW));
+  if (fd < 0) return false;
+  int flags = 0;
+  const bool known = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+  ::close(fd);
+  return known && (flags & (FS_IMMUTABLE_FL | FS_APPEND_FL)) != 0;
+#else
+  return false;
+#endif
+}
+#else
+bool IsMarkedAgainstChange(const std::string&, bool) { return false; }
+#endif
+
+// Whether the process may act as the owner of any file, as the system decides for a sticky
+// directory: by the capability where the system has them, else by being root.
+#if VANTRIM_HAVE_CAPGET
+bool MayActAsAnyOwner() {
+  __user_cap_header_struct header{};
+  header.version = _LINUX_CAPABILITY_VERSION_3;
+  __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
+  if (::syscall(SYS_capget, &header, data) != 0) return ::geteuid() == 0;
+  return (data[CAP_TO_INDEX(CAP_FOWNER)].effective & CAP_TO_MASK(CAP_FOWNER)) != 0;
+}
+#else
+bool MayActAsAnyOwner() { return ::geteuid() == 0; }
+#endif
+
+// Whether the process may write and search the directory `path` (links followed), as the
+// system decides for the process's effective user; the error of the check when not.
+DosError CheckWriteAndSearch(const std::string& path) {
+  if (::faccessat(AT_FDCWD, path.c_str(), W_OK | X_OK, AT_EACCESS) == 0) return kDosOk;
+  const DosError error = LastError();
+  return error == kDosFileNotFound ? kDosPathNotFound : error;
 }
 
 // Calls `each` with every entry of a directory but "." and "..". False, with errno set, when
@@ -304,10 +438,10 @@ class PosixHost final : public Host {
 
   DosError Rename(const std::string& from, const std::string& to) override {
     // In one step where the file system can refuse to replace; the new name is never taken over.
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
-      return kDosOk;
+    if (RenameWithoutReplacing(from.c_str(), to.c_str()) == 0) return kDosOk;
+    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP && errno != ENOTSUP) {
+      return RenameError(from, to);
     }
-    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return RenameError(from, to);
     // Elsewhere a second name first, then the old one goes.
     struct stat info {};
     if (::lstat(from.c_str(), &info) != 0) return PathError(from);
@@ -441,6 +575,40 @@ class PosixHost final : public Host {
     return kDosOk;
   }
 
+  DosError CheckMayRemove(const std::string& path) override {
+    struct stat entry {};
+    if (::lstat(path.c_str(), &entry) != 0) return PathError(path);
+    const std::string::size_type slash = path.find_last_of('/');
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (name.empty() || name == "." || name == "..") return kDosAccessDenied;
+    const std::string parent = ParentOf(path);
+    if (const DosError error = CheckWriteAndSearch(parent); error != kDosOk) return error;
+    struct stat directory {};
+    if (::stat(parent.c_str(), &directory) != 0) return LastError();
+    // In a sticky directory only the owner of the entry or of the directory removes it.
+    const uid_t user = ::geteuid();
+    if ((directory.st_mode & S_ISVTX) != 0 && entry.st_uid != user && directory.st_uid != user &&
+        !MayActAsAnyOwner()) {
+      return kDosAccessDenied;
+    }
+    if (IsMarkedAgainstChange(path, false) || IsMarkedAgainstChange(parent, true)) {
+      return kDosAccessDenied;
+    }
+    return kDosOk;
+  }
+
+  DosError CheckMayCreateIn(const std::string& directory) override {
+    const std::string path = directory.empty() ? "." : directory;
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) {
+      const DosError error = LastError();
+      return error == kDosFileNotFound ? kDosPathNotFound : error;  // the directory is the path
+    }
+    if (!S_ISDIR(info.st_mode)) return kDosPathNotFound;
+    if (const DosError error = CheckWriteAndSearch(path); error != kDosOk) return error;
+    return IsMarkedAgainstChange(path, true) ? kDosAccessDenied : kDosOk;
+  }
+
   bool IsCurrentDirectory(const std::string& path) override {
     struct stat here {
     }, there{};
@@ -474,13 +642,15 @@ class PosixHost final : public Host {
   }
 
   void ConsoleOut(const uint8_t* bytes, std::size_t count) override {
-    std::size_t done = 0;
-    while (done < count) {
-      ssize_t put = ::write(STDOUT_FILENO, bytes + done, count - done);
-      if (put < 0 && errno == EINTR) continue;
-      if (put <= 0) return;  // nowhere to show it: the run goes on
-      done += static_cast<std::size_t>(put);
-    }
+    WriteAll(STDOUT_FILENO, bytes, count);
+  }
+  void ErrorOut(const uint8_t* bytes, std::size_t count) override {
+    WriteAll(STDERR_FILENO, bytes, count);
+  }
+
+  std::string FailureReason(DosError error) override {
+    if (error == kDosOk || error != lastFailure.code) return Host::FailureReason(error);
+    return std::strerror(lastFailure.number);
   }
 
   bool NamesAreCaseSensitive() const override { return true; }

@@ -5,11 +5,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dos/host.h"
+#include "testing/ordinary_user.h"
 #include "testing/scratch_directory.h"
 
 namespace vantrim {
@@ -121,6 +124,118 @@ TEST_F(PosixHostCallsTest, CopyOwnerGivesTheOwnerAndGroupWhereAllowed) {
   EXPECT_EQ(info.st_uid, 1234u);
   EXPECT_EQ(info.st_gid, 5678u);
   EXPECT_EQ(host_->CopyOwner(At("missing"), At("file")), kDosFileNotFound);
+}
+
+// The rights to remove and to create, for a process that the modes bind: as root the test acts
+// as an ordinary user for the questions.
+class PosixHostRightsTest : public ::testing::Test {
+ protected:
+  PosixHostRightsTest() : host_(MakeNativeHost()) {}
+  ~PosixHostRightsTest() override {
+    for (const std::string& path : marked_) Chattr("-ia", path);
+  }
+
+  std::string At(const std::string& name) const { return scratch_.At(name); }
+  // A directory with one file "file", and the mode `mode`.
+  void MakeDirectory(const std::string& name, mode_t mode) {
+    scratch_.WriteFile(name + "/file", "x");
+    ASSERT_EQ(::chmod(At(name).c_str(), mode), 0);
+  }
+  // Runs chattr(1) with `flags` on `path`; false where the tool, the process or the file
+  // system cannot set them.
+  bool Chattr(const std::string& flags, const std::string& path) {
+    const std::string command = "chattr " + flags + " '" + path + "' 2>/dev/null";
+    if (std::system(command.c_str()) != 0) return false;
+    if (flags[0] == '+') marked_.push_back(path);
+    return true;
+  }
+
+  ScratchDirectory scratch_;
+  std::unique_ptr<Host> host_;
+  std::vector<std::string> marked_;  // what loses its marks again before the scratch goes
+};
+
+TEST_F(PosixHostRightsTest, TheDirectorysModeDecides) {
+  MakeDirectory("open", 0777);
+  MakeDirectory("closed", 0555);
+  MakeDirectory("unsearchable", 0666);
+  scratch_.WriteFile("open/sub/file", "x");
+  vantrim::testing::AsOrdinaryUser user;
+  const std::pair<const char*, DosError> removals[] = {
+      {"open/file", kDosOk},
+      {"open/sub", kDosOk},  // a directory goes by its parent's rights as well
+      {"open/missing", kDosFileNotFound},
+      {"nowhere/file", kDosPathNotFound},
+      {"closed/file", kDosAccessDenied},
+      {"unsearchable/file", kDosAccessDenied},
+      {"open/.", kDosAccessDenied},  // no name to remove
+  };
+  for (const auto& [path, error] : removals) {
+    SCOPED_TRACE(path);
+    EXPECT_EQ(host_->CheckMayRemove(At(path)), error);
+  }
+  const std::pair<const char*, DosError> creations[] = {
+      {"open", kDosOk},
+      {"open/.", kDosOk},
+      {"closed", kDosAccessDenied},
+      {"unsearchable", kDosAccessDenied},
+      {"open/file", kDosPathNotFound},
+      {"nowhere", kDosPathNotFound},
+  };
+  for (const auto& [path, error] : creations) {
+    SCOPED_TRACE(path);
+    EXPECT_EQ(host_->CheckMayCreateIn(At(path)), error);
+  }
+}
+
+TEST_F(PosixHostRightsTest, AStickyDirectoryLeavesEachEntryToItsOwners) {
+  if (::geteuid() != 0) {
+    GTEST_SKIP() << "entries of another owner need root to make; run as root to check them";
+  }
+  MakeDirectory("sticky", 01777);
+  scratch_.WriteFile("sticky/mine", "x");
+  scratch_.WriteFile("sticky/sub/file", "x");
+  ASSERT_EQ(::chown(At("sticky/mine").c_str(), vantrim::testing::AsOrdinaryUser::kUser,
+                    vantrim::testing::AsOrdinaryUser::kGroup),
+            0);
+  // Root may act as any owner.
+  EXPECT_EQ(host_->CheckMayRemove(At("sticky/file")), kDosOk);
+  vantrim::testing::AsOrdinaryUser user;
+  EXPECT_EQ(host_->CheckMayRemove(At("sticky/file")), kDosAccessDenied);
+  EXPECT_EQ(host_->CheckMayRemove(At("sticky/sub")), kDosAccessDenied);
+  EXPECT_EQ(host_->CheckMayRemove(At("sticky/mine")), kDosOk);
+  EXPECT_EQ(host_->CheckMayCreateIn(At("sticky")), kDosOk);
+}
+
+TEST_F(PosixHostRightsTest, ImmutableAndAppendOnlyMarksStopEveryone) {
+  MakeDirectory("marked", 0777);
+  scratch_.WriteFile("marked/immutable", "x");
+  scratch_.WriteFile("marked/append", "x");
+  MakeDirectory("frozen", 0777);
+  MakeDirectory("growing", 0777);
+  if (!Chattr("+i", At("marked/immutable"))) {
+    GTEST_SKIP() << "chattr cannot mark files here (needs root and a file system that keeps "
+                    "the marks)";
+  }
+  ASSERT_TRUE(Chattr("+a", At("marked/append")));
+  ASSERT_TRUE(Chattr("+i", At("frozen")));
+  ASSERT_TRUE(Chattr("+a", At("growing")));
+  const std::pair<const char*, DosError> removals[] = {
+      {"marked/file", kDosOk},
+      {"marked/immutable", kDosAccessDenied},
+      {"marked/append", kDosAccessDenied},
+      {"frozen/file", kDosAccessDenied},
+      {"growing/file", kDosAccessDenied},
+      {"frozen", kDosAccessDenied},
+  };
+  // The marks hold for root too.
+  for (const auto& [path, error] : removals) {
+    SCOPED_TRACE(path);
+    EXPECT_EQ(host_->CheckMayRemove(At(path)), error);
+  }
+  EXPECT_EQ(host_->CheckMayCreateIn(At("marked")), kDosOk);
+  EXPECT_EQ(host_->CheckMayCreateIn(At("frozen")), kDosAccessDenied);
+  EXPECT_EQ(host_->CheckMayCreateIn(At("growing")), kDosAccessDenied);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dos/host_wrapper.h"
@@ -217,6 +218,35 @@ TEST_F(HostTest, DirectoryOutcomes) {
   EXPECT_EQ(entry.name, "file");
   EXPECT_EQ(entry.size, 3u);
   EXPECT_FALSE(entry.isDirectory || entry.isSpecial || entry.isReadOnly);
+}
+
+// The rights questions on the scratch directory, which the process made and may change
+// throughout; the refusals that modes, owners and marks give are host-specific tests.
+TEST_F(HostTest, RightsQuestionsAnswerForEntriesAndDirectories) {
+  const std::vector<std::string> tree = scratch_.Tree();
+  const std::pair<const char*, DosError> removals[] = {
+      {"file", kDosOk},
+      {"full", kDosOk},
+      {"full/inner", kDosOk},
+      {"missing", kDosFileNotFound},
+      {"nowhere/missing", kDosPathNotFound},
+  };
+  for (const auto& [name, error] : removals) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(host_->CheckMayRemove(At(name)), error);
+  }
+  const std::pair<const char*, DosError> creations[] = {
+      {"", kDosOk},  // the scratch itself
+      {"empty", kDosOk},
+      {"file", kDosPathNotFound},
+      {"missing", kDosPathNotFound},
+  };
+  for (const auto& [name, error] : creations) {
+    SCOPED_TRACE(name);
+    const std::string path = *name == '\0' ? scratch_.path() : At(name);
+    EXPECT_EQ(host_->CheckMayCreateIn(path), error);
+  }
+  EXPECT_EQ(scratch_.Tree(), tree);
 }
 
 // ListTypes gives List's names and types and no status, on the host itself and through the

@@ -550,6 +550,39 @@ class Win32Host final : public Host {
     return kDosOk;
   }
 
+  // Windows decides at the open whether an entry may go: its own access list or leave to delete
+  // entries of its directory grants DELETE, and another process that holds it open without
+  // sharing deletion refuses it. The handle asks for that right and is closed unused.
+  DosError CheckMayRemove(const std::string& path) override {
+    const std::string last = LastPart(path);
+    if (last.empty() || last == "." || last == "..") {
+      return IsDirectory(path) ? kDosAccessDenied : kDosPathNotFound;
+    }
+    HANDLE entry = ::CreateFileA(
+        NativePath(path).c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+        nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (entry == INVALID_HANDLE_VALUE) return LastError();
+    ::CloseHandle(entry);
+    return kDosOk;
+  }
+
+  // Leave to add files and subdirectories, asked for at the open as CheckMayRemove asks.
+  DosError CheckMayCreateIn(const std::string& directory) override {
+    HANDLE handle =
+        ::CreateFileA(NativePath(directory).c_str(), FILE_ADD_FILE | FILE_ADD_SUBDIRECTORY,
+                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+      const DosError error = LastError();
+      return error == kDosFileNotFound ? kDosPathNotFound : error;  // the directory is the path
+    }
+    BY_HANDLE_FILE_INFORMATION info{};
+    const bool isDirectory = ::GetFileInformationByHandle(handle, &info) &&
+                             (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    ::CloseHandle(handle);
+    return isDirectory ? kDosOk : kDosPathNotFound;
+  }
+
   // The directory is held open without leave to delete or rename it, so its path keeps naming
   // it (and no directory on that path can be renamed) until CloseDirectory; the listing and the
   // deletes then go through that path.

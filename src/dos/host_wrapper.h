@@ -79,6 +79,12 @@ class HostWrapper : public Host {
   DosError Identify(const std::string& path, HostFileId& id) override {
     return target_->Identify(path, id);
   }
+  DosError CheckMayRemove(const std::string& path) override {
+    return target_->CheckMayRemove(path);
+  }
+  DosError CheckMayCreateIn(const std::string& directory) override {
+    return target_->CheckMayCreateIn(directory);
+  }
   bool IsCurrentDirectory(const std::string& path) override {
     return target_->IsCurrentDirectory(path);
   }
@@ -103,6 +109,11 @@ class HostWrapper : public Host {
   void ConsoleOut(const uint8_t* bytes, std::size_t count) override {
     target_->ConsoleOut(bytes, count);
   }
+  void ErrorOut(const uint8_t* bytes, std::size_t count) override {
+    target_->ErrorOut(bytes, count);
+  }
+  std::string FailureReason(DosError error) override { return target_->FailureReason(error); }
+  std::string CurrentDirectory() override { return target_->CurrentDirectory(); }
 
   bool NamesAreCaseSensitive() const override { return target_->NamesAreCaseSensitive(); }
   bool NamesHaveDrives() const override { return target_->NamesHaveDrives(); }

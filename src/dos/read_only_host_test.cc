@@ -63,6 +63,11 @@ TEST(ReadOnlyHostTest, RefusesEveryChangeAndLetsReadsThrough) {
   }
   EXPECT_EQ(host.refusedCount(), changes.size());
   EXPECT_EQ(host.firstRefused(), "Open for writing " + file);
+  // The rights questions go through, so that a dry run is told what the run would meet.
+  EXPECT_EQ(host.CheckMayRemove(file), kDosOk);
+  EXPECT_EQ(host.CheckMayCreateIn(scratch.At("empty")), kDosOk);
+  EXPECT_EQ(host.CheckMayCreateIn(scratch.At("missing")), kDosPathNotFound);
+  EXPECT_EQ(host.refusedCount(), changes.size());
   EXPECT_EQ(host.CloseDirectory(directory), kDosOk);
   EXPECT_EQ(host.Close(reading), kDosOk);
   EXPECT_EQ(scratch.Tree(), tree);

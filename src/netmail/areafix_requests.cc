@@ -61,7 +61,7 @@ void WriteAreaFixRequests(NetmailContext& ctx) {
       SetHeaderText(header.subject, entry->password);
     } else {
       SetHeaderText(header.subject, kNoPassword);
-      ConsoleWrite(ctx.dos, "No Password for " + node + "\r\n");
+      ConsoleWrite(ctx.dos, "No Password for " + node + "\r\n", ConsoleLevel::kWarning);
     }
 
     BeginMessage(ctx, kAreaFixName);

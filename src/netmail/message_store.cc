@@ -120,7 +120,8 @@ void FailMessage(NetmailContext& ctx, DosError error) {
     (void)ctx.dos.DeleteFile(message.temporaryName);
     message.temporaryName.clear();
   }
-  ConsoleWarn(ctx.dos, "Could not write message " + OwnMessageFileName(ctx, message.number) + " (" +
+  ConsoleWarn(ctx.dos, "Could not write message " +
+                           ShownName(ctx.dos, OwnMessageFileName(ctx, message.number)) + " (" +
                            ReasonFor(error) + ")");
   ctx.runFailed = true;
   ctx.netmailIncomplete = true;
@@ -159,6 +160,7 @@ DosError PutMessageInPlace(NetmailContext& ctx, WrittenMessage& message, int64_t
     const DosError error = ctx.dos.RenameFile(message.temporaryName, finalName);
     if (error == kDosOk) {
       (void)ctx.dos.SyncDirectoryOf(finalName);
+      ctx.messagesNamed.push_back(finalName);
       return kDosOk;
     }
     --next;  // still free for the next message when this one fails for another reason
@@ -195,7 +197,8 @@ enum class Leftover { kNumber, kRemove, kRemoveSecondName };
 
 void RemoveLeftover(NetmailContext& ctx, const Text& name, std::string_view why) {
   if (ctx.options.dryRun) {
-    ConsoleWarn(ctx.dos, "Would remove " + name + ": " + Text(why));
+    ConsoleWarn(ctx.dos, "Would remove " + ShownName(ctx.dos, name) + ": " + Text(why),
+                ConsoleLevel::kInfo);
   } else {
     (void)ctx.dos.DeleteOwnFile(name);
   }
@@ -281,7 +284,8 @@ void ScanMessageNumbers(NetmailContext& ctx) {
   if (result != kDosOk && result != kDosNoMoreFiles) {
     // Numbering from 1 still never writes over a message (a taken number is skipped), but the
     // new ones may stand below the old, so the sysop hears of it.
-    ConsoleWarn(ctx.dos, "Could not list netmail directory " + ctx.settings.netmailDir + " (" +
+    ConsoleWarn(ctx.dos, "Could not list netmail directory " +
+                             ShownName(ctx.dos, ctx.settings.netmailDir) + " (" +
                              ReasonFor(result) + "): numbering from 1");
     ctx.runFailed = true;
   }
@@ -339,8 +343,8 @@ void PutMessagesInPlace(NetmailContext& ctx) {
   for (WrittenMessage& message : ctx.writtenMessages) {
     const DosError error = PutMessageInPlace(ctx, message, next);
     if (error == kDosOk) continue;
-    ConsoleWarn(ctx.dos, "Could not number message " + message.temporaryName + " (" +
-                             ReasonFor(error) + "); the next run numbers it");
+    ConsoleWarn(ctx.dos, "Could not number message " + ShownName(ctx.dos, message.temporaryName) +
+                             " (" + ReasonFor(error) + "); the next run numbers it");
     ctx.runFailed = true;
   }
   if (next > ctx.nextMessageNumber) ctx.nextMessageNumber = next;
@@ -392,8 +396,11 @@ void ReclaimTemporaryMessages(NetmailContext& ctx) {
       case Leftover::kNumber: {
         const int64_t number = ctx.nextMessageNumber++;
         if (ctx.options.dryRun) {
-          ConsoleWarn(ctx.dos, "Would number message " + name + " as " +
-                                   OwnMessageFileName(ctx, number) + ": a stopped run left it");
+          ConsoleWarn(ctx.dos,
+                      "Would number message " + ShownName(ctx.dos, name) + " as " +
+                          ShownName(ctx.dos, OwnMessageFileName(ctx, number)) +
+                          ": a stopped run left it",
+                      ConsoleLevel::kInfo);
           ++ctx.messagesOwedBeforePlan;
         } else {
           ctx.writtenMessages.push_back(WrittenMessage{name, number});

@@ -56,9 +56,11 @@ void DescribeMessage(NetmailContext& ctx) {
   if (ctx.destinationZone != 0) address = std::to_string(ctx.destinationZone) + ":" + address;
   const Text subject =
       ctx.subjectIsPassword ? Text("(password)") : "\"" + FieldText(header.subject) + "\"";
-  ConsoleWarn(ctx.dos, "Would write message " + OwnMessageFileName(ctx, ctx.openMessage.number) +
-                           " to " + FieldText(header.toUserName) + " at " + address + ", subject " +
-                           subject);
+  ctx.messagesNamed.push_back(OwnMessageFileName(ctx, ctx.openMessage.number));
+  ConsoleWarn(ctx.dos,
+              "Would write message " + ShownName(ctx.dos, ctx.messagesNamed.back()) + " to " +
+                  FieldText(header.toUserName) + " at " + address + ", subject " + subject,
+              ConsoleLevel::kInfo);
 }
 
 }  // namespace
@@ -107,7 +109,7 @@ void BeginMessage(NetmailContext& ctx, std::string_view recipientName) {
 }
 
 void WriteBodyText(NetmailContext& ctx, std::string_view line) {
-  if (ctx.options.dryRun) return ConsoleWarn(ctx.dos, "    " + Text(line));
+  if (ctx.options.dryRun) return ConsoleWarn(ctx.dos, "    " + Text(line), ConsoleLevel::kInfo);
   Text bytes(line);
   bytes += '\r';
   WriteToMessage(ctx, bytes);

@@ -25,6 +25,9 @@ struct NetmailContext : AreasContext {
   // wait for their numbers.
   OpenMessage openMessage;
   std::vector<WrittenMessage> writtenMessages;
+  // The names of the messages this run put in place under their numbers (a dry run: would
+  // write), for the run's summary.
+  std::vector<Text> messagesNamed;
   // What names this run's temporary messages, found when the first is created.
   TemporaryMessageTag temporaryTag;
 

@@ -2,6 +2,7 @@
 
 #include "areas/areas_commit.h"
 #include "areas/areas_plan.h"
+#include "areas/cleanup_list.h"
 #include "areas/prune_areas.h"
 #include "netmail/message_store.h"
 #include "run/run_context.h"
@@ -33,8 +34,10 @@ void RemoveSecondNameOfAreasFile(RunContext& ctx, std::string_view backupName) {
   if (IsSymbolicLink(ctx.dos, areasFile) || IsSymbolicLink(ctx.dos, backupName)) return;
   if (ctx.options.dryRun) {
     ctx.backupNameWouldBeFree = true;
-    ConsoleWarn(ctx.dos, "Would remove " + Text(backupName) +
-                             ": a stopped run left it as a second name of the areas file");
+    ConsoleWarn(ctx.dos,
+                "Would remove " + ShownName(ctx.dos, backupName) +
+                    ": a stopped run left it as a second name of the areas file",
+                ConsoleLevel::kInfo);
     return;
   }
   if (ctx.dos.DeleteOwnFile(backupName) == kDosOk) (void)ctx.dos.SyncDirectoryOf(backupName);
@@ -53,9 +56,12 @@ void RepairLeftovers(RunContext& ctx) {
   int16_t found = 0;
   ctx.files.FileExists(areasFile + '\0', found);
   if (found != 0) RemoveSecondNameOfAreasFile(ctx, BackupNameFor(areasFile));
+  FinishStoppedCleanup(ctx);
   if (!Exists(ctx.dos, temporaryAreas)) return;
   if (ctx.options.dryRun) {
-    ConsoleWarn(ctx.dos, "Would remove " + temporaryAreas + ": a stopped run left it");
+    ConsoleWarn(ctx.dos,
+                "Would remove " + ShownName(ctx.dos, temporaryAreas) + ": a stopped run left it",
+                ConsoleLevel::kInfo);
   } else {
     (void)ctx.dos.DeleteOwnFile(temporaryAreas);
   }
@@ -63,6 +69,10 @@ void RepairLeftovers(RunContext& ctx) {
 
 void AbandonRun(RunContext& ctx) {
   if (ctx.options.dryRun) return;  // it has made nothing to take back
+  // Once the new areas file is in place, its messages are owed and its directories are to
+  // go: what is left of that is the next run's, by the list of directories.
+  if (ctx.pendingAreas.committed) return;
+  RemoveCleanupList(ctx);
   DiscardWrittenMessages(ctx);
   if (!ctx.pendingAreas.backupName.empty()) {
     RemoveSecondNameOfAreasFile(ctx, ctx.pendingAreas.backupName);

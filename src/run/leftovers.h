@@ -10,7 +10,7 @@ struct RunContext;
 
 // Before planning: the temporary message files of this node (numbered when the areas file
 // they were written with is in place, else removed), a backup that is a second name of the areas
-// file, and the temporary areas file.
+// file, the cleanup of the directories a stopped run listed, and the temporary areas file.
 void RepairLeftovers(RunContext& ctx);
 
 // Removes `backupName` when it is only a second name of the areas file, as a run stopped
@@ -18,8 +18,9 @@ void RepairLeftovers(RunContext& ctx);
 // safe under the areas path. A symbolic link on either side is left alone.
 void RemoveSecondNameOfAreasFile(RunContext& ctx, std::string_view backupName);
 
-// Takes back what a run that will not finish has made: its numbered-to-be messages, the backup
-// that is a second name of the areas file, the new areas file.
+// Takes back what a run that will not finish has made before its new areas file went in: its
+// numbered-to-be messages, the list of directories to clean, the backup that is a second name
+// of the areas file, the new areas file. After that, nothing: the next run finishes the job.
 void AbandonRun(RunContext& ctx);
 
 }  // namespace vantrim

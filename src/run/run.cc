@@ -1,8 +1,12 @@
 #include "run/run.h"
 
+#include <new>
+#include <stdexcept>
 #include <string>
 
+#include "areas/area_cleanup.h"
 #include "areas/areas_commit.h"
+#include "areas/cleanup_list.h"
 #include "areas/dropped_areas.h"
 #include "areas/prune_areas.h"
 #include "netmail/areafix_requests.h"
@@ -15,6 +19,7 @@
 #include "settings/forward_queue.h"
 #include "util/console.h"
 #include "util/fault.h"
+#include "util/run_log.h"
 
 namespace vantrim {
 namespace {
@@ -30,37 +35,111 @@ void StartRun(RunContext& ctx) {
                             "\r\n" + (ctx.options.dryRun ? kDryRunNotice : "") + "\r\n");
 }
 
-// The phases in their fixed order. False when the run ended early with a notice.
-bool RunPhases(RunContext& ctx) {
-  if (!TakeRunLock(ctx)) return false;
-  if (!ReadControlFile(ctx)) return false;
-  if (!ctx.settings.forwardQueueFile.empty()) ReadForwardQueue(ctx);
-  RepairLeftovers(ctx);
-  if (!PruneAreasFile(ctx)) return false;
-  if (ctx.droppedAreaTable.count() > 0) {
-    SortDroppedAreas(ctx.droppedAreaTable);
-    WriteDeletionReport(ctx);
-    WriteAreaFixRequests(ctx);
-  }
-  if (ctx.netmailIncomplete) {
-    // The new areas file goes in only with all of its netmail; without it, the uplinks would
-    // never hear of the areas that it leaves out.
-    ConsoleWarn(ctx.dos, "Not changing areas file " + ctx.settings.areasFile +
-                             ": its netmail is incomplete");
-    return false;
-  }
+// Carries out the plan, in an order that leaves the node consistent wherever the run stops:
+// the new areas file goes in (the netmail is written by then, every check made, and the list
+// of directories to clean is on the disk), then the messages take their numbers, then the
+// directories go. False when the commit did not happen.
+bool ApplyPlan(RunContext& ctx) {
   if (!CommitAreasFile(ctx)) return false;
   // From here on the messages are owed: one that cannot take its number now waits for the
   // next run under its temporary name.
   PutMessagesInPlace(ctx);
+  RemovePlannedDirectories(ctx);
+  RemoveCleanupList(ctx);
   return true;
+}
+
+// The phases in their fixed order. False when the run ended early with a notice.
+bool RunPhases(RunContext& ctx) {
+  if (!TakeRunLock(ctx)) return false;
+  if (!ReadControlFile(ctx)) return false;
+  if (!ctx.settings.forwardQueueFile.empty() && !ReadForwardQueue(ctx)) return false;
+  RepairLeftovers(ctx);
+  if (!PruneAreasFile(ctx)) return false;
+  if (ctx.droppedAreaTable.count() == 0) return true;
+  SortDroppedAreas(ctx.droppedAreaTable);
+  WriteDeletionReport(ctx);
+  WriteAreaFixRequests(ctx);
+  if (ctx.netmailIncomplete) {
+    // The new areas file goes in only with all of its netmail; without it, the uplinks would
+    // never hear of the areas that it leaves out.
+    ConsoleWarn(ctx.dos, "Not changing areas file " + ShownName(ctx.dos, ctx.settings.areasFile) +
+                             ": its netmail is incomplete");
+    return false;
+  }
+  if (ctx.options.dryRun) {
+    DescribeCommit(ctx);
+    return true;
+  }
+  return ApplyPlan(ctx);
+}
+
+// The fault report of a run that could not finish; gives its exit status.
+int FailRun(RunContext& ctx, const RunFault& fault) {
+  ReportRunError(ctx, fault);
+  return kExitFailure;
+}
+
+// Opens the log that the options name, and from then on copies every line the run shows into
+// it. A log that cannot be opened is told on standard error, and the run goes on without it.
+void OpenLog(RunContext& ctx, RunLog& log) {
+  const std::string& path = ctx.options.logFile;
+  if (path.empty()) return;
+  if (const DosError error = log.Open(path); error != kDosOk) {
+    ConsoleExplain(ctx.dos,
+                   "vantrim: cannot open the log file " + path + " (" +
+                       ctx.dos.FailureReason(error) + "): the run goes on without a log",
+                   ConsoleLevel::kWarning);
+    return;
+  }
+  log.Header(kVersionString, ctx.options.dryRun ? ", dry run" : "");
+  ctx.dos.SetConsoleCopy([&log](std::string_view text, char level) { log.Text(text, level); });
+}
+
+// "4 areas", "1 area", "no area".
+std::string Counted(std::size_t count, std::string_view noun) {
+  if (count == 0) return "no " + std::string(noun);
+  return std::to_string(count) + " " + std::string(noun) + (count == 1 ? "" : "s");
+}
+
+// The last line of a run's part of the log: what it changed (or would change) and its status.
+void LogSummary(RunContext& ctx, RunLog& log, int status) {
+  const bool dry = ctx.options.dryRun;
+  const bool replaced = !ctx.backupKept.empty();
+  std::string line = dry ? "Dry run summary: " : "Summary: ";
+  line += Counted(replaced ? ctx.droppedAreaTable.count() : 0, "area") +
+          (dry ? " would be dropped; " : " dropped; ");
+  if (ctx.messagesNamed.empty()) {
+    line += dry ? "no message would be written; " : "no message written; ";
+  } else {
+    line += dry ? "would write " : "wrote ";
+    for (std::size_t i = 0; i < ctx.messagesNamed.size(); ++i) {
+      line += (i == 0 ? "" : ", ") + ShownName(ctx.dos, ctx.messagesNamed[i]);
+    }
+    line += "; ";
+  }
+  if (replaced) {
+    line += std::string(dry ? "would keep" : "kept") + " the old areas file as " +
+            ShownName(ctx.dos, ctx.backupKept) + "; ";
+  } else {
+    line += dry ? "would leave the areas file as it is; " : "left the areas file as it was; ";
+  }
+  line += "exit status " + std::to_string(status);
+  const bool changed = !dry && (replaced || !ctx.messagesNamed.empty());
+  const ConsoleLevel level = status != kExitSuccess ? ConsoleLevel::kFault
+                             : changed              ? ConsoleLevel::kChange
+                                                    : ConsoleLevel::kInfo;
+  log.Text(EscapeControlBytes(line), static_cast<char>(level));
 }
 
 }  // namespace
 
-void ReportRunError(RunContext& ctx, int faultNumber) {
-  std::string numberText = (faultNumber < 0 ? "" : " ") + std::to_string(faultNumber);
-  ConsoleWrite(ctx.dos, "Error " + numberText + " Encountered.\r\nPlease Report");
+void ReportRunError(RunContext& ctx, const RunFault& fault) {
+  std::string numberText = (fault.number < 0 ? "" : " ") + std::to_string(fault.number);
+  ConsoleWrite(ctx.dos, "Error " + numberText + " Encountered.\r\nPlease Report",
+               ConsoleLevel::kFault);
+  // The report ends without a line end; the explanation on the other stream starts a line.
+  ConsoleExplain(ctx.dos, ExplainFault(fault));
 }
 
 int EndRun(RunContext& ctx, int exitStatus) {
@@ -70,18 +149,39 @@ int EndRun(RunContext& ctx, int exitStatus) {
 
 int Run(DosMachine& dos, RunOptions options) {
   RunContext ctx(dos, options);
+  RunLog log(options.logHost != nullptr ? *options.logHost : dos.host());
+  OpenLog(ctx, log);
   StartRun(ctx);
+  int status = kExitSuccess;
   try {
-    if (!RunPhases(ctx)) {
-      AbandonRun(ctx);
-      return EndRun(ctx, kExitFailure);
-    }
+    if (!RunPhases(ctx)) status = kExitFailure;
   } catch (const RunFault& fault) {
-    ReportRunError(ctx, fault.number);
-    AbandonRun(ctx);
-    return EndRun(ctx, kExitFailure);
+    status = FailRun(ctx, fault);
+  } catch (const std::bad_alloc&) {
+    status = FailRun(ctx, RunFault(kFaultOutOfMemory));
+  } catch (const std::length_error&) {
+    status = FailRun(ctx, RunFault(kFaultOutOfMemory));  // a text longer than memory can hold
+  } catch (const std::exception&) {
+    // No other exception is expected of the program; it is still reported, never left to end
+    // the process with the node half done.
+    status = FailRun(ctx, RunFault(kFaultBadArgument));
   }
-  return EndRun(ctx, ctx.runFailed ? kExitFailure : kExitSuccess);
+  if (status == kExitFailure) {
+    AbandonRun(ctx);
+    if (ctx.options.dryRun) {
+      // A run would take back what it meant to write.
+      ctx.messagesNamed.clear();
+      ctx.backupKept.clear();
+    }
+  } else if (ctx.runFailed) {
+    status = kExitFailure;
+  }
+  status = EndRun(ctx, status);
+  if (log.isOpen()) {
+    dos.SetConsoleCopy({});
+    LogSummary(ctx, log, status);
+  }
+  return status;
 }
 
 }  // namespace vantrim

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "run/run_context.h"
+#include "util/fault.h"
 
 namespace vantrim {
 
@@ -18,8 +19,9 @@ inline constexpr char kDryRunNotice[] = "Dry run: nothing is changed\r\n";
 // One whole run over the host; gives the exit status.
 int Run(DosMachine& dos, RunOptions options = {});
 
-// Writes "Error  N Encountered." CR LF "Please Report".
-void ReportRunError(RunContext& ctx, int faultNumber);
+// Writes "Error  N Encountered." CR LF "Please Report", and on standard error the line that
+// explains the fault.
+void ReportRunError(RunContext& ctx, const RunFault& fault);
 
 // Closes every file still open, with what was written to it; gives the exit status.
 int EndRun(RunContext& ctx, int exitStatus);

@@ -16,12 +16,15 @@ bool TakeRunLock(RunContext& ctx) {
   if (locked == kDosOk) return true;
   ctx.dos.CloseFile(handle);
   if (locked == kDosLockViolation) {
-    ConsoleWrite(ctx.dos, kRunLockTakenNotice);
+    ConsoleWrite(ctx.dos, kRunLockTakenNotice, ConsoleLevel::kFault);
+    ConsoleExplain(ctx.dos, std::string("vantrim: another process holds the lock on ") +
+                                kControlFileName + ": let that run finish, then run again");
     return false;
   }
-  ConsoleWrite(ctx.dos, std::string("Could not lock ") + kControlFileName + " (error " +
-                            std::to_string(locked) +
-                            "): nothing stops a second run in this directory\r\n");
+  ConsoleWrite(ctx.dos,
+               std::string("Could not lock ") + kControlFileName + " (error " +
+                   std::to_string(locked) + "): nothing stops a second run in this directory\r\n",
+               ConsoleLevel::kWarning);
   return true;
 }
 

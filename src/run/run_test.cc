@@ -1,15 +1,22 @@
 // Whole runs in process over a test host, for what only injected failures can show: the areas
-// file goes in only together with all of its netmail, and only once that netmail is on the disk.
+// file goes in only together with all of its netmail, and only once that netmail is on the disk;
+// no area directory goes before it; a change made to the areas file meanwhile is never lost;
+// a run stopped during its cleanup leaves it to the next run.
 #include "run/run.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <set>
+#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dos/dos_machine.h"
+#include "dos/host_wrapper.h"
 #include "testing/host_fixtures.h"
 #include "testing/scratch_directory.h"
 #include "testing/test_host.h"
@@ -24,6 +31,34 @@ using testing::TestHost;
 
 const std::string kBanner = "Vantrim v0.02, passthrough area cleanup for FidoNet nodes\r\n\r\n";
 const std::string kAreas = "#PASS\\A A 250/5\r\n#PASS\\B B 250/7\r\nLOCAL\r\n";
+
+// A host that calls `hook` once, at the first Open or Link whose path holds `pathPart`, or at the
+// first delete in an open directory (`pathPart` "*"), before it forwards the call.
+class HookedHost final : public HostWrapper {
+ public:
+  HookedHost(Host& target, std::string pathPart, std::function<void()> hook)
+      : HostWrapper(target), pathPart_(std::move(pathPart)), hook_(std::move(hook)) {}
+
+  DosError Open(const std::string& path, HostOpenMode mode, HostHandle& handle) override {
+    Maybe(path);
+    return HostWrapper::Open(path, mode, handle);
+  }
+  DosError Link(const std::string& from, const std::string& to) override {
+    Maybe(to);
+    return HostWrapper::Link(from, to);
+  }
+  DosError UnlinkInDirectory(HostHandle directory, const std::string& name) override {
+    Maybe("*");
+    return HostWrapper::UnlinkInDirectory(directory, name);
+  }
+
+ private:
+  void Maybe(const std::string& path) {
+    if (hook_ && path.find(pathPart_) != std::string::npos) std::exchange(hook_, nullptr)();
+  }
+  std::string pathPart_;
+  std::function<void()> hook_;
+};
 
 // A node that drops two areas; it is the working directory while the test runs.
 class WholeRunInProcessTest : public ::testing::Test {
@@ -40,15 +75,27 @@ class WholeRunInProcessTest : public ::testing::Test {
   }
   ~WholeRunInProcessTest() override { std::filesystem::current_path(previous_); }
 
-  int RunNode() {
-    DosMachine dos(host_);
+  int RunNode() { return RunOn(host_); }
+  int RunOn(Host& host) {
+    DosMachine dos(host);
     return vantrim::Run(dos);
+  }
+  std::vector<std::string> UntouchedTree() const {
+    return {"AREAFIX.CTL", "AREAS.BBS",    "MAIL/",   "PASS/",
+            "PASS/A/",     "PASS/A/1.PKT", "PASS/B/", "PASS/B/1.PKT"};
   }
 
   ScratchDirectory node_;
   std::filesystem::path previous_;
   TestHost host_;
 };
+
+// How the program's own lines show the separator of a DOS name on this host.
+#ifdef _WIN32
+constexpr char kShownSeparator[] = "\\";
+#else
+constexpr char kShownSeparator[] = "/";
+#endif
 
 TEST_F(WholeRunInProcessTest, AreasFileStaysWhenAMessageCannotBeWritten) {
   // The disk fills up in the middle of the second request.
@@ -57,13 +104,13 @@ TEST_F(WholeRunInProcessTest, AreasFileStaysWhenAMessageCannotBeWritten) {
   EXPECT_EQ(host_.console(),
             kBanner +
                 "Deleting A from 250/5\r\nDeleting B from 250/7\r\n"
-                "Could not write message MAIL\\" +
-                MessageName(3) + " (disk full)\r\n" +
+                "Could not write message MAIL" +
+                kShownSeparator + MessageName(3) + " (disk full)\r\n" +
                 "Not changing areas file AREAS.BBS: its netmail is incomplete\r\n");
   EXPECT_EQ(node_.ReadFile("AREAS.BBS"), kAreas);
-  // The directories are gone; the messages that were written are taken back, so that the next
-  // run's netmail is not sent twice.
-  EXPECT_EQ(node_.Tree(), (std::vector<std::string>{"AREAFIX.CTL", "AREAS.BBS", "MAIL/", "PASS/"}));
+  // The directories stand with their files; the messages that were written are taken back, so
+  // that the next run's netmail is not sent twice.
+  EXPECT_EQ(node_.Tree(), UntouchedTree());
 
   // The next run, with room on the disk, drops the same areas and writes their netmail again.
   host_.ClearFailures();
@@ -81,10 +128,10 @@ TEST_F(WholeRunInProcessTest, EverythingIsOnTheDiskBeforeTheAreasFileIsReplaced)
   ASSERT_EQ(host_.replaces().size(), 1u);
   const testing::ReplaceRecord& replace = host_.replaces().front();
   EXPECT_EQ(replace.to, "AREAS.BBS");
-  // The new areas file and both messages were committed, and the names of the messages and
-  // of the backup were synced; only the area directories that went are still in the air.
+  // The new areas file, the messages and the list of directories to clean were committed and
+  // their names synced, and the area directories were still untouched.
   EXPECT_EQ(replace.unsyncedFiles, std::set<std::string>{});
-  EXPECT_EQ(replace.unsyncedDirectories, (std::set<std::string>{"PASS", "PASS/A", "PASS/B"}));
+  EXPECT_EQ(replace.unsyncedDirectories, std::set<std::string>{});
   EXPECT_EQ(node_.Tree(),
             (std::vector<std::string>{"AREAFIX.CTL", "AREAS.BAK", "AREAS.BBS", "MAIL/",
                                       "MAIL/" + MessageName(1), "MAIL/" + MessageName(2),
@@ -122,6 +169,48 @@ TEST_F(WholeRunInProcessTest, AFailedCommitSaysWhatHappenedAndLeavesANodeTheNext
     EXPECT_EQ(node_.ReadFile("AREAS.BAK"), kAreas);
     EXPECT_TRUE(node_.Exists("MAIL/" + MessageName(3)) && !node_.Exists("MAIL/" + MessageName(4)));
   }
+}
+
+// The tosser's AreaFix appends an area while the run works: the run replaces nothing, and the
+// appended line stays where the AreaFix put it.
+TEST_F(WholeRunInProcessTest, AnAreasFileChangedMeanwhileIsNeverReplaced) {
+  const std::string appended = "#PASS\\NEW NEW 250/9 250/5\r\n";
+  for (const char* moment : {"MAIL/", "AREAS.BAK"}) {  // a message written, the backup made
+    SCOPED_TRACE(moment);
+    node_.WriteFile("AREAS.BBS", kAreas);
+    HookedHost host(host_, moment, [this, &appended] {
+      std::ofstream(node_.At("AREAS.BBS"), std::ios::binary | std::ios::app) << appended;
+    });
+    EXPECT_EQ(RunOn(host), kExitFailure);
+    EXPECT_TRUE(host_.console().ends_with(
+        "Areas file AREAS.BBS changed while Vantrim worked; nothing changed, run again\r\n"))
+        << host_.console();
+    EXPECT_EQ(node_.ReadFile("AREAS.BBS"), kAreas + appended);
+    EXPECT_EQ(node_.Tree(), UntouchedTree());
+  }
+}
+
+// Stopped after the new areas file went in, before its directories went: the next run
+// finishes the cleanup, checking each directory against the areas file as it stands by then.
+TEST_F(WholeRunInProcessTest, ACleanupLeftByAStoppedRunIsFinishedByTheNext) {
+  HookedHost stopping(host_, "*", [] { throw std::runtime_error("stopped"); });
+  EXPECT_EQ(RunOn(stopping), kExitFailure);
+  EXPECT_TRUE(host_.console().ends_with("Error  5 Encountered.\r\nPlease Report"))
+      << host_.console();
+  EXPECT_EQ(node_.ReadFile("AREAS.BBS"), "LOCAL\r\n");
+  EXPECT_TRUE(node_.Exists("PASS/A/1.PKT"));
+  EXPECT_TRUE(node_.Exists("VANTRIM.DIR"));
+  // Meanwhile the sysop made a local area of B's directory.
+  node_.WriteFile("AREAS.BBS", "LOCAL\r\nPASS\\B LOCALB\r\n");
+
+  TestHost host;
+  EXPECT_EQ(RunOn(host), kExitFailure);
+  EXPECT_EQ(host.console(), kBanner + "Not removing directory PASS" + kShownSeparator +
+                                "B: the areas file still uses it for PASS\\B\r\n");
+  EXPECT_EQ(node_.Tree(), (std::vector<std::string>{
+                              "AREAFIX.CTL", "AREAS.BAK", "AREAS.BBS", "MAIL/",
+                              "MAIL/" + MessageName(1), "MAIL/" + MessageName(2),
+                              "MAIL/" + MessageName(3), "PASS/", "PASS/B/", "PASS/B/1.PKT"}));
 }
 
 TEST_F(WholeRunInProcessTest, AFileSystemThatCannotLockIsAWarningAndTheRunGoesOn) {

@@ -5,9 +5,12 @@
 // z only); ADDRESS, NETMAIL, AREASFILE, SYSOP, PASSWORD and FORWARD_QUE are known, any other is
 // passed over, and a later line replaces what an earlier one set. Reading stops early once
 // every setting is there and a keyword line other than PASSWORD has followed the passwords.
+// A UTF-8 byte-order mark at the start is skipped. ADDRESS takes the first word of its value.
 #pragma once
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "settings/settings_context.h"
 
@@ -15,13 +18,28 @@ namespace vantrim {
 
 inline constexpr char kControlFileName[] = "AREAFIX.CTL";
 
-// Fills ctx.settings and ctx.passwordTable. False after the missing-file notice: the run ends.
+// A line that a sysop most likely got wrong, told on the console. `failsRun` where the run
+// cannot do what the file asks for (a password left unread); a line that only looks like a
+// mistake may be a keyword of the tosser's own, and leaves the exit status as it is.
+struct ControlFileWarning {
+  std::string text;
+  bool failsRun = false;
+};
+
+// Fills ctx.settings and ctx.passwordTable and tells the warnings of the file. False after the
+// missing-file notice (also for a device or a pipe of that name): the run ends.
 bool ReadControlFile(SettingsContext& ctx);
 
 // Takes the lines of a control file's bytes into `settings` and `passwordTable`. Faults 5 for
 // an address without "/" or a PASSWORD line without a password, 6 for a number out of range,
-// 9 at a 256th password.
+// 9 at a 256th password. The lines that look like mistakes go to `warnings` where given:
+// - a line that would set a keyword but for a TAB between keyword and value, a colon after
+//   the keyword, or a misspelt keyword (at most two letters added, dropped or changed; one
+//   for SYSOP);
+// - an ADDRESS of more than one word;
+// - a PASSWORD line that the early stop leaves unread.
 void ReadControlLines(std::string_view content, ControlSettings& settings,
-                      PasswordTable& passwordTable);
+                      PasswordTable& passwordTable,
+                      std::vector<ControlFileWarning>* warnings = nullptr);
 
 }  // namespace vantrim

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "run/run.h"
 #include "testing/scratch_directory.h"
@@ -115,7 +116,8 @@ TEST_F(ControlFileTest, KeywordAndValueRules) {
       {"zone skipped", "ADDRESS 1:250/5\r\n", "address=250/5"},
       {"zone and point", "ADDRESS 2:250/5.5\r\n", "address=250/5"},
       {"domain", "ADDRESS 2:250/5@fidonet\r\n", "address=250/5"},
-      {"blanks inside the node", "ADDRESS 250/5 7\r\n", "address=250/57"},
+      {"only the first word", "ADDRESS 250/5 7\r\n", "address=250/5"},
+      {"byte-order mark", "\xEF\xBB\xBFSYSOP Sam\r\n", "sysop=[Sam]"},
       {"empty net", "address /5\r\n", "address=0/5"},
       // PASSWORD
       {"password and remark", "PASSWORD 250/5 SECRET uplink\r\n", "passwords=[250/5 SECRET]"},
@@ -185,6 +187,58 @@ TEST_F(ControlFileTest, StopsOnceEverythingIsSetAndThePasswordsAreBehind) {
   for (const ReadCase& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(ReadAs(c.content), c.settings);
+  }
+}
+
+// Lines that set nothing, or less than the sysop meant, are told with their line number; the
+// settings are what the rules above give all the same.
+TEST(ControlFileWarningTest, TellsTheLinesThatLookLikeMistakes) {
+  const std::string all =
+      "ADDRESS 250/1\r\nNETMAIL N\r\nAREASFILE A\r\nSYSOP S\r\nFORWARD_QUE Q\r\n";
+  const struct {
+    const char* name;
+    std::string content;
+    std::vector<std::string> warnings;  // "!" in front: the warning fails the run
+  } cases[] = {
+      {"TAB between keyword and value",
+       "% note\r\nADDRESS\t2:250/1\r\n",
+       {"AREAFIX.CTL line 2 sets nothing: a TAB, not a space, follows ADDRESS"}},
+      {"colon after the keyword, any case",
+       "netmail: C:\\Mail\r\nSYSOP:Sam\r\n",
+       {"AREAFIX.CTL line 1 sets nothing: a colon follows NETMAIL (a space must)",
+        "AREAFIX.CTL line 2 sets nothing: a colon follows SYSOP (a space must)"}},
+      {"misspellings",
+       "FORWARD_QUEUE Q\r\nAdress 2:250/1\r\nPASWORD 250/5 P x\r\nAREAFILE A\r\nSYSOPS S\r\n",
+       {"AREAFIX.CTL line 1 sets nothing: is FORWARD_QUEUE meant to be FORWARD_QUE?",
+        "AREAFIX.CTL line 2 sets nothing: is Adress meant to be ADDRESS?",
+        "AREAFIX.CTL line 3 sets nothing: is PASWORD meant to be PASSWORD?",
+        "AREAFIX.CTL line 4 sets nothing: is AREAFILE meant to be AREASFILE?",
+        "AREAFIX.CTL line 5 sets nothing: is SYSOPS meant to be SYSOP?"}},
+      {"further off, or nothing to set: no warning",
+       "ADDRESSBOOK x\r\nSYSTEM x\r\nSYS x\r\nADRESS\r\nNETMAIL:\r\nECHOAREA x y\r\n",
+       {}},
+      {"ADDRESS of several words",
+       "ADDRESS 2:250/1 2:250/2\r\n",
+       {"AREAFIX.CTL line 1: ADDRESS holds more than one word; taking 2:250/1"}},
+      {"PASSWORD lines the early stop leaves unread",
+       all + "PASSWORD 250/5 P5 x\r\nSYSOP T\r\nPASSWORD 250/6 P6 x\r\n%PASSWORD 250/7 P7 x\r\n"
+             "  password 250/8 P8 x\r\n",
+       {"!AREAFIX.CTL line 8 is not read: reading stops once the settings are there and the "
+        "PASSWORD lines are behind; move it up to the other PASSWORD lines",
+        "!AREAFIX.CTL line 10 is not read: reading stops once the settings are there and the "
+        "PASSWORD lines are behind; move it up to the other PASSWORD lines"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ControlSettings settings;
+    PasswordTable passwords;
+    std::vector<ControlFileWarning> warnings;
+    ReadControlLines(c.content, settings, passwords, &warnings);
+    std::vector<std::string> shown;
+    for (const ControlFileWarning& warning : warnings) {
+      shown.push_back((warning.failsRun ? "!" : "") + warning.text);
+    }
+    EXPECT_EQ(shown, c.warnings);
   }
 }
 

@@ -13,6 +13,7 @@ struct ControlSettings {
   int16_t ownZone = 0;  // 0 when ADDRESS names no zone
   int16_t ownNet = 0;
   int16_t ownNode = 0;
+  bool addressTaken = false;  // an ADDRESS line was read: the address is the node's, not 0/0
   Text netmailDir;
   Text areasFile;
   Text sysopName;

@@ -1,5 +1,8 @@
 #include "settings/forward_queue.h"
 
+#include <string>
+
+#include "util/console.h"
 #include "util/fault.h"
 #include "util/text_file.h"
 
@@ -8,7 +11,7 @@ namespace {
 
 // What the record reader sees of a file: NUL bytes dropped, nothing from the first byte 26 on.
 Text RecordBytes(std::string_view content) {
-  content = content.substr(0, content.find('\x1a'));
+  content = WithoutByteOrderMark(content.substr(0, content.find('\x1a')));
   Text bytes;
   bytes.reserve(content.size());
   for (char c : content) {
@@ -93,10 +96,16 @@ class RecordSplitter {
   char lineEnd_;
 };
 
+// A TAB separates the words of a record as a space does.
+constexpr char kWordSeparators[] = " \t";
+
 // Drops the text's first word and the blanks after it: fault 5 when it is the only word.
 void DropFirstWord(Text& text) {
-  const std::size_t space = text.find(' ');
-  if (space == Text::npos) RaiseFault(kFaultBadArgument);
+  const std::size_t space = text.find_first_of(kWordSeparators);
+  if (space == Text::npos) {
+    RaiseFault(kFaultBadArgument, {.what = "the record ends before its area tag",
+                                   .remedy = "correct or remove that record"});
+  }
   text.erase(0, space);
   TrimBoth(text);
 }
@@ -112,22 +121,43 @@ std::vector<Text> SplitForwardQueueRecords(std::string_view content) {
 }
 
 void CollectForwardQueueTags(std::string_view content, ForwardQueueList& list) {
+  int recordNumber = 0;
   for (Text& record : SplitForwardQueueRecords(content)) {
+    ++recordNumber;
     TrimBoth(record);
     std::size_t digitPosition = 0;
     FirstOfClass(record, kClassDigit, digitPosition);
     if (digitPosition != 1) continue;
-    DropFirstWord(record);
-    DropFirstWord(record);
-    // The tag ends at the next space, or with the record when it is the last word.
-    list.Append(record.substr(0, record.find(' ')));
+    const std::string place =
+        "record " + std::to_string(recordNumber) + " \"" + EscapeControlBytes(record) + "\"";
+    WithFaultPlace(place, [&] {
+      DropFirstWord(record);
+      DropFirstWord(record);
+      // The tag ends at the next space or TAB, or with the record when it is the last word.
+      list.Append(record.substr(0, record.find_first_of(kWordSeparators)));
+    });
   }
 }
 
-void ReadForwardQueue(SettingsContext& ctx) {
+bool ReadForwardQueue(SettingsContext& ctx) {
   ctx.forwardQueueList.Clear();
-  const Text content = ReadTextFileBytes(ctx.dos, ctx.settings.forwardQueueFile);
-  CollectForwardQueueTags(content, ctx.forwardQueueList);
+  const Text& name = ctx.settings.forwardQueueFile;
+  // A device or a pipe holds no queue and might never end: the run cannot know what waits.
+  if (IsDeviceOrPipe(ctx.dos, name)) {
+    ConsoleWrite(
+        ctx.dos,
+        EscapeControlBytes("Could not read forward queue " + name + ": it is not a regular file") +
+            "\r\nExiting...",
+        ConsoleLevel::kFault);
+    ConsoleExplain(ctx.dos, "vantrim: the forward queue " + ShownName(ctx.dos, name) +
+                                " is a device or pipe: name the queue file itself in the "
+                                "FORWARD_QUE line of AREAFIX.CTL");
+    return false;
+  }
+  const Text content = ReadTextFileBytes(ctx.dos, name);
+  WithFaultPlace("forward queue " + ShownName(ctx.dos, name),
+                 [&] { CollectForwardQueueTags(content, ctx.forwardQueueList); });
+  return true;
 }
 
 }  // namespace vantrim

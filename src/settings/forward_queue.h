@@ -2,8 +2,9 @@
 // uplink. Such an area stays in the areas file even with a single link.
 //
 // The file is a list of comma-separated records, not of lines. A record that begins with a
-// digit names a waiting area by its third word ("1 2 TAG ..."); every other record is passed
-// over.
+// digit names a waiting area by its third word ("1 2 TAG ..."), words being separated by
+// spaces or TABs; every other record is passed over. A UTF-8 byte-order mark at the start of
+// the file is skipped.
 #pragma once
 
 #include <string_view>
@@ -13,10 +14,10 @@
 
 namespace vantrim {
 
-// Fills ctx.forwardQueueList from the file named by forwardQueueFile. Faults 53 for a missing
-// file, 76 for a missing directory, 70 or 75 for refused access, and those of
-// CollectForwardQueueTags.
-void ReadForwardQueue(SettingsContext& ctx);
+// Fills ctx.forwardQueueList from the file named by forwardQueueFile. False after a notice
+// when the name is a device or a pipe: the run ends. Faults 53 for a missing file, 76 for a
+// missing directory, 70 or 75 for refused access, and those of CollectForwardQueueTags.
+bool ReadForwardQueue(SettingsContext& ctx);
 
 // The records of a forward-queue file's bytes, in order:
 // - spaces in front of a record are skipped (TABs are not);
@@ -26,7 +27,8 @@ void ReadForwardQueue(SettingsContext& ctx);
 //   leading spaces, TABs and LFs and its trailing spaces;
 // - a line ends at CR, taking an LF right after it along; an LF elsewhere is dropped, and so
 //   is a CR right after it; a file with LF but no CR at all has its lines end at each LF;
-// - NUL bytes are dropped, and a byte 26 ends the file.
+// - NUL bytes are dropped, a byte 26 ends the file, and a byte-order mark at its start is
+//   skipped.
 std::vector<Text> SplitForwardQueueRecords(std::string_view content);
 
 // Appends to `list` the third word of every record of `content` that begins with a digit once

@@ -97,7 +97,12 @@ TEST(ForwardQueueTagTest, TakesTheThirdWordOfRecordsThatBeginWithADigit) {
       {"quoted over two lines", "\"1 2 \r\nQ X\"", {"Q"}},
       {"exactly three words", "1 2 LAST", {"LAST"}},
       {"several spaces between words", "1  2   TAG   X  ", {"TAG"}},
-      {"a TAB does not split words", "1 2 A\tB C", {"A\tB"}},
+      {"a TAB splits words as a space does", "1 2 A\tB C", {"A"}},
+      {"TABs between all words", "20261220\t2:250/12\tRETRO\twaiting", {"RETRO"}},
+      {"byte-order mark",
+       "\xEF\xBB\xBF"
+       "1 2 RETRO X\r\n",
+       {"RETRO"}},
       {"case kept, duplicates kept", "1 2 abc X,1 2 ABC X,1 2 abc X", {"abc", "ABC", "abc"}},
       {"first word only begins with a digit", "1a b c d", {"c"}},
       {"a point is not a digit", ".5 2 X Y", {}},
@@ -128,11 +133,8 @@ TEST(ForwardQueueTagTest, FaultsForShortRecordsAndAFullList) {
   std::string full;
   for (int i = 1; i <= 255; ++i) full += "1 2 T" + std::to_string(i) + " X\r\n";
   const Case cases[] = {
-      {"one word", "1 2 A X\r\n1\r\n", 5, 1},
-      {"two words", "1 2", 5, 0},
-      {"TAB between the first words", "1\t2 X", 5, 0},
-      {"TAB between the second words", "1 2\tX", 5, 0},
-      {"255 tags fit", full, 0, 255},
+      {"one word", "1 2 A X\r\n1\r\n", 5, 1},       {"two words", "1 2", 5, 0},
+      {"two words split by a TAB", "1\t2", 5, 0},   {"255 tags fit", full, 0, 255},
       {"a 256th tag", full + "1 2 LAST X", 9, 255},
   };
   for (const Case& c : cases) {

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <string>
 
+#include "util/console.h"
 #include "util/fault.h"
 #include "util/text.h"
 
@@ -136,13 +137,21 @@ int64_t ParseWholeNumber(std::string_view text) {
 
 int16_t ParseInteger(std::string_view text) {
   const int64_t value = ParseWholeNumber(text);
-  if (value < INT16_MIN || value > INT16_MAX) RaiseFault(kFaultOverflow);
+  if (value < INT16_MIN || value > INT16_MAX) {
+    RaiseFault(kFaultOverflow, {.what = "the number " + EscapeControlBytes(Trimmed(text)) +
+                                        " lies outside -32768..32767",
+                                .remedy = "correct the number"});
+  }
   return static_cast<int16_t>(value);
 }
 
 NodeAddress ParseNodeAddress(std::string_view text) {
   const std::size_t slash = text.find('/');
-  if (slash == std::string_view::npos) RaiseFault(kFaultBadArgument);
+  if (slash == std::string_view::npos) {
+    RaiseFault(kFaultBadArgument,
+               {.what = "the address " + EscapeControlBytes(Trimmed(text)) + " has no \"/\"",
+                .remedy = "write it as net/node (zone:net/node.point where there is more)"});
+  }
   std::string_view netText = text.substr(0, slash);
   const std::size_t zoneEnd = netText.rfind(':');
   if (zoneEnd != std::string_view::npos) netText.remove_prefix(zoneEnd + 1);

@@ -25,6 +25,7 @@ void TestHost::FailCall(HostCall call, std::string pathPart, DosError error) {
 DosError TestHost::InjectedFor(HostCall call, const std::string& path) const {
   for (const Failure& failure : failures_) {
     if (failure.call == call && path.find(failure.pathPart) != std::string::npos) {
+      lastInjected_ = failure.error;
       return failure.error;
     }
   }
@@ -214,10 +215,30 @@ DosError TestHost::SyncDirectory(const std::string& path) {
   return error;
 }
 
+DosError TestHost::CheckMayRemove(const std::string& path) {
+  if (DosError error = InjectedFor(HostCall::kCheckMayRemove, path); error != kDosOk) return error;
+  return target().CheckMayRemove(path);
+}
+
+DosError TestHost::CheckMayCreateIn(const std::string& directory) {
+  if (DosError error = InjectedFor(HostCall::kCheckMayCreateIn, directory); error != kDosOk) {
+    return error;
+  }
+  return target().CheckMayCreateIn(directory);
+}
+
 LocalDateTime TestHost::Now() { return now_ ? *now_ : target().Now(); }
 
 void TestHost::ConsoleOut(const uint8_t* bytes, std::size_t count) {
   console_.append(reinterpret_cast<const char*>(bytes), count);
+}
+
+std::string TestHost::FailureReason(DosError error) {
+  return error == lastInjected_ ? DosErrorText(error) : target().FailureReason(error);
+}
+
+void TestHost::ErrorOut(const uint8_t* bytes, std::size_t count) {
+  errors_.append(reinterpret_cast<const char*>(bytes), count);
 }
 
 }  // namespace vantrim::testing

@@ -31,6 +31,8 @@ enum class HostCall {
   kLink,
   kRemoveDirectory,
   kMakeDirectory,
+  kCheckMayRemove,  // a refusal that the real entry would not give
+  kCheckMayCreateIn,
 };
 
 // What was not yet on the disk when a Replace put `from` in the place of `to`.
@@ -49,6 +51,8 @@ class TestHost final : public HostWrapper {
   void SetNow(const LocalDateTime& moment) { now_ = moment; }
   // Everything written to the console so far.
   const std::string& console() const { return console_; }
+  // Everything written to standard error so far.
+  const std::string& errors() const { return errors_; }
 
   // `call` on a path that contains `pathPart` fails with `error` (every time).
   void FailCall(HostCall call, std::string pathPart, DosError error);
@@ -84,12 +88,17 @@ class TestHost final : public HostWrapper {
   DosError RemoveDirectory(const std::string& path) override;
   DosError MakeDirectory(const std::string& path) override;
   DosError SyncDirectory(const std::string& path) override;
+  DosError CheckMayRemove(const std::string& path) override;
+  DosError CheckMayCreateIn(const std::string& directory) override;
   // A delete in an open directory counts, and fails, as an Unlink of its whole path.
   DosError OpenDirectory(const std::string& path, HostHandle& handle) override;
   DosError UnlinkInDirectory(HostHandle directory, const std::string& name) override;
   DosError CloseDirectory(HostHandle directory) override;
   LocalDateTime Now() override;
   void ConsoleOut(const uint8_t* bytes, std::size_t count) override;
+  void ErrorOut(const uint8_t* bytes, std::size_t count) override;
+  // For an injected failure, the plain words for its code; else the host's own.
+  std::string FailureReason(DosError error) override;
 
  private:
   struct Failure {
@@ -108,7 +117,9 @@ class TestHost final : public HostWrapper {
 
   std::optional<LocalDateTime> now_;
   std::string console_;
+  std::string errors_;
   std::vector<Failure> failures_;
+  mutable DosError lastInjected_ = kDosOk;  // the code of the last failure injected
   std::optional<std::size_t> writeBudget_;
   std::unordered_map<HostHandle, std::string> openPaths_;
   std::unordered_map<HostHandle, std::string> openDirectories_;

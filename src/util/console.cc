@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "util/console.h"
 
 #include <string>
@@ -6,7 +7,9 @@
 
 namespace vantrim {
 
-void ConsoleWrite(DosMachine& dos, std::string_view text) { dos.ConsoleOutput(text); }
+void ConsoleWrite(DosMachine& dos, std::string_view text, ConsoleLevel level) {
+  dos.ConsoleOutput(text, static_cast<char>(level));
+}
 
 std::string EscapeControlBytes(std::string_view text) {
   static constexpr char kHexDigits[] = "0123456789ABCDEF";
@@ -25,8 +28,22 @@ std::string EscapeControlBytes(std::string_view text) {
   return escaped;
 }
 
-void ConsoleWarn(DosMachine& dos, std::string_view line) {
-  dos.ConsoleOutput(EscapeControlBytes(line) + "\r\n");
+void ConsoleWarn(DosMachine& dos, std::string_view line, ConsoleLevel level) {
+  dos.ConsoleOutput(EscapeControlBytes(line) + "\r\n", static_cast<char>(level));
+}
+
+std::string ShownName(DosMachine& dos, std::string_view name) {
+  std::string shown = dos.HostPath(name.substr(0, name.find('\0')));
+#ifdef _WIN32
+  for (char& c : shown) {
+    if (c == '/') c = '\\';
+  }
+#endif
+  return shown;
+}
+
+void ConsoleExplain(DosMachine& dos, std::string_view line, ConsoleLevel level) {
+  dos.ErrorOutput(EscapeControlBytes(line) + "\n", static_cast<char>(level));
 }
 
 }  // namespace vantrim

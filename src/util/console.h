@@ -1,4 +1,7 @@
-// Console output: every text the program shows goes through ConsoleWrite, unbuffered.
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Console output: every text the program shows goes through ConsoleWrite, unbuffered, and
+// explanations for the sysop through ConsoleExplain on standard error. Each text has a level,
+// which a log (SetConsoleCopy) marks it with.
 #pragma once
 
 #include <string>
@@ -8,16 +11,35 @@ namespace vantrim {
 
 class DosMachine;
 
+// What a line tells: the level character that a log shows in front of it.
+enum class ConsoleLevel : char {
+  kInfo = ' ',     // what the run sees or would do
+  kWarning = '?',  // something the sysop should look at; the run goes on
+  kChange = '+',   // a change made on disk
+  kFault = '!',    // the run could not do its job
+};
+
 // Writes the bytes to standard output at once, a byte 0xFF as a blank. Texts carry their own
 // CR LF; none is added.
-void ConsoleWrite(DosMachine& dos, std::string_view text);
+void ConsoleWrite(DosMachine& dos, std::string_view text, ConsoleLevel level = ConsoleLevel::kInfo);
 
 // The text with every byte below 32 and the byte 127 shown as "\xNN" (two upper-case hex
 // digits), so that bytes of the input that a warning echoes can neither split it over lines
 // nor reach the terminal as control sequences.
 std::string EscapeControlBytes(std::string_view text);
 
-// Writes one warning line, its control bytes escaped, with CR LF.
-void ConsoleWarn(DosMachine& dos, std::string_view line);
+// Writes one line of our own, its control bytes escaped, with CR LF.
+void ConsoleWarn(DosMachine& dos, std::string_view line,
+                 ConsoleLevel level = ConsoleLevel::kWarning);
+
+// A DOS name as this host shows it: the host path (the case found on disk, "/" between
+// directories on POSIX, "\" on Windows), so that a name in a message can be pasted into a
+// shell.
+std::string ShownName(DosMachine& dos, std::string_view name);
+
+// Writes one line to standard error, its control bytes escaped, with LF: what went wrong and
+// what to do, for the sysop, next to the console lines that stay as they always were.
+void ConsoleExplain(DosMachine& dos, std::string_view line,
+                    ConsoleLevel level = ConsoleLevel::kFault);
 
 }  // namespace vantrim

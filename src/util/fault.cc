@@ -1,6 +1,10 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "util/fault.h"
 
 #include <span>
+#include <string>
+
+#include "util/console.h"
 
 namespace vantrim {
 namespace {
@@ -64,13 +68,173 @@ std::span<const FaultOverride> OverridesFor(FileOperation operation) {
     case FileOperation::kOpenRead:
     case FileOperation::kCreate:
     case FileOperation::kReadWrite:
+    case FileOperation::kRead:
+    case FileOperation::kWrite:
     case FileOperation::kRename:
       break;
   }
   return {};
 }
 
+constexpr char kReportingPointer[] = "see \"Reporting a problem\" in the README";
+
+// What a fault means when its raise site said nothing more.
+std::string DefaultFaultText(int faultNumber) {
+  switch (faultNumber) {
+    case kFaultBadArgument:
+      return "a text holds no place for a part that must be there";
+    case kFaultOverflow:
+      return "a number lies outside -32768..32767";
+    case kFaultOutOfMemory:
+    case kFaultOutOfTextSpace:
+      return "out of memory";
+    case kFaultBadIndex:
+      return "a table is full";
+    case kFaultFileNotFound:
+      return "a file is missing";
+    case kFaultDeviceIo:
+      return "the disk reports an input or output error";
+    case kFaultFileExists:
+      return "a name is already taken";
+    case kFaultDiskFull:
+      return "the disk is full";
+    case kFaultPastEnd:
+      return "a file ends too soon";
+    case kFaultTooManyFiles:
+      return "too many files are open";
+    case kFaultPermissionDenied:
+      return "another program holds a file";
+    case kFaultDiskNotReady:
+      return "the disk is not ready";
+    case kFaultMediaError:
+      return "the disk reports a media error";
+    case kFaultRenameAcrossDisks:
+      return "a rename would move a file to another disk";
+    case kFaultAccessError:
+      return "access is denied";
+    case kFaultPathNotFound:
+      return "a directory is missing";
+    default:
+      return "the run could not go on";
+  }
+}
+
+// The usual advice for a fault number, where the raise site gave none.
+std::string DefaultRemedy(int faultNumber) {
+  switch (faultNumber) {
+    case kFaultOutOfMemory:
+    case kFaultOutOfTextSpace:
+      return "free memory, then run again";
+    case kFaultDeviceIo:
+    case kFaultMediaError:
+    case kFaultDiskNotReady:
+      return "check the disk (the system log may say more), then run again";
+    case kFaultDiskFull:
+      return "free space on the disk, then run again";
+    case kFaultTooManyFiles:
+      return "raise the limit of open files, then run again";
+    default:
+      return kReportingPointer;
+  }
+}
+
+std::string_view VerbFor(FileOperation operation) {
+  switch (operation) {
+    case FileOperation::kOpenRead:
+      return "open";
+    case FileOperation::kCreate:
+      return "create";
+    case FileOperation::kReadWrite:
+      return "read or write";
+    case FileOperation::kRead:
+      return "read";
+    case FileOperation::kWrite:
+      return "write";
+    case FileOperation::kDelete:
+      return "delete";
+    case FileOperation::kRename:
+      return "rename";
+    case FileOperation::kRemoveDirectory:
+      return "remove directory";
+  }
+  return "use";
+}
+
+// The directory that holds a shown name, as the remedy names it.
+std::string ShownDirectoryOf(std::string_view shown) {
+  const std::size_t separator = shown.find_last_of("/\\:");
+  if (separator == std::string_view::npos) return "the working directory";
+  return std::string(shown.substr(0, separator + 1));
+}
+
+// The usual advice for a fault of a file operation on `shown`.
+std::string FileRemedy(FileOperation operation, int faultNumber, std::string_view shown) {
+  const std::string directory = ShownDirectoryOf(shown);
+  switch (faultNumber) {
+    case kFaultFileNotFound:
+      if (operation != FileOperation::kOpenRead) return "";
+      return "check its name in AREAFIX.CTL, or create it";
+    case kFaultPathNotFound:
+      return "create the directory, or correct its name in AREAFIX.CTL";
+    case kFaultAccessError:
+      switch (operation) {
+        case FileOperation::kCreate:
+          return "run as the node's user, or give it write access to " + directory;
+        case FileOperation::kDelete:
+        case FileOperation::kRename:
+          return "run as the node's user, or give it write access to " + directory +
+                 "; clear a read-only mark";
+        case FileOperation::kRemoveDirectory:
+          return "empty the directory, or give the node's user write access to it";
+        default:
+          return "run as the node's user, or give it access to " + std::string(shown);
+      }
+    case kFaultPermissionDenied:
+      return "let the program that holds it (a tosser, a mailer) finish, then run again";
+    case kFaultFileExists:
+      return "move what stands under that name out of the way, then run again";
+    case kFaultDiskFull:
+      return "free space on that disk, then run again";
+    case kFaultRenameAcrossDisks:
+      return "keep the file and its new name on one file system";
+    default:
+      return "";
+  }
+}
+
 }  // namespace
+
+std::string ExplainFault(const RunFault& fault) {
+  const FaultExplanation& explanation = fault.explanation;
+  std::string line = "vantrim: error " + std::to_string(fault.number) + ": ";
+  if (!explanation.where.empty()) line += explanation.where + ": ";
+  line += explanation.what.empty() ? DefaultFaultText(fault.number) : explanation.what;
+  std::string remedy = explanation.remedy;
+  if (remedy.empty()) remedy = DefaultRemedy(fault.number);
+  return line + ": " + remedy;
+}
+
+void RaiseTableFull(int capacity) {
+  const std::string entries = std::to_string(capacity);
+  RaiseFault(kFaultBadIndex, {.what = "a table of " + entries + " entries is full",
+                              .remedy = "keep to " + entries + " such lines"});
+}
+
+FaultExplanation ExplainFileFailure(DosMachine& dos, FileOperation operation, int faultNumber,
+                                    DosError error, std::string_view name, std::string_view other) {
+  const std::string shown = ShownName(dos, name);
+  std::string what = "cannot " + std::string(VerbFor(operation)) + " " + shown;
+  if (!other.empty()) what += " to " + ShownName(dos, other);
+  what += " (" + dos.FailureReason(error) + ")";
+  return FaultExplanation{"", what, FileRemedy(operation, faultNumber, shown)};
+}
+
+void RaiseIfFailed(DosMachine& dos, FileOperation operation, DosError error, std::string_view name,
+                   std::string_view other) {
+  if (error == kDosOk) return;
+  const int fault = FaultForDosError(operation, error);
+  RaiseFault(fault, ExplainFileFailure(dos, operation, fault, error, name, other));
+}
 
 int FaultForDosError(FileOperation operation, DosError error) {
   for (const FaultOverride& entry : OverridesFor(operation)) {

@@ -6,22 +6,32 @@
 
 namespace vantrim {
 
-int TryDeleteByPattern(DosMachine& dos, std::string_view pattern) {
+namespace {
+
+// The DOS error of a delete by pattern: kDosFileNotFound when nothing matches.
+DosError DeleteMatches(DosMachine& dos, std::string_view pattern) {
   // A block of its own, so that this search never disturbs another one in progress.
   FindBlock block;
   DosError error = dos.FindFirst(pattern, 0, block);
-  if (error == kDosNoMoreFiles) return kFaultFileNotFound;
-  if (error != kDosOk) return FaultForDosError(FileOperation::kDelete, error);
+  if (error == kDosNoMoreFiles) return kDosFileNotFound;
+  if (error != kDosOk) return error;
   while (error == kDosOk) {
     const DosError deleted = dos.DeleteFoundFile(block);
-    if (deleted != kDosOk) return FaultForDosError(FileOperation::kDelete, deleted);
+    if (deleted != kDosOk) return deleted;
     error = dos.FindNext(block);
   }
-  return 0;
+  return kDosOk;
+}
+
+}  // namespace
+
+int TryDeleteByPattern(DosMachine& dos, std::string_view pattern) {
+  const DosError error = DeleteMatches(dos, pattern);
+  return error == kDosOk ? 0 : FaultForDosError(FileOperation::kDelete, error);
 }
 
 void DeleteByPattern(DosMachine& dos, std::string_view pattern) {
-  if (const int fault = TryDeleteByPattern(dos, pattern); fault != 0) RaiseFault(fault);
+  RaiseIfFailed(dos, FileOperation::kDelete, DeleteMatches(dos, pattern), pattern);
 }
 
 int TryRenameFile(DosMachine& dos, std::string_view from, std::string_view to) {
@@ -30,7 +40,7 @@ int TryRenameFile(DosMachine& dos, std::string_view from, std::string_view to) {
 }
 
 void RenameFile(DosMachine& dos, std::string_view from, std::string_view to) {
-  if (const int fault = TryRenameFile(dos, from, to); fault != 0) RaiseFault(fault);
+  RaiseIfFailed(dos, FileOperation::kRename, dos.RenameFile(from, to), from, to);
 }
 
 int TryRemoveDirectory(DosMachine& dos, std::string_view name) {
@@ -39,12 +49,12 @@ int TryRemoveDirectory(DosMachine& dos, std::string_view name) {
 }
 
 void RemoveDirectory(DosMachine& dos, std::string_view name) {
-  if (const int fault = TryRemoveDirectory(dos, name); fault != 0) RaiseFault(fault);
+  RaiseIfFailed(dos, FileOperation::kRemoveDirectory, dos.RemoveDirectory(name), name);
 }
 
 void CopyFile(DosMachine& dos, std::string_view from, std::string_view to) {
   int16_t source = 0;
-  RaiseIfFailed(FileOperation::kOpenRead, dos.OpenFile(from, 0, source));
+  RaiseIfFailed(dos, FileOperation::kOpenRead, dos.OpenFile(from, 0, source), from);
   std::string bytes;
   uint8_t buffer[16384];
   std::size_t done = 0;
@@ -53,14 +63,14 @@ void CopyFile(DosMachine& dos, std::string_view from, std::string_view to) {
     bytes.append(reinterpret_cast<const char*>(buffer), done);
   }
   dos.CloseFile(source);
-  RaiseIfFailed(FileOperation::kReadWrite, error);
+  RaiseIfFailed(dos, FileOperation::kRead, error, from);
   int16_t target = 0;
-  RaiseIfFailed(FileOperation::kCreate, dos.CreateNewFile(to, 0, target));
+  RaiseIfFailed(dos, FileOperation::kCreate, dos.CreateNewFile(to, 0, target), to);
   error = dos.WriteFile(target, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), done);
   if (error == kDosOk && done != bytes.size()) error = kDosDiskFull;
   if (error == kDosOk) error = dos.CommitFile(target);
   dos.CloseFile(target);
-  RaiseIfFailed(FileOperation::kReadWrite, error);
+  RaiseIfFailed(dos, FileOperation::kWrite, error, to);
 }
 
 }  // namespace vantrim

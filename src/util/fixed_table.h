@@ -20,11 +20,11 @@ class FixedTable {
 
   // Fault 9 for a position beyond the capacity (or below 0).
   Entry& at(int position) {
-    if (position < 0 || position > Capacity) RaiseFault(kFaultBadIndex);
+    if (position < 0 || position > Capacity) RaiseTableFull(Capacity);
     return slots_[position];
   }
   const Entry& at(int position) const {
-    if (position < 0 || position > Capacity) RaiseFault(kFaultBadIndex);
+    if (position < 0 || position > Capacity) RaiseTableFull(Capacity);
     return slots_[position];
   }
 

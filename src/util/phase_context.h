@@ -11,6 +11,10 @@ namespace vantrim {
 
 struct RunOptions {
   bool dryRun = false;  // plan and report, change nothing on disk
+  // The host path of a log file to append the run's lines to; "" for none. It is written on
+  // `logHost` (the DOS machine's host when null): a dry run gives the host under its refusals.
+  std::string logFile = {};
+  Host* logHost = nullptr;
 };
 
 struct PhaseContext {

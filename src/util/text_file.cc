@@ -15,7 +15,7 @@ constexpr char kEndOfFile = '\x1a';
 
 Text ReadTextFileBytes(DosMachine& dos, std::string_view name) {
   int16_t handle = 0;
-  RaiseIfFailed(FileOperation::kOpenRead, dos.OpenFile(name, kOpenForReading, handle));
+  RaiseIfFailed(dos, FileOperation::kOpenRead, dos.OpenFile(name, kOpenForReading, handle), name);
   Text content;
   std::array<uint8_t, 65536> buffer;
   for (;;) {
@@ -23,7 +23,7 @@ Text ReadTextFileBytes(DosMachine& dos, std::string_view name) {
     const DosError error = dos.ReadFile(handle, buffer.data(), buffer.size(), done);
     if (error != kDosOk) {
       (void)dos.CloseFile(handle);
-      RaiseFault(FaultForDosError(FileOperation::kReadWrite, error));
+      RaiseIfFailed(dos, FileOperation::kRead, error, name);
     }
     if (done == 0) break;
     content.append(reinterpret_cast<const char*>(buffer.data()), done);
@@ -33,6 +33,18 @@ Text ReadTextFileBytes(DosMachine& dos, std::string_view name) {
   const std::size_t end = content.find(kEndOfFile);
   if (end != Text::npos) content.resize(end);
   return content;
+}
+
+std::string_view WithoutByteOrderMark(std::string_view content) {
+  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+  if (content.starts_with(kByteOrderMark)) content.remove_prefix(kByteOrderMark.size());
+  return content;
+}
+
+bool IsDeviceOrPipe(DosMachine& dos, std::string_view name) {
+  uint8_t attribute = 0;
+  return dos.GetAttributes(dos.ResolveLinks(name), attribute) == kDosOk &&
+         (attribute & kAttrSystem) != 0;
 }
 
 void LineSplitter::Append(std::string_view bytes, std::size_t position, std::size_t end,
@@ -119,8 +131,9 @@ Text LineReader::NextLine() {
 }
 
 LineFileReader::LineFileReader(DosMachine& dos, std::string_view name, std::size_t blockSize)
-    : dos_(dos) {
-  RaiseIfFailed(FileOperation::kOpenRead, dos_.OpenFile(name, kOpenForReading, handle_));
+    : dos_(dos), name_(name) {
+  RaiseIfFailed(dos_, FileOperation::kOpenRead, dos_.OpenFile(name, kOpenForReading, handle_),
+                name_);
   block_.resize(std::max<std::size_t>(blockSize, 1));
   LearnLineEnd();
   splitter_ = LineSplitter(lineEnd_);
@@ -133,7 +146,8 @@ LineFileReader::~LineFileReader() {
 void LineFileReader::Fail(DosError error) {
   (void)dos_.CloseFile(handle_);
   handle_ = 0;
-  RaiseFault(FaultForDosError(FileOperation::kReadWrite, error));
+  RaiseIfFailed(dos_, FileOperation::kRead, error, name_);
+  RaiseFault(kFaultDeviceIo);
 }
 
 bool LineFileReader::ReadBlock() {
@@ -212,10 +226,10 @@ bool LineFileReader::NextLine(std::string_view& line) {
 
 LineWriter::LineWriter(DosMachine& dos, std::string_view name, LineEnd lineEnd,
                        FileCreation creation)
-    : dos_(dos), lineEnd_(lineEnd) {
+    : dos_(dos), name_(name), lineEnd_(lineEnd) {
   const DosError error = creation == FileCreation::kNew ? dos_.CreateNewFile(name, 0, handle_)
                                                         : dos_.CreateFile(name, 0, handle_);
-  RaiseIfFailed(FileOperation::kCreate, error);
+  RaiseIfFailed(dos_, FileOperation::kCreate, error, name_);
   buffer_.reserve(kBlockSize);
 }
 
@@ -225,33 +239,33 @@ LineWriter::~LineWriter() {
   (void)dos_.CloseFile(handle_);
 }
 
-int LineWriter::Flush() {
-  if (buffer_.empty()) return 0;
+DosError LineWriter::Flush() {
+  if (buffer_.empty()) return kDosOk;
   std::size_t done = 0;
   const DosError error = dos_.WriteFile(handle_, reinterpret_cast<const uint8_t*>(buffer_.data()),
                                         buffer_.size(), done);
   const bool whole = done == buffer_.size();
   buffer_.clear();
-  if (error != kDosOk) return FaultForDosError(FileOperation::kReadWrite, error);
-  return whole ? 0 : kFaultDiskFull;
+  if (error != kDosOk) return error;
+  return whole ? kDosOk : kDosDiskFull;
 }
 
 void LineWriter::WriteLine(std::string_view line) {
   buffer_.append(line);
   buffer_ += lineEnd_ == LineEnd::kLf ? "\n" : "\r\n";
   if (buffer_.size() < kBlockSize) return;
-  if (const int fault = Flush(); fault != 0) RaiseFault(fault);
+  RaiseIfFailed(dos_, FileOperation::kWrite, Flush(), name_);
 }
 
 void LineWriter::Close() {
   if (handle_ == 0) return;
   const int16_t handle = handle_;
-  const int fault = Flush();
+  const DosError flushed = Flush();
   handle_ = 0;
-  const DosError commit = fault == 0 ? dos_.CommitFile(handle) : kDosOk;
+  const DosError commit = flushed == kDosOk ? dos_.CommitFile(handle) : kDosOk;
   const DosError close = dos_.CloseFile(handle);
-  if (fault != 0) RaiseFault(fault);
-  RaiseIfFailed(FileOperation::kReadWrite, commit != kDosOk ? commit : close);
+  RaiseIfFailed(dos_, FileOperation::kWrite, flushed, name_);
+  RaiseIfFailed(dos_, FileOperation::kWrite, commit != kDosOk ? commit : close, name_);
 }
 
 }  // namespace vantrim

@@ -21,6 +21,13 @@ namespace vantrim {
 // read.
 Text ReadTextFileBytes(DosMachine& dos, std::string_view name);
 
+// The bytes without the UTF-8 byte-order mark that an editor may put at the start of a file.
+std::string_view WithoutByteOrderMark(std::string_view content);
+
+// Whether `name`, after its links are followed, is a device, a pipe or a socket: it opens, but
+// holds no file to read to an end or to replace.
+bool IsDeviceOrPipe(DosMachine& dos, std::string_view name);
+
 enum class LineEnd { kCrLf, kLf };
 
 // How LineWriter makes its file: kReplace empties a file of that name, kNew refuses one
@@ -101,6 +108,7 @@ class LineFileReader {
   void Fail(DosError error);
 
   DosMachine& dos_;
+  Text name_;
   int16_t handle_ = 0;
   std::vector<char> block_;
   std::size_t size_ = 0;      // bytes of the block that belong to the file (up to byte 26)
@@ -132,10 +140,12 @@ class LineWriter {
   static constexpr std::size_t kBlockSize = 256 * 1024;
 
  private:
-  // Writes the buffer out and empties it; the fault number of a failed or short write, or 0.
-  int Flush();
+  // Writes the buffer out and empties it; the error of a failed write, kDosDiskFull for a
+  // short one.
+  DosError Flush();
 
   DosMachine& dos_;
+  Text name_;
   int16_t handle_ = 0;
   LineEnd lineEnd_;
   Text buffer_;

@@ -1,0 +1,32 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// The list of the directories a run cleans: written and synced beside the new areas file just
+// before that file is put in place, and removed once every listed directory is done. A run
+// stopped in between leaves it, and the next run finishes the cleanup before it plans.
+#pragma once
+
+#include <string_view>
+
+#include "util/text.h"
+
+namespace vantrim {
+
+struct AreasContext;
+
+// The DOS name of the list beside `areasTarget`, the file the areas path leads to.
+Text CleanupListName(std::string_view areasTarget);
+
+// Writes the context's planned cleanups to the list, with the identity of the new areas file
+// (still under its temporary name), and brings list and name onto the disk. Nothing is
+// written when no directory is planned. Faults as writing does.
+void WriteCleanupList(AreasContext& ctx);
+
+// Removes the list of this run, if it wrote one.
+void RemoveCleanupList(AreasContext& ctx);
+
+// Under the run lock, before planning: the list that a stopped run left. When the areas file in
+// place is the one written with it, each listed directory is checked again (against the areas
+// file as it now stands too) and cleaned; a list whose areas file never went in cleans
+// nothing. Then the list goes. A dry run tells the cleanup and changes nothing.
+void FinishStoppedCleanup(AreasContext& ctx);
+
+}  // namespace vantrim

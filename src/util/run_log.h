@@ -1,0 +1,47 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// The run's log file, in the form that the tossers and mailers of Unix nodes keep theirs: for
+// each run a header line "----------  Fri 25 Dec 2026, Vantrim v0.02", then one line per event,
+// "L HH:MM:SS  text", where L is the level character (see ConsoleLevel): "!" a fault, "?" a
+// warning, "+" a change made, " " information. Every run appends to what earlier runs wrote.
+//
+// The log goes straight to a host, not through the DOS services: its name is the sysop's host
+// path as given, and in a dry run it is written on the host under the dry run's refusals, the
+// one file that a dry run writes.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "dos/host.h"
+
+namespace vantrim {
+
+class RunLog {
+ public:
+  explicit RunLog(Host& host) : host_(host) {}
+  ~RunLog();
+  RunLog(const RunLog&) = delete;
+  RunLog& operator=(const RunLog&) = delete;
+
+  // Opens the file `path` for appending, making it when it is missing.
+  [[nodiscard]] DosError Open(const std::string& path);
+  bool isOpen() const { return handle_ != 0; }
+
+  // The line that begins a run's part of the log, dated from the host's clock. `note` follows
+  // the version (", dry run"); "" for none.
+  void Header(std::string_view version, std::string_view note);
+  // The lines of a text shown on the console or on standard error, each with `level` and the
+  // time; line ends in the text (CR LF, LF) end lines, and empty lines are left out.
+  void Text(std::string_view text, char level);
+
+ private:
+  void Append(const std::string& line);
+
+  Host& host_;
+  HostHandle handle_ = 0;
+};
+
+// "Fri 25 Dec 2026": the weekday, the day, the month and the year of a date.
+std::string LogDate(const LocalDateTime& moment);
+
+}  // namespace vantrim

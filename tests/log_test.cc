@@ -1,0 +1,195 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// The log file of --log: a dated header per run, one stamped line per line the run shows, a
+// summary at the end; runs append to one log, a dry run writes it too, and a log that cannot
+// be opened costs the run nothing.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "program_under_test.h"
+#include "testing/scratch_directory.h"
+
+namespace vantrim {
+namespace {
+
+using testing::ProcessResult;
+using testing::ProgramText;
+using testing::RunVantrim;
+using testing::ScratchDirectory;
+namespace fs = std::filesystem;
+
+const std::regex kHeader(
+    "----------  (Mon|Tue|Wed|Thu|Fri|Sat|Sun) [0-3][0-9] "
+    "(Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) [0-9]{4}, Vantrim v0\\.02(, dry run)?");
+const std::regex kEvent("[ ?+!] [0-2][0-9]:[0-5][0-9]:[0-5][0-9]  .+");
+
+// The lines of a text, without their line ends; no empty ones.
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    for (std::size_t cr = line.find('\r'); cr != std::string::npos; cr = line.find('\r')) {
+      lines.push_back(line.substr(0, cr));
+      line.erase(0, cr + 1);
+    }
+    if (!line.empty()) lines.push_back(line);
+  }
+  return lines;
+}
+
+// An event as ReadLog gives it.
+std::pair<char, std::string> Event(char level, const std::string& text) {
+  return {level, ProgramText(text)};
+}
+
+// One run's part of a log: its header and its events, each as level and text.
+struct LoggedRun {
+  std::string header;
+  std::vector<std::pair<char, std::string>> events;
+};
+
+// Checks the form of every line and splits the log into its runs.
+std::vector<LoggedRun> ReadLog(const std::string& bytes) {
+  if (!testing::ProgramIsForWindows()) {
+    EXPECT_EQ(bytes.find('\r'), std::string::npos) << "LF line ends on POSIX";
+  }
+  EXPECT_TRUE(bytes.empty() || bytes.back() == '\n');
+  std::vector<LoggedRun> runs;
+  for (const std::string& line : Lines(bytes)) {
+    if (line.starts_with("----------")) {
+      EXPECT_TRUE(std::regex_match(line, kHeader)) << line;
+      runs.push_back(LoggedRun{line, {}});
+      continue;
+    }
+    EXPECT_TRUE(std::regex_match(line, kEvent)) << line;
+    if (runs.empty()) {
+      ADD_FAILURE() << "an event before the first header: " << line;
+      continue;
+    }
+    runs.back().events.emplace_back(line[0], ProgramText(line.substr(12)));
+  }
+  return runs;
+}
+
+// What a run showed on standard output and then standard error, line by line.
+std::vector<std::string> Shown(const ProcessResult& result) {
+  std::vector<std::string> shown = Lines(result.standardOutput);
+  for (const std::string& line : Lines(result.standardError)) shown.push_back(line);
+  for (std::string& line : shown) line = ProgramText(line);
+  return shown;
+}
+
+// The texts of a run's events but its summary.
+std::vector<std::string> Texts(const LoggedRun& run) {
+  std::vector<std::string> texts;
+  for (std::size_t i = 0; i + 1 < run.events.size(); ++i) texts.push_back(run.events[i].second);
+  return texts;
+}
+
+class LogTest : public ::testing::Test {
+ protected:
+  LogTest() {
+    fs::copy(std::string(VANTRIM_SOURCE_DIR) + "/sample/node", node_.path(),
+             fs::copy_options::recursive);
+  }
+  ScratchDirectory node_;
+};
+
+TEST_F(LogTest, TwoRunsAppendTheirLinesAndSummariesToOneLog) {
+  const ProcessResult first = RunVantrim({"--log", "vantrim.log"}, node_.path());
+  const ProcessResult second = RunVantrim({"-l", "vantrim.log"}, node_.path());
+  ASSERT_EQ(first.exitStatus, 0);
+  ASSERT_EQ(second.exitStatus, 0);
+  // The console is the same as without a log.
+  EXPECT_EQ(first.standardError, "");
+  EXPECT_NE(first.standardOutput.find("Deleting OLD_STUFF from 2:250/5\r\n"), std::string::npos);
+
+  const std::vector<LoggedRun> runs = ReadLog(node_.ReadFile("vantrim.log"));
+  ASSERT_EQ(runs.size(), 2u);
+  EXPECT_EQ(runs[0].header.find(", dry run"), std::string::npos);
+  EXPECT_EQ(Texts(runs[0]), Shown(first));
+  EXPECT_EQ(Texts(runs[1]), Shown(second));
+
+  // Each line's level: a change made, a warning, information.
+  const std::vector<std::pair<char, std::string>>& events = runs[0].events;
+  EXPECT_EQ(events.front(), Event(' ',
+                                  "Vantrim v0.02, passthrough area cleanup for FidoNet "
+                                  "nodes"));
+  EXPECT_EQ(events[1], Event('+', "Deleting OLD_STUFF from 2:250/5"));
+  EXPECT_EQ(events[events.size() - 2], Event('?', "No Password for 2:250/9"));
+  const std::string message = testing::ProgramMessageName(6).substr(1);  // ".msg" or ".MSG"
+  EXPECT_EQ(events.back(),
+            Event('+', "Summary: 4 areas dropped; wrote netmail/6" + message + ", netmail/7" +
+                           message + ", netmail/8" + message + ", netmail/9" + message +
+                           "; kept the old areas file as config/Areas.BAK; exit status 0"));
+  EXPECT_EQ(runs[1].events.back(),
+            Event(' ',
+                  "Summary: no area dropped; no message written; left the areas file as "
+                  "it was; exit status 0"));
+}
+
+TEST_F(LogTest, ADryRunWritesItsLogAndNothingElse) {
+  const std::string areas = node_.ReadFile("config/areas.bbs");
+  const ProcessResult result = RunVantrim({"--log=dry.log", "--dry-run"}, node_.path());
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(result.standardError, "");  // no change refused
+  EXPECT_EQ(node_.ReadFile("config/areas.bbs"), areas);
+  EXPECT_FALSE(node_.Exists("config/Areas.BAK"));
+
+  const std::vector<LoggedRun> runs = ReadLog(node_.ReadFile("dry.log"));
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_TRUE(runs[0].header.ends_with(", dry run"));
+  EXPECT_EQ(Texts(runs[0]), Shown(result));
+  EXPECT_EQ(runs[0].events[1], Event(' ', "Dry run: nothing is changed"));
+  EXPECT_EQ(runs[0].events[2], Event(' ', "Deleting OLD_STUFF from 2:250/5"));
+  const std::string& summary = runs[0].events.back().second;
+  EXPECT_EQ(runs[0].events.back().first, ' ');
+  EXPECT_TRUE(summary.starts_with(
+      ProgramText("Dry run summary: 4 areas would be dropped; would write netmail/6")))
+      << summary;
+  EXPECT_TRUE(summary.ends_with(
+      ProgramText("; would keep the old areas file as config/Areas.BAK; exit status 0")))
+      << summary;
+}
+
+TEST_F(LogTest, AFaultIsLoggedWithItsExplanation) {
+  fs::remove(node_.At("AREAFIX.CTL"));
+  const ProcessResult result = RunVantrim({"--log", "vantrim.log"}, node_.path());
+  EXPECT_EQ(result.exitStatus, 1);
+  const std::vector<LoggedRun> runs = ReadLog(node_.ReadFile("vantrim.log"));
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_EQ(Texts(runs[0]), Shown(result));
+  const auto& events = runs[0].events;
+  ASSERT_EQ(events.size(), 5u);
+  EXPECT_EQ(events[1], Event('!', "Could not find AreaFix.Ctl"));
+  EXPECT_EQ(events[2], Event('!', "Exiting..."));
+  EXPECT_EQ(events[3].first, '!');
+  EXPECT_TRUE(
+      events[3].second.starts_with(ProgramText("vantrim: cannot find AREAFIX.CTL in the working "
+                                               "directory")));
+  EXPECT_EQ(events[4], Event('!',
+                             "Summary: no area dropped; no message "
+                             "written; left the areas file as it was; "
+                             "exit status 1"));
+}
+
+TEST_F(LogTest, ALogThatCannotBeOpenedIsAWarningAndTheRunGoesOn) {
+  const ProcessResult result = RunVantrim({"--log", "no-such-dir/vantrim.log"}, node_.path());
+  EXPECT_EQ(result.exitStatus, 0);
+  const std::vector<std::string> warning = Lines(result.standardError);
+  ASSERT_EQ(warning.size(), 1u);
+  EXPECT_TRUE(warning[0].starts_with("vantrim: cannot open the log file no-such-dir/vantrim.log ("))
+      << warning[0];
+  EXPECT_TRUE(warning[0].ends_with("): the run goes on without a log")) << warning[0];
+  EXPECT_NE(result.standardOutput.find("Deleting OLD_STUFF from 2:250/5"), std::string::npos);
+  EXPECT_TRUE(node_.Exists("config/Areas.BAK"));
+  EXPECT_FALSE(node_.Exists("no-such-dir"));
+}
+
+}  // namespace
+}  // namespace vantrim
