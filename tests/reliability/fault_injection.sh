@@ -13,13 +13,13 @@
 #
 # After each injected run: the areas path holds the complete old or new file, a backup holds
 # the old content and (unless the run was killed) is a file of its own, no *.msg is partial, a
-# run that failed said so and ended with status 1, and one that ended with status 0 did the
-# whole job (new areas file, every dropped directory gone, the report and each request, no
-# temporary file). Then a clean run ends with status 0 and the whole job done, the report and
-# each request exactly once. With CHECK_CLEANUP_AFTER_RENAME=1, a run that ended before its
-# areas file was renamed must also have left every area directory, and the next clean run
-# must have removed every dropped directory, also those a stopped run left half-cleaned (off
-# by default: the cleanup does not yet wait for the rename, nor does the next run finish it).
+# run that failed said so and ended with status 1, one that ended before its areas file was
+# renamed left every area directory whole, and one that ended with status 0 did the whole job
+# (new areas file, every dropped directory gone, the report and each request, no temporary
+# file). Then a clean run ends with status 0 and the whole job done, the report and each
+# request exactly once. With CHECK_STOPPED_CLEANUP_FINISHED=1, the clean run after a killed
+# one must also have removed every dropped directory (off: a directory that the killed run
+# had emptied but not removed stays).
 # Prints a table and fails on any violation.
 # Usage: tests/reliability/fault_injection.sh VANTRIM [CALLS] [JOBS]   (CALLS: a number or all)
 set -euo pipefail
@@ -68,15 +68,17 @@ if [ "${1:-}" = --case ]; then
   status=0
   (cd "$dir" && exec strace -f -qq -o /dev/null -e trace="$trace" ${extra[@]+"${extra[@]}"} \
     -e inject="$kind:$inject:when=$when" "$vantrim" >"$dir.out" 2>&1) || status=$?
-  problems=$(perl "$here/node_check.pl" "$dir" "$work" injected "$status" "$action" \
-    "${CHECK_CLEANUP_AFTER_RENAME:-0}")
+  problems=$(perl "$here/node_check.pl" "$dir" "$work" injected "$status" "$action" 0)
   outcome=ok
   [ "$status" = 0 ] || outcome=failed
   [ "$status" = 137 ] && outcome=killed
   second=0
   (cd "$dir" && exec "$vantrim" >"$dir.second" 2>&1) || second=$?
-  next_problems=$(perl "$here/node_check.pl" "$dir" "$work" next "$second" - \
-    "${CHECK_CLEANUP_AFTER_RENAME:-0}")
+  # A cleanup that failed is told and leaves its directory; one that was stopped, the next run
+  # finishes.
+  finished=0
+  [ "${CHECK_STOPPED_CLEANUP_FINISHED:-0}" = 1 ] && [ "$status" != 1 ] && finished=1
+  next_problems=$(perl "$here/node_check.pl" "$dir" "$work" next "$second" - "$finished")
   [ -n "$problems" ] && [ -n "$next_problems" ] && problems+=$'\n'
   problems+=$next_problems
   if [ -z "$problems" ]; then

@@ -3,17 +3,16 @@
 # Checks a fixture node (node_fixture.sh) after a run of the fault-injection pass and prints one
 # line per fault found; prints nothing when the node is as it must be. In one process, so that
 # thousands of cases cost no fork per check.
-# Usage: node_check.pl DIR WORK PHASE STATUS ACTION CLEANUP_AFTER_RENAME
+# Usage: node_check.pl DIR WORK PHASE STATUS ACTION FINISHED
 #   WORK holds old_areas, old_backup and new_areas (the contents the run starts from and makes);
 #   PHASE is "injected" (the run with the fault) or "next" (the clean run after it); STATUS is
-#   the run's exit status; ACTION what was injected (KILL or an errno name); with
-#   CLEANUP_AFTER_RENAME 1, a run that ended before its areas file was renamed must have left
-#   every area directory, and the next run must have finished a cleanup that a stopped or
-#   failed run left undone.
+#   the run's exit status; ACTION what was injected (KILL or an errno name). FINISHED 1 (the
+#   next run only): every dropped directory must be gone, also those a stopped run left to
+#   clean.
 use strict;
 use warnings;
 
-my ($dir, $work, $phase, $status, $action, $cleanup_after_rename) = @ARGV;
+my ($dir, $work, $phase, $status, $action, $finished) = @ARGV;
 my @dropped = qw(a1 a3 a4 b1 b2);
 my @kept = qw(k1 q1);
 my %dropped_tags = ('250/5' => [qw(A1 A3 A4)], '250/7' => [qw(B1 B2)]);
@@ -124,7 +123,8 @@ if ($phase eq 'injected') {
   } else {
     push @faults, "status $status";
   }
-  if ($cleanup_after_rename && $status != 0 && $areas eq $old_areas) {
+  # A run that ended before its new areas file went in has touched no area directory.
+  if ($status != 0 && $areas eq $old_areas) {
     for my $area (@dropped, @kept) {
       push @faults, "stopped before the rename, but echo/$area lost files"
         if !-e "$dir/echo/$area/1.pkt" || !-e "$dir/echo/$area/2.pkt";
@@ -132,6 +132,6 @@ if ($phase eq 'injected') {
   }
 } else {
   push @faults, "next run status $status" if $status != 0;
-  push @faults, map { "next run: $_" } job_faults($cleanup_after_rename);
+  push @faults, map { "next run: $_" } job_faults($finished);
 }
 print "$_\n" for @faults;
