@@ -3,9 +3,11 @@
 // node are tamed first (area directories stay relative and below the node; the netmail, areas
 // and queue paths are fixed). Checked: the exit status is 0 or 1; a reported fault is one of
 // the program's numbered faults; the areas file is the old one or the old one without some
-// single-link passthrough lines whose tags are queued in no letter case, every other line kept
-// in order; every message is a 190-byte header and NUL-terminated text, and none comes from
-// 0/0 unless an ADDRESS line of the control file says so.
+// single-link passthrough lines whose tags are queued in no letter case and whose directory
+// and tag hold no control byte, every other line kept in order, the bytes after an end-of-file
+// mark kept at its end; no directory that a line of the file names after the run is touched;
+// every message is a 190-byte header and NUL-terminated text, and none comes from 0/0 unless
+// an ADDRESS line of the control file says so.
 #include <unistd.h>
 
 #include <algorithm>
@@ -92,9 +94,13 @@ std::string TamedDirectory(std::string directory) {
   return directory;
 }
 
+// The host paths of the area directories that AreasFile made, each with its file 1.pkt.
+std::vector<std::string> madeDirectories;
+
 // The areas file with every passthrough line's directory tamed; also makes the first few of
 // those directories, with a file in each.
 std::string AreasFile(std::string_view input) {
+  madeDirectories.clear();
   std::string file;
   int made = 0;
   for (const std::string& line : SplitAt(WithoutBytes(input, std::string("\0", 1)), "\r\n")) {
@@ -109,6 +115,7 @@ std::string AreasFile(std::string_view input) {
       if (made < 4 && !hostPath.empty() && hostPath.find('\x1a') == std::string::npos &&
           fs::create_directories("echo/" + hostPath, ignored)) {
         std::ofstream("echo/" + hostPath + "/1.pkt") << "x";
+        madeDirectories.push_back("echo/" + hostPath);
         ++made;
       }
       trimmed = "#echo\\" + trimmed.substr(1);
@@ -153,9 +160,45 @@ bool SameLetters(Text a, Text b) {
   return a == b;
 }
 
+bool HoldsControlByte(std::string_view text) {
+  return std::any_of(text.begin(), text.end(),
+                     [](char c) { return static_cast<unsigned char>(c) < 32; });
+}
+
+// The directory a line names, as a host path: its first word (up to a space or TAB), without
+// a leading "#", "$" or "!" and without enclosing double quotes.
+std::string HostPathOfLine(std::string_view line) {
+  std::string path = Trimmed(line);
+  path = path.substr(0, path.find_first_of(" \t"));
+  if (!path.empty() && (path[0] == '#' || path[0] == '$' || path[0] == '!')) path.erase(0, 1);
+  if (path.size() >= 2 && path.front() == '"' && path.back() == '"') {
+    path = path.substr(1, path.size() - 2);
+  }
+  std::replace(path.begin(), path.end(), '\\', '/');
+  return path;
+}
+
+// Every line that the areas file holds after the run, those after an end-of-file mark too,
+// keeps the directory it names: a made directory still holds its file.
+void CheckKeptDirectories(const std::string& bytes) {
+  for (const std::string& line : SplitAt(bytes, std::string("\r\n\x1a", 3))) {
+    const std::string path = HostPathOfLine(line);
+    if (std::find(madeDirectories.begin(), madeDirectories.end(), path) == madeDirectories.end()) {
+      continue;
+    }
+    fuzzing::Check(fs::exists(path + "/1.pkt"), "no directory that a kept line names is touched");
+  }
+}
+
 void CheckAreasFile(const std::string& oldBytes, const std::string& newBytes,
                     const std::vector<Text>& queued) {
+  CheckKeptDirectories(newBytes);
   if (newBytes == oldBytes) return;
+  if (const std::size_t mark = oldBytes.find('\x1a');
+      mark != std::string::npos && mark + 1 < oldBytes.size()) {
+    fuzzing::Check(newBytes.ends_with(oldBytes.substr(mark)),
+                   "the bytes after the end-of-file mark stay at the end of the file");
+  }
   const std::vector<Text> oldLines = LinesOf(oldBytes);
   const std::vector<Text> newLines = LinesOf(newBytes);
   std::size_t next = 0;
@@ -169,6 +212,8 @@ void CheckAreasFile(const std::string& oldBytes, const std::string& newBytes,
     fuzzing::Check(PassthroughFieldsOf(line, tag, nodes) && !nodes.empty() &&
                        nodes.find(' ') == std::string::npos,
                    "only single-link passthrough lines leave the areas file");
+    fuzzing::Check(!HoldsControlByte(line.substr(0, line.find(' '))) && !HoldsControlByte(tag),
+                   "a line with a control byte in its directory or tag stays");
     fuzzing::Check(std::none_of(queued.begin(), queued.end(),
                                 [&tag](const Text& q) { return SameLetters(q, tag); }),
                    "an area queued in any letter case stays");

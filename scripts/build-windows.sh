@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 
 build=${1:-build-windows}
 shift || true
-scripts/ensure-deps.sh g++-mingw-w64-x86-64-posix
+scripts/ensure-deps.sh --no-tests g++-mingw-w64-x86-64-posix
 cmake --no-warn-unused-cli -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
   -DCMAKE_BUILD_TYPE=Release -DVANTRIM_TESTS=OFF "$@" >/dev/null
 cmake --build "$build" -j "$(nproc)" --target vantrim vantrim-msgdump

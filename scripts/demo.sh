@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/ensure-deps.sh
+scripts/ensure-deps.sh --no-tests
 cmake -S . -B build-demo -DCMAKE_BUILD_TYPE=Release -DVANTRIM_TESTS=OFF >/dev/null
 cmake --build build-demo -j "$(nproc)" >/dev/null
 bin=$PWD/build-demo

@@ -1,12 +1,17 @@
 #!/usr/bin/env bash
 # Installs, from Debian's packages, what building and testing vantrim needs, when it is missing.
-# Usage: scripts/ensure-deps.sh [--optional package ...] [package ...]
-# The build packages (cmake, g++, make, libgtest-dev) are always wanted. Packages named after
+# Usage: scripts/ensure-deps.sh [--no-tests] [package ...] [--optional package ...]
+# The build packages (cmake, g++, make, and libgtest-dev unless --no-tests says that the build
+# has no tests) are always wanted. Packages named after
 # --optional are installed when possible; without them only the tests that need them are
 # skipped, so their absence is a warning, not a failure.
 set -euo pipefail
 
 required=(cmake g++ make libgtest-dev)
+if [ "${1:-}" = --no-tests ]; then
+  required=(cmake g++ make)
+  shift
+fi
 optional=()
 for argument in "$@"; do
   case $argument in

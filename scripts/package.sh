@@ -14,12 +14,20 @@ case ${1:-} in
   *) echo "usage: $0 [--check]" >&2; exit 2 ;;
 esac
 
-scripts/ensure-deps.sh dpkg-dev file lintian
+scripts/ensure-deps.sh --no-tests dpkg-dev file lintian
 build=build-package
-# Debian's own hardening flags (stack protector, fortify, relro, now) for the packaged binaries.
+# Debian's own hardening flags for the packaged binaries: all of them (stack protector,
+# fortify, relro, and the immediate binding of "-z now", which is not on by default).
+# The package's maintainer is a setting: VANTRIM_MAINTAINER="Name <address>" sets it.
+export DEB_BUILD_MAINT_OPTIONS=hardening=+all
+maintainer=()
+if [ -n "${VANTRIM_MAINTAINER:-}" ]; then
+  maintainer=(-DVANTRIM_PACKAGE_MAINTAINER="$VANTRIM_MAINTAINER")
+fi
 CXXFLAGS="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)" \
 LDFLAGS=$(dpkg-buildflags --get LDFLAGS) \
-  cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DVANTRIM_TESTS=OFF >/dev/null
+  cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DVANTRIM_TESTS=OFF ${maintainer[@]+"${maintainer[@]}"} \
+  >/dev/null
 cmake --build "$build" -j "$(nproc)" >/dev/null
 rm -rf "$build/cpack" dist
 (cd "$build" && cpack -G DEB -B cpack >/dev/null)
@@ -32,6 +40,14 @@ dpkg-deb --field "$deb"
 echo "==> lintian"
 lintian --fail-on error --tag-display-limit 0 "$deb" || { echo "lintian found errors" >&2; exit 1; }
 echo "lintian: no errors"
+# Its informational tags too: none may say that a hardening flag is missing.
+hardening=$(lintian -I --tag-display-limit 0 "$deb" | grep -E 'hardening' || true)
+if [ -n "$hardening" ]; then
+  echo "lintian finds hardening missing:" >&2
+  echo "$hardening" >&2
+  exit 1
+fi
+echo "lintian -I: no hardening tags"
 [ "$check" = 1 ] || exit 0
 
 echo "==> file list"

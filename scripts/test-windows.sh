@@ -19,10 +19,13 @@ fi
 cmake --no-warn-unused-cli -S . -B "$windows" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
   -DCMAKE_BUILD_TYPE=Release -DVANTRIM_TESTS=ON >/dev/null
 cmake --build "$windows" -j "$(nproc)"
-if [ ! -x "$linux/vantrim_run_tests" ]; then
+# The whole-run tests of the Linux build, with tests on whatever that build was configured with
+# before (a build without tests, or one whose tests are out of date).
+if [ ! -f "$linux/CMakeCache.txt" ]; then
   cmake -S . -B "$linux" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-  cmake --build "$linux" -j "$(nproc)" --target vantrim_run_tests
 fi
+cmake -S . -B "$linux" -DVANTRIM_TESTS=ON >/dev/null
+cmake --build "$linux" -j "$(nproc)" --target vantrim_run_tests
 
 # A Wine prefix of the build's own, made once; Wine needs no display for console programs.
 export WINEPREFIX=$PWD/$windows/wine-prefix WINEDEBUG=-all

@@ -90,7 +90,7 @@ TEST(AreasRunTest, DropsSingleLinkAreasAndKeepsTheRest) {
 TEST(AreasRunTest, TrimsEveryLineAndEndsEachWithCrLf) {
   Node node(
       " \t; comment, \"quoted\" \t\r\n   \r\n\r\n  LOCAL X  \r\n#P\\A A 250/5 250/6 \r\n"
-      "  #P\\Z Z 250/5\r\nLAST\x1a#P\\B B 250/5\r\n");
+      "  #P\\Z Z 250/5\r\nLAST\x1a");
   const ProcessResult result = node.Run();
   EXPECT_EQ(result.standardOutput, kBanner + "Deleting Z from 250/5\r\n");
   EXPECT_EQ(result.exitStatus, 0);
@@ -334,19 +334,31 @@ TEST(AreasRunTest, DirectoryThatTheAreasFileStillUsesStays) {
   }
 }
 
-// A kept line that reaches the directory through a symbolic link of another name uses it too.
+// A kept line that reaches the directory through a symbolic link of another name uses it too,
+// whether the link stands beside the directory or in another one.
 TEST(AreasRunTest, DirectoryUsedThroughALinkStays) {
   if (testing::ProgramIsForWindows()) GTEST_SKIP() << "POSIX symbolic links";
-  Node node("#echo\\old OLD 2:250/5\r\necho\\chat CHAT 2:250/7\r\n");
-  node.dir.WriteFile("echo/old/1.MSG", "x");
-  ASSERT_EQ(::symlink("old", node.dir.At("echo/chat").c_str()), 0);
-  const ProcessResult result = node.Run();
-  EXPECT_EQ(result.standardOutput,
-            kBanner +
-                "Deleting OLD from 2:250/5\r\n"
-                "Not removing directory echo/old: the areas file still uses it for echo\\chat\r\n");
-  EXPECT_EQ(result.exitStatus, 1);
-  EXPECT_TRUE(node.dir.Exists("echo/old/1.MSG"));
+  const struct {
+    const char* link;    // host path of the link
+    const char* target;  // what it holds
+    const char* kept;    // the kept line's path
+  } cases[] = {
+      {"echo/chat", "old", "echo\\chat"},
+      {"msgbase/chat", "../echo/old", "msgbase\\chat"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.link);
+    Node node("#echo\\old OLD 2:250/5\r\n" + std::string(c.kept) + " CHAT 2:250/7\r\n");
+    node.dir.WriteFile("echo/old/1.MSG", "x");
+    node.dir.MakeDirectory("msgbase");
+    ASSERT_EQ(::symlink(c.target, node.dir.At(c.link).c_str()), 0);
+    const ProcessResult result = node.Run();
+    EXPECT_EQ(result.standardOutput,
+              kBanner + "Deleting OLD from 2:250/5\r\nNot removing directory echo/old: the areas " +
+                  "file still uses it for " + c.kept + "\r\n");
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_TRUE(node.dir.Exists("echo/old/1.MSG"));
+  }
 }
 
 // A link inside an area's directory is deleted as a file; what it leads to stays.
@@ -720,14 +732,12 @@ TEST(AreasRunTest, HostileDirectoryNamesLoseNothing) {
                            "Not removing directory " +
                            node.dir.path() +
                            ": it is the working directory\r\n"
-                           "Deleting E from 250/5\r\n"
+                           "Keeping E: its line holds a TAB or another control byte\r\n"
                            "Deleting F from 250/5\r\n"
                            "Not removing directory P/..: it is the working directory\r\n"));
   EXPECT_EQ(result.exitStatus, 1);
-  // Windows names hold no control bytes: there the directory is not found, and stays.
-  if (!testing::ProgramIsForWindows()) {
-    EXPECT_FALSE(node.dir.Exists("P/x\x1B"));
-  }
+  // A control byte in a directory name leaves its line in doubt: the area stays.
+  EXPECT_EQ(node.dir.ReadFile("P/x\x1B/1.MSG"), "x");
   EXPECT_EQ(node.dir.ReadFile("P/KEEP.TXT"), "keep");
   EXPECT_TRUE(node.dir.Exists("AREAFIX.CTL"));
   EXPECT_EQ(node.Messages().size(), 2u);
@@ -744,15 +754,18 @@ TEST(AreasRunTest, HostileFilesEndClearlyAndLoseNothing) {
     bool controlIsFifo;
     std::string output;
     int exitStatus;
+    bool replaced;
   };
   const Case cases[] = {
-      {"control file is a FIFO", "LOCAL X\r\n", true, "Could not find AreaFix.Ctl\r\nExiting...",
-       1},
-      {"areas file is a FIFO", "", false, "Could not find Areas file AREAS.BBS\r\nExiting...", 1},
-      // Each with an area to drop, so that the file is replaced.
+      {"control file is a FIFO", "LOCAL X\r\n", true, "Could not find AreaFix.Ctl\r\nExiting...", 1,
+       false},
+      {"areas file is a FIFO", "", false, "Could not find Areas file AREAS.BBS\r\nExiting...", 1,
+       false},
+      // Each with an area to drop, so that the file is replaced. The binary file's lines are
+      // in doubt, and the bytes after its first byte 26 stay as they are.
       {"NUL-filled areas file", "#P\\A A 250/5\r\n" + std::string(100000, '\0'), false,
-       "Deleting A from 250/5\r\n", 0},
-      {"binary areas file", "#P\\A A 250/5\r\n" + binary, false, "", 0},
+       "Deleting A from 250/5\r\n", 0, true},
+      {"binary areas file", "#P\\A A 250/5\r\n" + binary, false, "", 1, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -774,8 +787,12 @@ TEST(AreasRunTest, HostileFilesEndClearlyAndLoseNothing) {
                 testing::ProgramText(kBanner + c.output));
     }
     EXPECT_EQ(result.exitStatus, c.exitStatus);
-    if (c.exitStatus == 0) {
+    if (c.replaced) {
       EXPECT_EQ(node.dir.ReadFile("AREAS.BAK"), c.areas);
+      const std::size_t mark = c.areas.find('\x1a');
+      if (mark != std::string::npos) {
+        EXPECT_TRUE(node.dir.ReadFile("AREAS.BBS").ends_with(c.areas.substr(mark)));
+      }
       EXPECT_FALSE(node.Messages().empty());
     } else {
       EXPECT_FALSE(node.dir.Exists("AREAS.BAK"));

@@ -7,6 +7,7 @@
 namespace vantrim {
 namespace {
 
+using testing::ProcessResult;
 using testing::RunVantrim;
 using testing::ScratchDirectory;
 
@@ -62,6 +63,19 @@ TEST(CommandLineTest, UnknownArgumentIsAUsageError) {
     EXPECT_NE(result.standardError.find("vantrim --help"), std::string::npos);
     EXPECT_EQ(node.Tree().size(), 1u);
   }
+}
+
+TEST(CommandLineTest, MessageDumpTakesHelpAndVersion) {
+  ScratchDirectory dir;
+  for (const char* argument : {"--help", "-h"}) {
+    const ProcessResult help = testing::RunProcess(VANTRIM_MSGDUMP, {argument}, dir.path());
+    EXPECT_EQ(help.exitStatus, 0);
+    EXPECT_TRUE(help.standardOutput.starts_with("Usage: vantrim-msgdump")) << argument;
+  }
+  const ProcessResult version = testing::RunProcess(VANTRIM_MSGDUMP, {"--version"}, dir.path());
+  EXPECT_EQ(version.exitStatus, 0);
+  EXPECT_EQ(version.standardOutput, "vantrim-msgdump (Vantrim v0.02)\n");
+  EXPECT_EQ(version.standardError, "");  // no file of that name was looked for
 }
 
 // A console that nobody reads any more (vantrim | head, with head gone) must not stop the run

@@ -461,8 +461,10 @@ NodeCase ControlBytesInWarnings() {
   };
   c.directories = {"NETMAIL"};
   c.output =
+      "Areas file AREAS.BBS line 1 holds an LF without a CR: the lines it joins are kept as one\r\n"
       "Keeping A: 250/5\\x0A\\x1B[2J is not a node address\r\n"
       "Keeping malformed line #P\\x07\\B\r\n";
+  c.exitStatus = 1;
   return c;
 }
 
@@ -586,15 +588,21 @@ void DropsA(NodeCase& c, const std::string& password, int16_t ownNode = 1) {
 
 const std::string kAreasWithA = "#P\\A A 250/5\r\n#P\\RETRO RETRO 250/5\r\n";
 
+// A node of which only A goes, quietly, leaving `newAreas`.
+NodeCase OnlyADropped(std::string name, std::string control, std::string queue, std::string areas,
+                      std::string newAreas, const std::string& password) {
+  NodeCase c = Doubt(std::move(name), std::move(control), std::move(queue), std::move(areas));
+  c.output = "Deleting A from 250/5\r\n";
+  c.newAreas = std::move(newAreas);
+  DropsA(c, password);
+  return c;
+}
+
 // A queue in any of the forms a sysop's tools write keeps RETRO: TABs between the words, the
 // tag in another letter case, a byte-order mark at the start.
 NodeCase QueueInEveryForm(std::string name, std::string queue) {
-  NodeCase c = Doubt(std::move(name), Control("FORWARD_QUE FWDQUE.TXT\r\nPASSWORD 250/5 S5 x\r\n"),
-                     std::move(queue), kAreasWithA);
-  c.output = "Deleting A from 250/5\r\n";
-  c.newAreas = "#P\\RETRO RETRO 250/5\r\n";
-  DropsA(c, "S5");
-  return c;
+  return OnlyADropped(std::move(name), Control("FORWARD_QUE FWDQUE.TXT\r\nPASSWORD 250/5 S5 x\r\n"),
+                      std::move(queue), kAreasWithA, "#P\\RETRO RETRO 250/5\r\n", "S5");
 }
 
 // A keyword the reader does not know is passed over, as ever, but told: with the queue lost
@@ -660,6 +668,132 @@ NodeCase QueueIsADevice() {
   return c;
 }
 
+// Passthrough lines with a TAB or another control byte in their directory or tag: kept, each
+// named by its tag as the words stand between spaces and TABs.
+NodeCase ControlBytesInPassthroughLines() {
+  NodeCase c = Doubt("ControlBytesInPassthroughLines", Control("PASSWORD 250/5 S5 x\r\n"), "",
+                     "#P\\RECIPES RECIPES\t2:250/7 2:250/5\r\n"
+                     "#P\\FIDO_NEWS\tFIDO_NEWS 2:250/5 2:250/7\r\n"
+                     "#P\\BELL BE\aLL 250/5\r\n#P\\A A 250/5\r\n");
+  c.files.emplace_back("P/RECIPES/1.PKT", "r");
+  c.files.emplace_back("P/FIDO_NEWS/1.PKT", "f");
+  c.output =
+      "Keeping RECIPES: its line holds a TAB or another control byte\r\n"
+      "Keeping FIDO_NEWS: its line holds a TAB or another control byte\r\n"
+      "Keeping BE\\x07LL: its line holds a TAB or another control byte\r\n"
+      "Deleting A from 250/5\r\n";
+  c.exitStatus = 1;
+  c.newAreas =
+      "#P\\RECIPES RECIPES\t2:250/7 2:250/5\r\n#P\\FIDO_NEWS\tFIDO_NEWS 2:250/5 2:250/7\r\n"
+      "#P\\BELL BE\aLL 250/5\r\n";
+  DropsA(c, "S5");
+  return c;
+}
+
+// Our zone is that of ADDRESS: the password of 1:250/5 is not that of 250/5 in zone 2.
+NodeCase PasswordOfOurZone() {
+  return OnlyADropped("PasswordOfOurZone",
+                      Control("PASSWORD 1:250/5 SECRET_Z1 x\r\nPASSWORD 2:250/5 UPLINK5 x\r\n"), "",
+                      "#P\\A A 250/5\r\n", "", "UPLINK5");
+}
+
+// Without a zone of our own, a request to a node of zone 3 could not be addressed.
+NodeCase ZoneButNoOwnZone() {
+  NodeCase c =
+      Doubt("ZoneButNoOwnZone",
+            "ADDRESS 250/1\r\nNETMAIL NETMAIL\r\nAREASFILE AREAS.BBS\r\nSYSOP Joe Sysop\r\n"
+            "PASSWORD 3:250/5 THREE x\r\nPASSWORD 250/5 S5 x\r\n",
+            "", "#P\\RETRO RETRO 3:250/5\r\n#P\\A A 250/5\r\n");
+  c.output =
+      "Keeping RETRO: 3:250/5 has a zone but ADDRESS has none\r\n"
+      "Deleting A from 250/5\r\n";
+  c.exitStatus = 1;
+  c.newAreas = "#P\\RETRO RETRO 3:250/5\r\n";
+  DropsA(c, "THREE");  // no zone on either side: the first entry for 250/5, as ever
+  return c;
+}
+
+// A directory in a console line as the program spells it: as found on disk on POSIX, as given
+// (here with "\\") on Windows.
+std::string Spelt(std::string hostPath) {
+  if (ProgramIsForWindows()) std::replace(hostPath.begin(), hostPath.end(), '/', '\\');
+  return hostPath;
+}
+
+// What follows a DOS editor's end-of-file mark stays, byte for byte, after the new file's
+// lines; its lines keep their directories as every kept line does.
+NodeCase LinesAfterTheEndOfFileMark() {
+  NodeCase c = Doubt("LinesAfterTheEndOfFileMark", Control("PASSWORD 250/5 S5 x\r\n"), "",
+                     "#P\\A A 250/5\r\n#P\\OLD OLD 250/5\r\nLOCAL X\r\n\x1a"
+                     "#P\\RETRO RETRO 250/5\nP\\OLD CHAT 250/5 250/7\n");
+  c.files.emplace_back("P/OLD/1.PKT", "o");
+  c.output =
+      "Deleting A from 250/5\r\n"
+      "Deleting OLD from 250/5\r\n"
+      "Not removing directory " +
+      Spelt("P/OLD") +
+      ": the areas file still uses it for P\\OLD\r\n"
+      "Areas file AREAS.BBS goes on after its end-of-file mark (Ctrl-Z) after line 3: the rest "
+      "is kept, unread, at the end of the new file\r\n";
+  c.exitStatus = 1;
+  c.newAreas = "LOCAL X\r\n\x1a#P\\RETRO RETRO 250/5\nP\\OLD CHAT 250/5 250/7\n";
+  DropsA(c, "S5");
+  c.messages[0].second.lines.push_back(Deleted("OLD", "250/5"));
+  c.messages[1].second.lines.push_back(" -OLD");
+  return c;
+}
+
+// A kept line protects the directory it names however it is written: a TAB after the path,
+// a JAM base's "!", double quotes around the path.
+NodeCase KeptLinesInEveryForm() {
+  NodeCase c =
+      Doubt("KeptLinesInEveryForm", Control("PASSWORD 250/5 S5 x\r\n"), "",
+            "#echo\\tab OLD1 250/5\r\n#echo\\jam OLD2 250/5\r\n#echo\\quoted OLD3 250/5\r\n"
+            "echo\\tab\tTAB 250/5 250/7\r\n!echo\\jam JAM 250/5 250/7\r\n"
+            "\"echo\\quoted\" QUOTED 250/5 250/7\r\n#P\\A A 250/5\r\n");
+  for (const char* directory : {"echo/tab", "echo/jam", "echo/quoted"}) {
+    c.files.emplace_back(std::string(directory) + "/1.MSG", "m");
+  }
+  c.output =
+      "Deleting OLD1 from 250/5\r\n"
+      "Not removing directory " +
+      Spelt("echo/tab") +
+      ": the areas file still uses it for echo\\tab\r\n"
+      "Deleting OLD2 from 250/5\r\n"
+      "Not removing directory " +
+      Spelt("echo/jam") +
+      ": the areas file still uses it for echo\\jam\r\n"
+      "Deleting OLD3 from 250/5\r\n"
+      "Not removing directory " +
+      Spelt("echo/quoted") +
+      ": the areas file still uses it for echo\\quoted\r\n"
+      "Deleting A from 250/5\r\n";
+  c.exitStatus = 1;
+  c.newAreas =
+      "echo\\tab\tTAB 250/5 250/7\r\n!echo\\jam JAM 250/5 250/7\r\n"
+      "\"echo\\quoted\" QUOTED 250/5 250/7\r\n";
+  DropsA(c, "S5");
+  c.messages[0].second.lines = {Deleted("OLD1", "250/5"), Deleted("OLD2", "250/5"),
+                                Deleted("OLD3", "250/5"), Deleted("A", "250/5")};
+  c.messages[1].second.lines = {" -OLD1", " -OLD2", " -OLD3", " -A"};
+  return c;
+}
+
+// In a file of CR LF lines, an LF alone joins two lines into one, which is kept as before; the
+// first such line is told.
+NodeCase LoneLineFeeds() {
+  NodeCase c = Doubt("LoneLineFeeds", Control("PASSWORD 250/5 S5 x\r\n"), "",
+                     "#P\\A A 250/5\r\n#P\\B B 250/5\n#P\\C C 250/5\r\nX\nY\r\n");
+  c.output =
+      "Deleting A from 250/5\r\n"
+      "Areas file AREAS.BBS line 2 holds an LF without a CR: the lines it joins are kept as "
+      "one\r\n";
+  c.exitStatus = 1;
+  c.newAreas = "#P\\B B 250/5\n#P\\C C 250/5\r\nX\nY\r\n";
+  DropsA(c, "S5");
+  return c;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Doubts, WholeRunTest,
     ::testing::Values(
@@ -674,7 +808,9 @@ INSTANTIATE_TEST_SUITE_P(
                        "AREAFIX.CTL line 1 sets nothing: is ADRESS meant to be ADDRESS?\r\n"),
         NoAddressTaken("NoAddressAfterTab", "ADDRESS\t2:250/1\r\n",
                        "AREAFIX.CTL line 1 sets nothing: a TAB, not a space, follows ADDRESS\r\n"),
-        NoAddressTaken("NoAddressLine", "", ""), AddressListAndUnreadPassword(), QueueIsADevice()),
+        NoAddressTaken("NoAddressLine", "", ""), AddressListAndUnreadPassword(), QueueIsADevice(),
+        ControlBytesInPassthroughLines(), PasswordOfOurZone(), ZoneButNoOwnZone(),
+        LinesAfterTheEndOfFileMark(), KeptLinesInEveryForm(), LoneLineFeeds()),
     [](const ::testing::TestParamInfo<NodeCase>& param) { return param.param.name; });
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "netmail/message_header.h"
+#include "run/run_context.h"
 
 namespace {
 
@@ -17,12 +18,13 @@ using vantrim::kMessageHeaderSize;
 using vantrim::MessageHeader;
 
 constexpr char kUsage[] =
-    "Usage: vantrim-msgdump FILE...\n"
+    "Usage: vantrim-msgdump FILE... | --help | --version\n"
     "\n"
     "Shows each stored netmail message (an FTS-0001 *.MSG file): its header fields, then its\n"
     "text with one line per CR. Control bytes show as ^A (a kludge line begins with one),\n"
     "bytes of 128 and more as \\xNN. Exit status 1 when a file cannot be read or is shorter\n"
-    "than the 190-byte header.\n";
+    "than the 190-byte header.\n"
+    "The manual page vantrim-msgdump(1) tells more.\n";
 
 // The attribute bits, bit 0 first.
 constexpr const char* kAttributeNames[16] = {"Private",
@@ -182,6 +184,10 @@ int main(int argc, char** argv) {
   const std::string_view first = argv[1];
   if (argc == 2 && (first == "--help" || first == "-h")) {
     std::fputs(kUsage, stdout);
+    return 0;
+  }
+  if (argc == 2 && first == "--version") {
+    std::printf("vantrim-msgdump (Vantrim %s)\n", vantrim::kVersionString);
     return 0;
   }
   bool allShown = true;

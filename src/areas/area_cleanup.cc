@@ -55,11 +55,15 @@ std::string ProtectedBecause(AreasContext& ctx, const Text& directory) {
   return "";
 }
 
-// The path that a line of the areas file begins with: its first word, without a leading "#"
-// (a passthrough area) or "$" (a Squish base).
+// The path that a line of the areas file begins with: its first word (up to a space or a
+// TAB), without a leading "#" (a passthrough area), "$" (a Squish base) or "!" (a JAM base),
+// and without the double quotes around it.
 std::string_view PathOfLine(std::string_view line) {
-  line = line.substr(0, line.find(' '));
-  if (!line.empty() && (line[0] == '#' || line[0] == '$')) line.remove_prefix(1);
+  line = line.substr(0, line.find_first_of(" \t"));
+  if (!line.empty() && (line[0] == '#' || line[0] == '$' || line[0] == '!')) line.remove_prefix(1);
+  if (line.size() >= 2 && line.front() == '"' && line.back() == '"') {
+    line = line.substr(1, line.size() - 2);
+  }
   return line;
 }
 
@@ -87,12 +91,33 @@ class DirectoryIds {
 
   Host& host() { return dos_.host(); }
 
+  // Whether `last` names a symbolic link in the directory `holder` (which Find knows),
+  // without regard to case; the directory is listed once while it is remembered.
+  bool IsLinkIn(std::string_view holder, std::string_view last) {
+    HostFileId ignored;
+    if (!Find(holder, ignored)) return false;
+    Known& known = known_.find(std::string(holder))->second;
+    if (!known.linksListed) {
+      known.linksListed = true;
+      std::vector<HostEntry> entries;
+      if (dos_.host().ListTypes(known.hostPath, entries) == kDosOk) {
+        for (HostEntry& entry : entries) {
+          if (entry.isSymbolicLink) known.links.push_back(std::move(entry.name));
+        }
+      }
+    }
+    return std::any_of(known.links.begin(), known.links.end(),
+                       [last](const std::string& link) { return EqualIgnoringCase(last, link); });
+  }
+
  private:
   static constexpr std::size_t kMostRemembered = 1024;
   struct Known {
     bool exists = false;
     HostFileId id;
     std::string hostPath;
+    bool linksListed = false;
+    std::vector<std::string> links;  // the names of the symbolic links in it
   };
   DosMachine& dos_;
   std::unordered_map<std::string, Known> known_;
@@ -116,17 +141,18 @@ std::string LastComponent(std::string_view name) {
 class LinePath {
  public:
   LinePath(DirectoryIds& ids, std::string_view path)
-      : ids_(ids), path_(path), last_(LastComponent(path)) {
-    holderExists_ = ids_.Find(ContainingDirectory(path), holderId_);
+      : ids_(ids), path_(path), holder_(ContainingDirectory(path)), last_(LastComponent(path)) {
+    holderExists_ = ids_.Find(holder_, holderId_);
   }
 
   // Whether the path is the candidate's directory or stands in it. The directory it stands in
-  // is compared by id; the path itself by its name where that tells, else by its id.
+  // is compared by id; the path itself by its name where that tells, else by its id: where it
+  // is a symbolic link, what the link leads to counts.
   bool Uses(const Candidate& candidate) {
     if (!holderExists_) return false;
     if (holderId_ == candidate.id) return true;
     if (last_.empty() || last_ == "." || last_ == "..") return SelfIs(candidate.id);
-    if (holderId_ != candidate.parentId) return false;
+    if (holderId_ != candidate.parentId) return IsLink() && SelfIs(candidate.id);
     if (EqualIgnoringCase(last_, candidate.name)) return true;
     for (const std::string& link : candidate.linksBeside) {
       if (EqualIgnoringCase(last_, link)) return SelfIs(candidate.id);
@@ -143,9 +169,20 @@ class LinePath {
     return selfExists_ && selfId_ == id;
   }
 
+  bool IsLink() {
+    if (!linkKnown_) {
+      linkKnown_ = true;
+      isLink_ = ids_.IsLinkIn(holder_, last_);
+    }
+    return isLink_;
+  }
+
   DirectoryIds& ids_;
   std::string_view path_;
+  std::string holder_;
   std::string last_;
+  bool linkKnown_ = false;
+  bool isLink_ = false;
   bool holderExists_ = false;
   HostFileId holderId_;
   bool selfKnown_ = false;
@@ -287,11 +324,14 @@ void DirectoryUsers::CheckLine(std::string_view line, std::size_t firstArea) {
 
 const Text& DirectoryUsers::UserOf(std::size_t index) const { return state_->users.at(index); }
 
-void PlanAreaCleanup(AreasContext& ctx, const Text& directory, const Text& usedBy) {
-  if (directory.empty()) return;
+DosError PlanAreaCleanup(AreasContext& ctx, const Text& directory, const Text& usedBy) {
+  if (directory.empty()) return kDosPathNotFound;
   std::string reason = ProtectedBecause(ctx, directory);
   if (reason.empty() && !usedBy.empty()) reason = "the areas file still uses it for " + usedBy;
-  if (!reason.empty()) return WarnNotRemoving(ctx, directory, reason);
+  if (!reason.empty()) {
+    WarnNotRemoving(ctx, directory, reason);
+    return kDosAccessDenied;
+  }
   DosMachine::Refusal refusal;
   DosError error = kDosOk;
   if (ctx.options.dryRun) {
@@ -302,6 +342,7 @@ void PlanAreaCleanup(AreasContext& ctx, const Text& directory, const Text& usedB
   }
   if (error == kDosOk) ctx.plannedCleanups.push_back(directory);
   WarnIfRefused(ctx, directory, error, refusal);
+  return error;
 }
 
 void RemovePlannedDirectories(AreasContext& ctx) {

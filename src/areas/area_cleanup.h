@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "areas/dropped_areas.h"
+#include "dos/dos_error.h"
 #include "util/text.h"
 
 namespace vantrim {
@@ -17,9 +18,11 @@ namespace vantrim {
 struct AreasContext;
 
 // Which lines that stay in the areas file use the directories of the dropped areas. A line
-// uses a directory when the path it begins with (its first word, without a leading "#" or "$")
-// is that directory, or stands in it: a local area, a Squish or JAM base given as a path
-// prefix, another passthrough area. Directories compare as directories, not as spellings.
+// uses a directory when the path it begins with (its first word, which ends at a space or a
+// TAB, without a leading "#", "$" or "!" and without enclosing double quotes) is that
+// directory, or stands in it: a local area, a Squish or JAM base given as a path prefix,
+// another passthrough area. Directories compare as directories, not as spellings, and a path
+// that is a symbolic link counts as what it leads to.
 // Holds no more than the dropped areas, whatever the size of the file; the lines are shown
 // to it as the areas file is read.
 class DirectoryUsers {
@@ -48,8 +51,11 @@ class DirectoryUsers {
 // `usedBy` names a line that still uses it, and when it could not be removed whole (a
 // subdirectory, a hidden, system or read-only file, missing rights). A missing or empty
 // directory is left as it is without a word. A directory that passes goes to the context's
-// planned cleanups; a dry run tells what a run would do with it.
-void PlanAreaCleanup(AreasContext& ctx, const Text& directory, const Text& usedBy);
+// planned cleanups; a dry run tells what a run would do with it. Gives what the check found:
+// kDosOk for a planned removal, kDosNoMoreFiles for an empty directory, kDosPathNotFound for a
+// missing one, kDosAccessDenied (or the error met) for one that stays.
+[[nodiscard]] DosError PlanAreaCleanup(AreasContext& ctx, const Text& directory,
+                                       const Text& usedBy);
 
 // Removes each planned directory whole, checking it again first; one that cannot go now is
 // named in a warning and left whole.

@@ -16,6 +16,11 @@ struct AreasContext;
 // 75 when the old backup is read-only.
 void CheckCommitPossible(AreasContext& ctx, const Text& areasTarget, const Text& backupName);
 
+// The rights that the commit needs, asked before anything changes (a dry run asks them too):
+// fault 75 when this user may not create the new areas file beside the one it replaces, the
+// messages in the netmail directory, or the backup, or may not remove the old backup.
+void CheckRightsToCommit(AreasContext& ctx);
+
 // The areas file `areasTarget` as it stands now (all zero when it cannot be looked at).
 AreasFileStamp StampAreasFile(AreasContext& ctx, const Text& areasTarget);
 

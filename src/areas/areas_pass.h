@@ -10,6 +10,7 @@
 
 #include "areas/areas_plan.h"
 #include "areas/dropped_areas.h"
+#include "util/text_file.h"
 
 namespace vantrim {
 
@@ -27,6 +28,25 @@ class PassWarnings {
   bool toldTableFull_ = false;
 };
 
+// Where an areas file is not the text it seems, the warnings about the file itself, each
+// naming a line: an LF without a CR in a file of CR LF lines (told once), bytes after the
+// end-of-file mark.
+class FileWarnings {
+ public:
+  FileWarnings(std::string_view areasFile, LineEnd lineEnd)
+      : areasFile_(areasFile), lineEnd_(lineEnd) {}
+  // The warning for the next line, as read, or "".
+  std::string ForLine(std::string_view line);
+  // The warning for bytes after the end-of-file mark, which follow the lines read so far.
+  std::string ForTail() const;
+
+ private:
+  std::string areasFile_;
+  LineEnd lineEnd_;
+  std::size_t lineNumber_ = 0;
+  bool toldLoneLf_ = false;
+};
+
 // What a read of the areas file tells, line by line.
 class AreasPassVisitor {
  public:
@@ -35,10 +55,17 @@ class AreasPassVisitor {
   virtual void Kept(std::string_view line, const std::string& warning) = 0;
   // A line whose area is dropped; it stays out of the new file.
   virtual void Dropped(const DroppedArea& area) = 0;
+  // A warning about the file itself, told before the line or the bytes that it is about.
+  virtual void Warned(const std::string& warning) = 0;
+  // The bytes from the end-of-file mark on, a piece at a time, after the last line: they stay
+  // as they are at the end of the new file.
+  virtual void Tail(std::string_view bytes) = 0;
 };
 
-// Reads every line of `reader`, plans it against the run's forward queue and tells `visitor`.
-// Two reads of the same bytes make the same decisions. Faults as reading does.
+// Reads every line of `reader`, plans it against the run's forward queue and tells `visitor`,
+// then the bytes after the end-of-file mark, if any. Two reads of the same bytes make the same
+// decisions. A line in doubt (FailsRun) and bytes after the mark fail the run. Faults as
+// reading does.
 void StreamAreasFile(AreasContext& ctx, LineFileReader& reader, AreasPassVisitor& visitor);
 
 }  // namespace vantrim

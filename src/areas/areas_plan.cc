@@ -1,5 +1,6 @@
 #include "areas/areas_plan.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "settings/numbers.h"
@@ -21,35 +22,6 @@ bool SplitPassthroughLine(std::string_view line, PassthroughFields& fields) {
   return true;
 }
 
-Text BackupNameFor(std::string_view areasPath) {
-  // The first "." that begins an extension: not a path component "." or "..", and not the
-  // leading "." of a name such as ".fido", which a Unix host uses for a hidden name.
-  std::size_t dot = std::string_view::npos;
-  std::size_t start = 0;
-  while (start <= areasPath.size()) {
-    std::size_t end = areasPath.find_first_of("\\/", start);
-    if (end == std::string_view::npos) end = areasPath.size();
-    std::string_view component = areasPath.substr(start, end - start);
-    if (component.size() >= 2 && component[1] == ':' && start == 0) {
-      component.remove_prefix(2);  // a drive prefix
-      start += 2;
-    }
-    const std::size_t found = component.find('.', 1);
-    if (found != std::string_view::npos && component != "..") {
-      dot = start + found;
-      break;
-    }
-    start = end + 1;
-  }
-  if (dot == std::string_view::npos) {
-    RaiseFault(kFaultBadArgument,
-               {.what = "the areas file name " + EscapeControlBytes(areasPath) +
-                        " has no \".\", so it has no backup name",
-                .remedy = "give the areas file an extension (Areas.BBS) in the AREASFILE line"});
-  }
-  return Text(areasPath.substr(0, dot)) + ".BAK";
-}
-
 AreasPlanner::AreasPlanner(const std::vector<Text>& queuedTags, int capacity)
     : capacity_(capacity) {
   queued_.reserve(queuedTags.size());
@@ -57,6 +29,20 @@ AreasPlanner::AreasPlanner(const std::vector<Text>& queuedTags, int capacity)
     UpperCaseInPlace(tag);
     queued_.insert(std::move(tag));
   }
+}
+
+bool AreasPlanner::HoldsControlByte(std::string_view field) {
+  return std::any_of(field.begin(), field.end(),
+                     [](char c) { return static_cast<unsigned char>(c) < 32; });
+}
+
+std::string_view AreasPlanner::SecondWord(std::string_view line) {
+  constexpr std::string_view kSeparators = " \t";
+  const std::size_t first = line.find_first_of(kSeparators);
+  if (first == std::string_view::npos) return {};
+  line = line.substr(first);
+  line.remove_prefix(std::min(line.find_first_not_of(kSeparators), line.size()));
+  return line.substr(0, line.find_first_of(kSeparators));
 }
 
 bool AreasPlanner::IsQueued(std::string_view tag) {
@@ -72,8 +58,16 @@ LineAction AreasPlanner::Decide(std::string_view line, DroppedArea& area) {
   // Another link keeps the area; so does a place in the forward queue.
   if (fields.nodeList.find(' ') != std::string_view::npos) return LineAction::kCopy;
   if (IsQueued(fields.areaTag)) return LineAction::kCopy;
+  if (HoldsControlByte(fields.directory) || HoldsControlByte(fields.areaTag)) {
+    // A TAB where a space was meant moves every field: the tag that the sysop sees is the
+    // second word at spaces and TABs alike.
+    area = {Text(fields.directory), Text(SecondWord(line)), Text(fields.nodeList)};
+    return LineAction::kKeepControlByte;
+  }
   area = {Text(fields.directory), Text(fields.areaTag), Text(fields.nodeList)};
   if (!IsNodeAddress(area.node)) return LineAction::kKeepBadNode;
+  // Without a zone of our own, a request to a node of a named zone could not be addressed.
+  if (!ownZoneKnown_ && AddressZone(area.node) != 0) return LineAction::kKeepZoneUnknown;
   if (dropCount_ >= capacity_) return LineAction::kKeepTableFull;
   ++dropCount_;
   return LineAction::kDrop;

@@ -25,19 +25,21 @@ struct PassthroughFields {
 // tag. Only the space separates; a TAB is a byte of a field.
 bool SplitPassthroughLine(std::string_view line, PassthroughFields& fields);
 
-// The areas path up to its first "." (wherever it stands, a directory name included) followed
-// by ".BAK"; fault 5 when the path holds no such ".". The dots of the path components "." and
-// ".." and the leading dot of a hidden name (".fido") do not count: "..\FD\AREAS.BBS" gives
-// "..\FD\AREAS.BAK".
-Text BackupNameFor(std::string_view areasPath);
-
 enum class LineAction {
   kCopy,           // not a passthrough area to drop: written back as it is
   kDrop,           // the area is dropped
   kKeepMalformed,  // a passthrough line without its fields: kept, with a warning
   kKeepBadNode,    // its single link is no node address: kept, with a warning
   kKeepTableFull,  // would be dropped, but the run has dropped as many as it can
+  // Would be dropped, but the line is in doubt: kept, with a warning, and the run fails.
+  kKeepControlByte,  // a TAB or another control byte in its directory or tag
+  kKeepZoneUnknown,  // its node names a zone, and our own address has none
 };
+
+// Whether a line planned so leaves the run in doubt, so that its exit status shows it.
+inline bool FailsRun(LineAction action) {
+  return action == LineAction::kKeepControlByte || action == LineAction::kKeepZoneUnknown;
+}
 
 // Decides each line of one pass in turn. An area whose tag stands in the queue, in any letter
 // case, stays (a hash lookup, whatever the length of the queue); at most `capacity` areas are
@@ -52,12 +54,19 @@ class AreasPlanner {
   AreasPlanner(const AreasPlanner&) = delete;
   AreasPlanner& operator=(const AreasPlanner&) = delete;
 
-  // The action for the next line, trimmed (TrimmedView). `area` is set for kDrop and
-  // kKeepBadNode, and left as it is otherwise.
+  // The action for the next line, trimmed (TrimmedView). `area` is set for kDrop and the
+  // kKeep actions of a line with its fields, and left as it is otherwise. A line in doubt is
+  // kept: a TAB or another control byte in its directory or tag, a node of a named zone while
+  // our own address has none.
   LineAction Decide(std::string_view line, DroppedArea& area);
   int dropCount() const { return dropCount_; }
+  // Whether ADDRESS names our zone; without one, an area fed by a node of a named zone stays.
+  void SetOwnZoneKnown(bool known) { ownZoneKnown_ = known; }
 
  private:
+  static bool HoldsControlByte(std::string_view field);
+  // The second word of a line, words being separated by spaces and TABs.
+  static std::string_view SecondWord(std::string_view line);
   template <int QueueCapacity>
   static std::vector<Text> TagsOf(const FixedTable<Text, QueueCapacity>& queue) {
     std::vector<Text> tags;
@@ -72,6 +81,7 @@ class AreasPlanner {
   Text folded_;                      // the tag being looked up, in upper case
   int capacity_;
   int dropCount_ = 0;
+  bool ownZoneKnown_ = true;
 };
 
 }  // namespace vantrim

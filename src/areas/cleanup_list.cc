@@ -95,7 +95,11 @@ void FinishStoppedCleanup(AreasContext& ctx) {
       while (reader.NextLine(line)) users.CheckLine(TrimmedView(line));
     }
     for (std::size_t i = 0; i < directories.size(); ++i) {
-      PlanAreaCleanup(ctx, directories[i], users.UserOf(i));
+      const DosError found = PlanAreaCleanup(ctx, directories[i], users.UserOf(i));
+      // Listed, it held files: empty now, it is the one the stopped run had emptied.
+      if (found == kDosNoMoreFiles && !ctx.options.dryRun) {
+        (void)ctx.dos.RemoveDirectory(directories[i]);
+      }
     }
     if (!ctx.options.dryRun) RemovePlannedDirectories(ctx);
     ctx.plannedCleanups.clear();

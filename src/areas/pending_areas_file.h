@@ -15,7 +15,14 @@ struct AreasFileStamp {
   uint64_t size = 0;
   int64_t modifiedTime = 0;
   int32_t modifiedNanoseconds = 0;
+  int64_t changedTime = 0;  // which a second name given to the file changes too
+  int32_t changedNanoseconds = 0;
   bool operator==(const AreasFileStamp&) const = default;
+  // The same file with the same content, whatever became of its names since.
+  bool SameContent(const AreasFileStamp& other) const {
+    return id == other.id && size == other.size && modifiedTime == other.modifiedTime &&
+           modifiedNanoseconds == other.modifiedNanoseconds;
+  }
 };
 
 struct PendingAreasFile {

@@ -6,6 +6,7 @@
 
 #include "areas/area_cleanup.h"
 #include "areas/area_paths.h"
+#include "areas/areas_backup.h"
 #include "areas/areas_commit.h"
 #include "areas/areas_context.h"
 #include "areas/areas_pass.h"
@@ -20,14 +21,6 @@ namespace vantrim {
 namespace {
 
 constexpr char kTemporaryFileName[] = "VANTRIM.$$$";
-
-bool IsOwnBackup(AreasContext& ctx, const Text& areasFile, const Text& backupName) {
-  Text a = areasFile;
-  Text b = backupName;
-  UpperCaseInPlace(a);
-  UpperCaseInPlace(b);
-  return a == b || (!ctx.backupNameWouldBeFree && ctx.dos.SameFile(areasFile, backupName));
-}
 
 // The netmail directory must exist before any area directory goes, or the report and the
 // requests would be lost after the areas are.
@@ -52,12 +45,31 @@ class PlanningRead final : public AreasPassVisitor {
     drops.push_back(area);
     users_.AddArea(area);
   }
+  void Warned(const std::string&) override { ++warnings; }
+  // The lines after the end-of-file mark stay in the new file too, so they keep their
+  // directories as every kept line does. They are split at CR, LF and further marks alike.
+  void Tail(std::string_view bytes) override {
+    for (const char c : bytes) {
+      if (c == '\r' || c == '\n' || c == '\x1a') {
+        users_.CheckLine(TrimmedView(tailLine_));
+        tailLine_.clear();
+      } else {
+        tailLine_ += c;
+      }
+    }
+  }
+  // After the last piece of the tail: its last line, which no line end closes.
+  void EndTail() {
+    users_.CheckLine(TrimmedView(tailLine_));
+    tailLine_.clear();
+  }
 
   std::vector<DroppedArea> drops;
   std::size_t warnings = 0;
 
  private:
   DirectoryUsers& users_;
+  Text tailLine_;
 };
 
 // The second read, made only when there is something to drop or to warn of: the kept lines
@@ -83,8 +95,12 @@ class TellingRead final : public AreasPassVisitor {
     ctx_.droppedAreaTable.Append(area);
     ConsoleWrite(ctx_.dos, "Deleting " + area.areaTag + " from " + area.node + "\r\n",
                  ctx_.options.dryRun ? ConsoleLevel::kInfo : ConsoleLevel::kChange);
-    PlanAreaCleanup(ctx_, area.directory, users_.UserOf(next_));
+    (void)PlanAreaCleanup(ctx_, area.directory, users_.UserOf(next_));
     ++next_;
+  }
+  void Warned(const std::string& warning) override { ConsoleWarn(ctx_.dos, warning); }
+  void Tail(std::string_view bytes) override {
+    if (writer_ != nullptr) writer_->WriteBytes(bytes);
   }
   bool changed() const { return changed_ || next_ != drops_.size(); }
 
@@ -197,6 +213,7 @@ bool PruneAreasFile(AreasContext& ctx) {
   {
     LineFileReader reader(ctx.dos, areasFile);
     StreamAreasFile(ctx, reader, plan);
+    plan.EndTail();
   }
   if (!plan.drops.empty() && !NetmailDirectoryExists(ctx)) {
     ConsoleWrite(ctx.dos,
@@ -213,6 +230,7 @@ bool PruneAreasFile(AreasContext& ctx) {
     ExplainMissing(ctx, "", "node's own address", "ADDRESS");
     return false;
   }
+  if (!plan.drops.empty()) CheckRightsToCommit(ctx);
   if (plan.drops.empty() && plan.warnings == 0) return true;
   if (!WriteAndTell(ctx, users, plan.drops)) {
     WarnAreasFileChanged(ctx);

@@ -55,6 +55,11 @@ struct HostEntry {
   uint64_t size = 0;
   int64_t modifiedTime = 0;         // seconds since 1970-01-01 UTC
   int32_t modifiedNanoseconds = 0;  // and the part of a second, where the host keeps it
+  // The last change of the file's content or status (st_ctime), which no program can set back:
+  // seconds since 1970-01-01 UTC and the part of a second. 0 where the host keeps no such time
+  // or does not give it (the Win32 host).
+  int64_t changedTime = 0;
+  int32_t changedNanoseconds = 0;
   // How many names the file has (st_nlink): more than 1 once a second name was given with
   // Link, or when a Rename that had to be made in two steps was stopped between them. 0 where
   // the host does not count names; a host whose Rename is always one step may leave it so.

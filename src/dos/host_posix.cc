@@ -150,17 +150,24 @@ void SetType(HostEntry& entry, bool isDirectory, bool isRegular, bool isLink) {
   entry.isHidden = name.size() > 1 && name[0] == '.' && name != "..";
 }
 
-// The modification time of a status, to the nanosecond where the system keeps it.
+// The modification and change times of a status, to the nanosecond where the system keeps them
+// (a system with the one kind of time field has the other too).
 void SetModified(HostEntry& entry, const struct stat& info) {
 #if VANTRIM_HAVE_ST_MTIM
   entry.modifiedTime = static_cast<int64_t>(info.st_mtim.tv_sec);
   entry.modifiedNanoseconds = static_cast<int32_t>(info.st_mtim.tv_nsec);
+  entry.changedTime = static_cast<int64_t>(info.st_ctim.tv_sec);
+  entry.changedNanoseconds = static_cast<int32_t>(info.st_ctim.tv_nsec);
 #elif VANTRIM_HAVE_ST_MTIMESPEC
   entry.modifiedTime = static_cast<int64_t>(info.st_mtimespec.tv_sec);
   entry.modifiedNanoseconds = static_cast<int32_t>(info.st_mtimespec.tv_nsec);
+  entry.changedTime = static_cast<int64_t>(info.st_ctimespec.tv_sec);
+  entry.changedNanoseconds = static_cast<int32_t>(info.st_ctimespec.tv_nsec);
 #else
   entry.modifiedTime = static_cast<int64_t>(info.st_mtime);
   entry.modifiedNanoseconds = 0;
+  entry.changedTime = static_cast<int64_t>(info.st_ctime);
+  entry.changedNanoseconds = 0;
 #endif
 }
 

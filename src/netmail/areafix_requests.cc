@@ -16,6 +16,7 @@ constexpr char kNoPassword[] = "No Password on file";
 // The first password on file for the address, compared by number: an entry for 250/05 serves
 // the node text 250/5. Where both the entry and the node name a zone, the zones must agree, so
 // a node of another zone never gets the password of ours; an entry without a zone serves any.
+// `zone` is the node's zone, ours for a node text without one; 0 when neither names one.
 const PasswordEntry* FindPassword(const PasswordTable& passwords, const NodeAddress& address,
                                   int16_t zone) {
   for (int position = 1; position <= passwords.count(); ++position) {
@@ -55,7 +56,9 @@ void WriteAreaFixRequests(NetmailContext& ctx) {
     header.destNet = address.net;
     header.attribute = kRequestAttribute;
     ctx.destinationZone = zone != 0 ? zone : ctx.settings.ownZone;
-    const PasswordEntry* entry = FindPassword(ctx.passwordTable, address, zone);
+    // A node text without a zone is a node of our own zone: the password of 1:250/5 is not
+    // that of 250/5 when we are in zone 2.
+    const PasswordEntry* entry = FindPassword(ctx.passwordTable, address, ctx.destinationZone);
     ctx.subjectIsPassword = entry != nullptr;
     if (entry != nullptr) {
       SetHeaderText(header.subject, entry->password);

@@ -21,6 +21,7 @@ namespace {
 
 using testing::ExpectedMessage;
 using testing::HostCall;
+using testing::HostSpelling;
 using testing::MessageName;
 using testing::ScratchDirectory;
 using testing::TestHost;
@@ -173,7 +174,9 @@ TEST(AreaFixRequestsTest, OtherZonesGetTheKludgeAndOnlyTheirOwnPasswords) {
        intl,
        "No Password for 3:250/5\r\n"},
       {"2:250/5", 2, {{"THREE", 250, 5, 3}, {"TWO", 250, 5, 2}}, "TWO", "", ""},
-      {"250/5", 2, {{"THREE", 250, 5, 3}}, "THREE", "", ""},
+      // A node text without a zone is a node of ours, never of zone 3.
+      {"250/5", 2, {{"THREE", 250, 5, 3}}, "No Password on file", "", "No Password for 250/5\r\n"},
+      {"250/5", 2, {{"THREE", 250, 5, 3}, {"TWO", 250, 5, 2}}, "TWO", "", ""},
       {"3:250/5", 0, {{"THREE", 250, 5, 3}}, "THREE", "", ""},
   };
   for (const Case& c : cases) {
@@ -198,9 +201,10 @@ TEST(AreaFixRequestsTest, TellsOfTheMissingPasswordBeforeTheFileIsCreated) {
   node.Drop({{"A", "250/5"}});
   ScanMessageNumbers(node.ctx);
   WriteAreaFixRequests(node.ctx);
-  EXPECT_EQ(node.host.console(), "No Password for 250/5\r\nCould not write message " +
-                                     node.scratch.At("netmail") + "/" + MessageName(1) +
-                                     " (access denied)\r\n");
+  EXPECT_EQ(node.host.console(),
+            "No Password for 250/5\r\nCould not write message " +
+                HostSpelling(node.scratch.At("netmail") + "/" + MessageName(1)) +
+                " (access denied)\r\n");
   EXPECT_TRUE(node.ctx.runFailed);
 }
 

@@ -23,6 +23,7 @@ namespace vantrim {
 namespace {
 
 using testing::HostCall;
+using testing::HostSpelling;
 using testing::MessageName;
 using testing::ScratchDirectory;
 using testing::TestHost;
@@ -155,7 +156,7 @@ TEST_F(MessageStoreTest, ALeftoverIsNumberedOnlyWithItsAreasFileInPlace) {
 TEST_F(MessageStoreTest, ALeftoverWithANumberIsRemovedAndOthersAreLeftAlone) {
   const std::vector<std::string> leftovers = WriteLeftovers("VANTRIM.$$$", 3);
   fs::rename(scratch_.At("VANTRIM.$$$"), scratch_.At("areas.bbs"));
-  const std::string netmail = scratch_.At("netmail") + "/";
+  const std::string netmail = HostSpelling(scratch_.At("netmail") + "/");
 #ifdef _WIN32
   // A rename here is one step, never a second name: the first simply has its number.
   fs::rename(scratch_.At("netmail/" + leftovers[0]), scratch_.At("netmail/1.msg"));

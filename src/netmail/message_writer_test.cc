@@ -21,6 +21,7 @@ namespace {
 
 using testing::ExpectedMessage;
 using testing::HostCall;
+using testing::HostSpelling;
 using testing::MakeSystemEntry;
 using testing::MessageName;
 using testing::ScratchDirectory;
@@ -259,8 +260,9 @@ TEST_F(MessageWriterTest, AMessageThatCannotBeWrittenWholeLeavesNothing) {
     WriteSampleMessage(writer.ctx);
 
     EXPECT_EQ(NetmailNames(), std::vector<std::string>{});
-    EXPECT_EQ(host.console(), "Could not write message " + scratch_.At("netmail") + "/" +
-                                  MessageName(1) + " (" + c.reason + ")\r\n");
+    EXPECT_EQ(host.console(), "Could not write message " +
+                                  HostSpelling(scratch_.At("netmail") + "/" + MessageName(1)) +
+                                  " (" + c.reason + ")\r\n");
     EXPECT_TRUE(writer.ctx.runFailed);
 
     // The run goes on with the next message, which has nothing of the lost one in it.
@@ -278,7 +280,8 @@ TEST_F(MessageWriterTest, AnUnlistableDirectoryIsAWarningAndNumbersNeverOverwrit
   host_.FailCall(HostCall::kList, "netmail", kDosAccessDenied);  // written, not listed
   ScanMessageNumbers(ctx_);
   WriteSampleMessage(ctx_);
-  EXPECT_EQ(host_.console(), "Could not list netmail directory " + scratch_.At("netmail") +
+  EXPECT_EQ(host_.console(), "Could not list netmail directory " +
+                                 HostSpelling(scratch_.At("netmail")) +
                                  " (access denied): numbering from 1\r\n");
   EXPECT_TRUE(ctx_.runFailed);
   EXPECT_EQ(scratch_.ReadFile("netmail/1.msg"), "theirs");

@@ -1,5 +1,6 @@
 #include "run/leftovers.h"
 
+#include "areas/areas_backup.h"
 #include "areas/areas_commit.h"
 #include "areas/areas_plan.h"
 #include "areas/cleanup_list.h"
@@ -11,37 +12,12 @@
 namespace vantrim {
 namespace {
 
-bool IsSymbolicLink(DosMachine& dos, std::string_view name) {
-  HostEntry entry;
-  return dos.host().Stat(dos.HostPath(name), entry) == kDosOk && entry.isSymbolicLink;
-}
-
 bool Exists(DosMachine& dos, std::string_view name) {
   uint8_t attribute = 0;
   return dos.GetAttributes(name, attribute) == kDosOk;
 }
 
 }  // namespace
-
-void RemoveSecondNameOfAreasFile(RunContext& ctx, std::string_view backupName) {
-  const Text& areasFile = ctx.settings.areasFile;
-  Text areasUpper = areasFile;
-  Text backupUpper(backupName);
-  UpperCaseInPlace(areasUpper);
-  UpperCaseInPlace(backupUpper);
-  if (backupName.empty() || areasUpper == backupUpper) return;  // one name: refused elsewhere
-  if (!ctx.dos.SameFile(areasFile, backupName)) return;
-  if (IsSymbolicLink(ctx.dos, areasFile) || IsSymbolicLink(ctx.dos, backupName)) return;
-  if (ctx.options.dryRun) {
-    ctx.backupNameWouldBeFree = true;
-    ConsoleWarn(ctx.dos,
-                "Would remove " + ShownName(ctx.dos, backupName) +
-                    ": a stopped run left it as a second name of the areas file",
-                ConsoleLevel::kInfo);
-    return;
-  }
-  if (ctx.dos.DeleteOwnFile(backupName) == kDosOk) (void)ctx.dos.SyncDirectoryOf(backupName);
-}
 
 void RepairLeftovers(RunContext& ctx) {
   const Text& areasFile = ctx.settings.areasFile;

@@ -13,11 +13,6 @@ struct RunContext;
 // file, the cleanup of the directories a stopped run listed, and the temporary areas file.
 void RepairLeftovers(RunContext& ctx);
 
-// Removes `backupName` when it is only a second name of the areas file, as a run stopped
-// between making the backup and putting the new file in place leaves it: the old content is
-// safe under the areas path. A symbolic link on either side is left alone.
-void RemoveSecondNameOfAreasFile(RunContext& ctx, std::string_view backupName);
-
 // Takes back what a run that will not finish has made before its new areas file went in: its
 // numbered-to-be messages, the list of directories to clean, the backup that is a second name
 // of the areas file, the new areas file. After that, nothing: the next run finishes the job.

@@ -161,10 +161,12 @@ int Run(DosMachine& dos, RunOptions options) {
     status = FailRun(ctx, RunFault(kFaultOutOfMemory));
   } catch (const std::length_error&) {
     status = FailRun(ctx, RunFault(kFaultOutOfMemory));  // a text longer than memory can hold
-  } catch (const std::exception&) {
+  } catch (const std::exception& failure) {
     // No other exception is expected of the program; it is still reported, never left to end
     // the process with the node half done.
-    status = FailRun(ctx, RunFault(kFaultBadArgument));
+    status = FailRun(
+        ctx, RunFault(kFaultBadArgument,
+                      {.what = std::string("an unexpected failure (") + failure.what() + ")"}));
   }
   if (status == kExitFailure) {
     AbandonRun(ctx);

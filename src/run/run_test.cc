@@ -10,6 +10,7 @@
 #include <fstream>
 #include <functional>
 #include <set>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -17,6 +18,7 @@
 
 #include "dos/dos_machine.h"
 #include "dos/host_wrapper.h"
+#include "dos/read_only_host.h"
 #include "testing/host_fixtures.h"
 #include "testing/scratch_directory.h"
 #include "testing/test_host.h"
@@ -175,17 +177,29 @@ TEST_F(WholeRunInProcessTest, AFailedCommitSaysWhatHappenedAndLeavesANodeTheNext
 // appended line stays where the AreaFix put it.
 TEST_F(WholeRunInProcessTest, AnAreasFileChangedMeanwhileIsNeverReplaced) {
   const std::string appended = "#PASS\\NEW NEW 250/9 250/5\r\n";
-  for (const char* moment : {"MAIL/", "AREAS.BAK"}) {  // a message written, the backup made
-    SCOPED_TRACE(moment);
+  // The same bytes but one, written in place, with the old modification time put back: only
+  // the change time tells.
+  std::string edited = kAreas;
+  edited[edited.find("250/7")] = '3';
+  struct Case {
+    const char* moment;  // a message written, the backup made
+    std::string after;   // the areas file as the AreaFix leaves it
+  };
+  for (const Case& c : {Case{"MAIL/", kAreas + appended}, Case{"AREAS.BAK", kAreas + appended},
+                        Case{"MAIL/", edited}}) {
+    SCOPED_TRACE(c.moment + (" to " + c.after));
     node_.WriteFile("AREAS.BBS", kAreas);
-    HookedHost host(host_, moment, [this, &appended] {
-      std::ofstream(node_.At("AREAS.BBS"), std::ios::binary | std::ios::app) << appended;
+    HookedHost host(host_, c.moment, [this, &c] {
+      const std::filesystem::path path = node_.At("AREAS.BBS");
+      const auto modified = std::filesystem::last_write_time(path);
+      std::ofstream(path, std::ios::binary | std::ios::in | std::ios::out) << c.after;
+      if (c.after.size() == kAreas.size()) std::filesystem::last_write_time(path, modified);
     });
     EXPECT_EQ(RunOn(host), kExitFailure);
     EXPECT_TRUE(host_.console().ends_with(
         "Areas file AREAS.BBS changed while Vantrim worked; nothing changed, run again\r\n"))
         << host_.console();
-    EXPECT_EQ(node_.ReadFile("AREAS.BBS"), kAreas + appended);
+    EXPECT_EQ(node_.ReadFile("AREAS.BBS"), c.after);
     EXPECT_EQ(node_.Tree(), UntouchedTree());
   }
 }
@@ -229,6 +243,72 @@ TEST_F(WholeRunInProcessTest, AListOfDirectoriesLeftBehindIsToldAndRemovedByTheN
   EXPECT_EQ(RunOn(host), kExitSuccess);
   EXPECT_EQ(host.console(), kBanner);
   EXPECT_FALSE(node_.Exists("VANTRIM.DIR"));
+}
+
+// The console of a dry run without the lines that only a dry run prints: what a run prints.
+std::string WithoutDryRunLines(const std::string& console) {
+  std::string kept;
+  std::istringstream lines(console);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.starts_with("Dry run") || line.starts_with("Would ") || line.starts_with("    ")) {
+      continue;
+    }
+    kept += line + (lines.eof() ? "" : "\n");
+  }
+  return kept;
+}
+
+// Rights that the run lacks, as a user without them would meet them: each refusal is
+// predicted by the dry run, with the same console and status, and a run that must stop does
+// so before any area directory goes.
+TEST_F(WholeRunInProcessTest, MissingRightsAreFoundBeforeAnythingChangesAndTheDryRunTellsThem) {
+  struct Case {
+    const char* name;
+    HostCall call;
+    const char* pathPart;
+    const char* areas;   // "" for the fixture's
+    const char* ending;  // of the run's console
+    bool replaced;       // the run replaced the areas file
+  };
+  const std::string fault75 = "Error  75 Encountered.\r\nPlease Report";
+  const Case cases[] = {
+      {"netmail directory not writable", HostCall::kCheckMayCreateIn, "MAIL", "", fault75.c_str(),
+       false},
+      {"old backup in another case not removable", HostCall::kCheckMayRemove, "areas.bak", "",
+       fault75.c_str(), false},
+      {"area directory not removable", HostCall::kCheckMayRemove, "PASS/A", "",
+       "Not removing directory PASS/A: Vantrim may not remove it from its parent directory\r\n",
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string areas = *c.areas != '\0' ? c.areas : kAreas;
+    std::string consoles[2];
+    int statuses[2] = {};
+    for (const bool dry : {true, false}) {
+      std::filesystem::remove_all(node_.At("PASS"));
+      std::filesystem::remove_all(node_.At("MAIL"));
+      for (const char* name : {"AREAS.BAK", "areas.bak"}) std::filesystem::remove(node_.At(name));
+      node_.WriteFile("AREAS.BBS", areas);
+      node_.WriteFile("areas.bak", "an old backup");
+      node_.WriteFile("PASS/A/1.PKT", "a");
+      node_.WriteFile("PASS/B/1.PKT", "b");
+      node_.MakeDirectory("MAIL");
+      TestHost host;
+      host.FailCall(c.call, c.pathPart, kDosAccessDenied);
+      ReadOnlyHost readOnly(host);
+      DosMachine dos(dry ? static_cast<Host&>(readOnly) : host);
+      statuses[dry] = vantrim::Run(dos, RunOptions{.dryRun = dry});
+      consoles[dry] = host.console();
+    }
+    EXPECT_EQ(statuses[0], kExitFailure);
+    EXPECT_EQ(statuses[1], statuses[0]);
+    EXPECT_EQ(WithoutDryRunLines(consoles[1]), consoles[0]);
+    EXPECT_NE(consoles[0].find(c.ending), std::string::npos) << consoles[0];
+    EXPECT_EQ(node_.ReadFile("AREAS.BBS"), c.replaced ? "LOCAL\r\n" : areas);
+    EXPECT_TRUE(node_.Exists("PASS/A/1.PKT"));
+    EXPECT_EQ(node_.Exists("PASS/B"), !c.replaced);
+  }
 }
 
 TEST_F(WholeRunInProcessTest, AFileSystemThatCannotLockIsAWarningAndTheRunGoesOn) {

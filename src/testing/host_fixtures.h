@@ -16,5 +16,14 @@ void MarkHidden(const std::string& path);
 // The name that the run gives message `number` on this machine: "12.msg" where names tell
 // letter case apart, "12.MSG" where they do not.
 std::string MessageName(int64_t number);
+// A host path as the program's own lines show it: with "\\" between directories on Windows.
+inline std::string HostSpelling(std::string path) {
+#ifdef _WIN32
+  for (char& c : path) {
+    if (c == '/') c = '\\';
+  }
+#endif
+  return path;
+}
 
 }  // namespace vantrim::testing

@@ -164,8 +164,54 @@ bool LineFileReader::ReadBlock() {
   const std::size_t mark = bytes.find(kEndOfFile);
   if (mark != std::string_view::npos) ended_ = true;
   size_ = std::min(mark, done);
+  markAt_ = mark;
+  done_ = done;
   blockHoldsNul_ = bytes.substr(0, size_).find('\0') != std::string_view::npos;
   return size_ > 0;
+}
+
+bool LineFileReader::NextTailPiece(std::string_view& piece) {
+  const TailStep step = tailStep_;
+  tailStep_ = TailStep::kDone;
+  const bool fileGoesOn = done_ == block_.size();
+  switch (step) {
+    case TailStep::kFirst: {
+      if (markAt_ == std::string_view::npos) return false;
+      piece = std::string_view(block_.data() + markAt_, done_ - markAt_);
+      if (piece.size() > 1) {
+        if (fileGoesOn) tailStep_ = TailStep::kNextBlock;
+        return true;
+      }
+      // The mark ends its block: whether more follows, only the next block tells.
+      if (!fileGoesOn || !ReadRawBlock()) return false;
+      piece = std::string_view(&kEndOfFile, 1);
+      tailStep_ = TailStep::kBlockRead;
+      return true;
+    }
+    case TailStep::kBlockRead:
+      piece = std::string_view(block_.data(), done_);
+      if (done_ == block_.size()) tailStep_ = TailStep::kNextBlock;
+      return true;
+    case TailStep::kNextBlock:
+      if (!ReadRawBlock()) return false;
+      piece = std::string_view(block_.data(), done_);
+      if (done_ == block_.size()) tailStep_ = TailStep::kNextBlock;
+      return true;
+    case TailStep::kDone:
+      break;
+  }
+  return false;
+}
+
+bool LineFileReader::ReadRawBlock() {
+  std::size_t done = 0;
+  const DosError error =
+      dos_.ReadFile(handle_, reinterpret_cast<uint8_t*>(block_.data()), block_.size(), done);
+  if (error != kDosOk) Fail(error);
+  done_ = done;
+  markAt_ = std::string_view::npos;
+  position_ = size_ = 0;
+  return done > 0;
 }
 
 bool LineFileReader::HaveByte() {
@@ -255,6 +301,12 @@ void LineWriter::WriteLine(std::string_view line) {
   buffer_ += lineEnd_ == LineEnd::kLf ? "\n" : "\r\n";
   if (buffer_.size() < kBlockSize) return;
   RaiseIfFailed(dos_, FileOperation::kWrite, Flush(), name_);
+}
+
+void LineWriter::WriteBytes(std::string_view bytes) {
+  buffer_.append(bytes);
+  if (buffer_.size() < kBlockSize) return;
+  if (const int fault = Flush(); fault != 0) RaiseFault(fault);
 }
 
 void LineWriter::Close() {

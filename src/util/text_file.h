@@ -98,10 +98,18 @@ class LineFileReader {
   // the reader holds; valid until the next call.
   bool NextLine(std::string_view& line);
   LineEnd lineEnd() const { return lineEnd_; }
+  // Once NextLine has found the end: the bytes from the end-of-file mark (byte 26) on, the
+  // mark first, as they stand, a block at a time; valid until the next call. False when
+  // nothing is left, and at once for a file without a mark or one that merely ends with it.
+  bool NextTailPiece(std::string_view& piece);
 
  private:
+  enum class TailStep { kFirst, kBlockRead, kNextBlock, kDone };
+
   // Reads the next block; false at the end of the file or at its byte 26.
   bool ReadBlock();
+  // Reads the next block as it stands, for the tail; false at the end of the file.
+  bool ReadRawBlock();
   // Whether a byte is left in the block, reading the next block when this one is used up.
   bool HaveByte();
   void LearnLineEnd();
@@ -113,7 +121,10 @@ class LineFileReader {
   std::vector<char> block_;
   std::size_t size_ = 0;      // bytes of the block that belong to the file (up to byte 26)
   std::size_t position_ = 0;  // the next byte of the block
-  bool ended_ = false;        // byte 26 or the end of the file was met
+  std::size_t done_ = 0;      // bytes read into the block, the mark and what follows included
+  std::size_t markAt_ = std::string_view::npos;  // where in the block byte 26 stands
+  TailStep tailStep_ = TailStep::kFirst;
+  bool ended_ = false;  // byte 26 or the end of the file was met
   bool blockHoldsNul_ = false;
   Text held_;  // a line that stands in more than one block, or holds a NUL
   LineEnd lineEnd_ = LineEnd::kCrLf;
@@ -135,6 +146,8 @@ class LineWriter {
   LineWriter& operator=(const LineWriter&) = delete;
 
   void WriteLine(std::string_view line);
+  // Writes bytes as they stand, with no line end.
+  void WriteBytes(std::string_view bytes);
   void Close();
 
   static constexpr std::size_t kBlockSize = 256 * 1024;

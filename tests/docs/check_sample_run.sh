@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The run of the sample node that the README and the manual page show is the one the program
 # makes: runs vantrim on a copy of sample/node and compares its console output, line by line,
-# with the README's block and with the manual page's example.
+# with the README's block and with the manual page's example; and the log that the real run
+# writes with --log with the manual page's, the date and the times aside.
 # Usage: check_sample_run.sh path/to/vantrim SOURCE-DIRECTORY
 # Exit status: 0 passed, 1 failed (with the difference on stderr).
 set -euo pipefail
@@ -18,7 +19,10 @@ for arguments in "--dry-run" ""; do
   command="vantrim${arguments:+ $arguments}"
   status=0
   # shellcheck disable=SC2086 # no argument, or one without blanks
-  actual=$(cd "$work/node" && "$vantrim" $arguments | tr -d '\r') || status=$?
+  # The real run also writes a log, which leaves its console output as it is.
+  log=()
+  [ -z "$arguments" ] && log=(--log "$work/vantrim.log")
+  actual=$(cd "$work/node" && "$vantrim" $arguments "${log[@]}" | tr -d '\r') || status=$?
   if [ "$status" != 0 ]; then
     echo "FAIL: $command on the sample node ended with status $status" >&2
     exit 1
@@ -40,5 +44,17 @@ for arguments in "--dry-run" ""; do
     fi
   done
 done
-[ "$failed" = 0 ] && echo "the sample runs in README.md and vantrim.1 are what vantrim prints"
+
+# The log block of the manual page (after "$ cat vantrim.log"), with the header's date and the
+# times of the lines as the program wrote them.
+manual_log=$(sed -n '/^\$ cat vantrim\.log$/,/^\.fi$/p' "$source_dir/man/vantrim.1" |
+  sed '1d;$d' | sed 's/\\-/-/g')
+actual_log=$(sed -E 's/^(----------  )[A-Z][a-z]{2} [0-9]{2} [A-Z][a-z]{2} [0-9]{4}/\1Fri 25 Dec 2026/;
+  s/^(.) [0-9]{2}:[0-9]{2}:[0-9]{2}  /\1 04:30:01  /' "$work/vantrim.log")
+if [ -z "$manual_log" ] || [ "$manual_log" != "$actual_log" ]; then
+  echo "FAIL: the log of the sample run in vantrim.1 is not what vantrim writes:" >&2
+  diff <(echo "$manual_log") <(echo "$actual_log") >&2 || true
+  failed=1
+fi
+[ "$failed" = 0 ] && echo "the sample runs in README.md and vantrim.1, and the log, are what vantrim prints"
 exit "$failed"
