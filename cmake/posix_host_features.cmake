@@ -32,6 +32,9 @@ function(vantrim_posix_host_features host_source)
   check_struct_has_member("struct stat" st_mtim "sys/stat.h" VANTRIM_HAVE_ST_MTIM LANGUAGE CXX)
   check_struct_has_member("struct stat" st_mtimespec "sys/stat.h" VANTRIM_HAVE_ST_MTIMESPEC
                           LANGUAGE CXX)
+  # The type of an entry from the directory itself, without a status per entry.
+  check_struct_has_member("struct dirent" d_type "dirent.h" VANTRIM_HAVE_DIRENT_D_TYPE
+                          LANGUAGE CXX)
   # The immutable and append-only marks of an entry: statx without opening it, else the flags
   # of an open file.
   check_cxx_symbol_exists(STATX_ATTR_IMMUTABLE "sys/stat.h" VANTRIM_HAVE_STATX)
@@ -46,7 +49,8 @@ function(vantrim_posix_host_features host_source)
   endif()
 
   set(definitions "")
-  foreach(feature O_NOATIME RENAMEAT2 RENAMEX_NP ST_MTIM ST_MTIMESPEC STATX FS_IOC_GETFLAGS CAPGET)
+  foreach(feature O_NOATIME RENAMEAT2 RENAMEX_NP ST_MTIM ST_MTIMESPEC DIRENT_D_TYPE STATX
+                  FS_IOC_GETFLAGS CAPGET)
     if(VANTRIM_HAVE_${feature})
       list(APPEND definitions VANTRIM_HAVE_${feature}=1)
     endif()

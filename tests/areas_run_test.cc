@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "program_under_test.h"
+#include "testing/posix_host_build.h"
 #include "testing/scratch_directory.h"
 
 namespace vantrim {
@@ -254,7 +255,9 @@ TEST(AreasRunTest, CleanupResolvesDotsAndNeedsTheRightsToEveryFile) {
     EXPECT_EQ(result.exitStatus, 0);
     EXPECT_FALSE(node.dir.Exists("PASS/A"));
   }
-  if (testing::ProgramIsForWindows()) GTEST_SKIP() << "POSIX file marks";
+  if (testing::ProgramIsForWindows() || !testing::kPosixHostReadsMarks) {
+    GTEST_SKIP() << "this build's host reads no immutable or append-only marks";
+  }
   Node node("#PASS\\A A 250/5\r\n");
   node.dir.WriteFile("PASS/A/1.MSG", "x");
   node.dir.WriteFile("PASS/A/2.MSG", "x");

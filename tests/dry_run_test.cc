@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "program_under_test.h"
+#include "testing/posix_host_build.h"
 #include "testing/scratch_directory.h"
 
 namespace vantrim {
@@ -61,7 +62,10 @@ int OpenUntouched(int directory, const char* name, int flags) {
 }
 
 // Windows has no access times worth comparing under Wine, which keeps its own rules for them.
-bool ComparesAccessTimes() { return !ProgramIsForWindows(); }
+// A POSIX host built without the calls beyond POSIX cannot read without setting them either.
+bool ComparesAccessTimes() {
+  return !ProgramIsForWindows() && vantrim::testing::kPosixHostReadsWithoutAccessTimes;
+}
 
 void Walk(int directory, const std::string& prefix, std::map<std::string, EntryState>& tree) {
   const int listing = OpenUntouched(directory, ".", O_RDONLY | O_DIRECTORY);

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -22,10 +21,39 @@ using testing::RunVantrim;
 using testing::ScratchDirectory;
 namespace fs = std::filesystem;
 
-const std::regex kHeader(
-    "----------  (Mon|Tue|Wed|Thu|Fri|Sat|Sun) [0-3][0-9] "
-    "(Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) [0-9]{4}, Vantrim v0\\.02(, dry run)?");
-const std::regex kEvent("[ ?+!] [0-2][0-9]:[0-5][0-9]:[0-5][0-9]  .+");
+bool IsDigits(const std::string& text, std::size_t at, std::size_t count) {
+  if (at + count > text.size()) return false;
+  for (std::size_t i = at; i < at + count; ++i) {
+    if (text[i] < '0' || text[i] > '9') return false;
+  }
+  return true;
+}
+
+bool IsOneOf(const std::string& text, std::size_t at, const std::vector<std::string>& words) {
+  for (const std::string& word : words) {
+    if (text.compare(at, word.size(), word) == 0) return true;
+  }
+  return false;
+}
+
+// "----------  Fri 25 Dec 2026, Vantrim v0.02", and ", dry run" after it for a dry run.
+bool IsHeader(const std::string& line) {
+  static const std::vector<std::string> kDays = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
+  static const std::vector<std::string> kMonths = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                                   "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  const std::string rest = line.size() > 27 ? line.substr(27) : "";
+  return line.starts_with("----------  ") && IsOneOf(line, 12, kDays) && line[15] == ' ' &&
+         IsDigits(line, 16, 2) && line[18] == ' ' && IsOneOf(line, 19, kMonths) &&
+         line[22] == ' ' && IsDigits(line, 23, 4) &&
+         (rest == ", Vantrim v0.02" || rest == ", Vantrim v0.02, dry run");
+}
+
+// "L HH:MM:SS  text": a level character, the time, two blanks and a text.
+bool IsEvent(const std::string& line) {
+  return line.size() > 12 && std::string(" ?+!").find(line[0]) != std::string::npos &&
+         line[1] == ' ' && IsDigits(line, 2, 2) && line[4] == ':' && IsDigits(line, 5, 2) &&
+         line[7] == ':' && IsDigits(line, 8, 2) && line.compare(10, 2, "  ") == 0;
+}
 
 // The lines of a text, without their line ends; no empty ones.
 std::vector<std::string> Lines(const std::string& text) {
@@ -62,11 +90,11 @@ std::vector<LoggedRun> ReadLog(const std::string& bytes) {
   std::vector<LoggedRun> runs;
   for (const std::string& line : Lines(bytes)) {
     if (line.starts_with("----------")) {
-      EXPECT_TRUE(std::regex_match(line, kHeader)) << line;
+      EXPECT_TRUE(IsHeader(line)) << line;
       runs.push_back(LoggedRun{line, {}});
       continue;
     }
-    EXPECT_TRUE(std::regex_match(line, kEvent)) << line;
+    EXPECT_TRUE(IsEvent(line)) << line;
     if (runs.empty()) {
       ADD_FAILURE() << "an event before the first header: " << line;
       continue;

@@ -30,23 +30,36 @@ inline std::vector<std::string> ProgramCommand() {
 
 inline bool ProgramIsForWindows() { return ProgramCommand().back().ends_with(".exe"); }
 
-// The host path `path` as the program under test spells it: with the drive that Wine gives the
-// root, and "/" between directories (texts compared with ProgramText).
+// The host path `path` as the program under test spells it: for a Windows program, with the
+// drive that Wine gives the root and "\\" between directories.
 inline std::string ProgramPath(const std::string& path) {
-  return ProgramIsForWindows() ? "Z:" + path : path;
+  if (!ProgramIsForWindows()) return path;
+  std::string shown = "Z:" + path;
+  std::replace(shown.begin(), shown.end(), '/', '\\');
+  return shown;
 }
 
 // A text of the program, or one expected of it written as on POSIX, in a form that holds for
 // both: a Windows program shows the names it was given, "\\" between directories and in the
-// case written, where POSIX shows the names found on disk with "/", so for a Windows program
-// the text is read in lower case with "/" for "\\".
+// case written, where POSIX shows the names found on disk with "/"; its text output ends lines
+// with CR LF; and its system's words for a failure differ. So for a Windows program the text is
+// read in lower case, with "/" for "\\", LF for CR LF, and "(...)" for what stands in
+// parentheses.
 inline std::string ProgramText(std::string text) {
   if (!ProgramIsForWindows()) return text;
-  for (char& c : text) {
+  std::string read;
+  int depth = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+    if (c == ')' && depth > 0 && --depth == 0) read += "...";
+    if (depth > 0) continue;
+    if (c == '(') ++depth;
     if (c == '\\') c = '/';
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    read += c;
   }
-  return text;
+  return read;
 }
 
 // The name that the program gives message `number`.

@@ -497,10 +497,65 @@ NodeCase ReadOnlyOldBackupInOtherCase() {
   return c;
 }
 
+// A tag that stands on another line too, in any letter case, keeps its area: another
+// passthrough line (kept or dropped itself), or a local area line; a comment does not count.
+NodeCase OneTagOnTwoLines() {
+  NodeCase c;
+  c.name = "OneTagOnTwoLines";
+  c.files = {
+      {"AREAFIX.CTL", Control("PASSWORD 250/5 SECRET x\r\n")},
+      {"AREAS.BBS",
+       "#P\\OLD GAMES 250/5\r\n#P\\GAMES games 250/5 250/7\r\n#P\\C C 250/5\r\n; C C\r\n"
+       "#P\\T1 TWIN 250/5\r\n#P\\T2 twin 250/6\r\n#P\\D D 250/5\r\n#P\\REC recipes 250/5\r\n"
+       "MSG\\RECIPES RECIPES 250/5\r\n"},
+      {"P/OLD/1.MSG", "x"},
+      {"P/C/1.MSG", "x"},
+      {"P/T1/1.MSG", "x"},
+      {"P/D/1.MSG", "x"},
+  };
+  c.directories = {"NETMAIL"};
+  c.output =
+      "Keeping GAMES: the tag stands on another line too\r\n"
+      "Deleting C from 250/5\r\n"
+      "Keeping TWIN: the tag stands on another line too\r\n"
+      "Keeping twin: the tag stands on another line too\r\n"
+      "Deleting D from 250/5\r\n"
+      "Keeping recipes: the tag stands on another line too\r\n";
+  c.exitStatus = 1;
+  c.areasFile = "AREAS.BBS";
+  c.newAreas =
+      "#P\\OLD GAMES 250/5\r\n#P\\GAMES games 250/5 250/7\r\n; C C\r\n#P\\T1 TWIN 250/5\r\n"
+      "#P\\T2 twin 250/6\r\n#P\\REC recipes 250/5\r\nMSG\\RECIPES RECIPES 250/5\r\n";
+  c.backup = "AREAS.BAK";
+  c.removed = {"P/C/", "P/D/"};
+  c.messages = {
+      {"NETMAIL/" + ProgramMessageName(1),
+       Report("Joe Sysop", 250, 1, {Deleted("C", "250/5"), Deleted("D", "250/5")})},
+      {"NETMAIL/" + ProgramMessageName(2), Request("SECRET", 250, 1, 250, 5, {" -C", " -D"})},
+  };
+  return c;
+}
+
+// When every area that would go is kept so, nothing is written.
+NodeCase OnlyCandidateKeptForItsTag() {
+  NodeCase c;
+  c.name = "OnlyCandidateKeptForItsTag";
+  c.files = {
+      {"AREAFIX.CTL", Control("PASSWORD 250/5 SECRET x\r\n")},
+      {"AREAS.BBS", "MSG\\A a 250/5\r\n#P\\A A 250/5\r\n"},
+      {"P/A/1.MSG", "x"},
+  };
+  c.directories = {"NETMAIL"};
+  c.output = "Keeping A: the tag stands on another line too\r\n";
+  c.exitStatus = 1;
+  return c;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Nodes, WholeRunTest,
     ::testing::Values(
-        SampleNode(), NothingToDrop(), ReadOnlyOldBackupInOtherCase(),
+        SampleNode(), NothingToDrop(), ReadOnlyOldBackupInOtherCase(), OneTagOnTwoLines(),
+        OnlyCandidateKeptForItsTag(),
         Refused("ControlFileMissing", "", "Could not find AreaFix.Ctl\r\nExiting...",
                 "vantrim: cannot find AREAFIX.CTL in the working directory $NODE (No such file or "
                 "directory): run vantrim in the node's directory, or create AREAFIX.CTL there"),

@@ -131,6 +131,7 @@ struct Candidate {
   // The symbolic links that stand beside it: under another name, only one of them can lead
   // to it. Listed once, so that no line costs a look at the disk for this.
   std::vector<std::string> linksBeside;
+  bool linksUnknown = false;  // the directory could not be listed: any name may be a link
 };
 
 std::string LastComponent(std::string_view name) {
@@ -154,6 +155,7 @@ class LinePath {
     if (last_.empty() || last_ == "." || last_ == "..") return SelfIs(candidate.id);
     if (holderId_ != candidate.parentId) return IsLink() && SelfIs(candidate.id);
     if (EqualIgnoringCase(last_, candidate.name)) return true;
+    if (candidate.linksUnknown) return SelfIs(candidate.id);
     for (const std::string& link : candidate.linksBeside) {
       if (EqualIgnoringCase(last_, link)) return SelfIs(candidate.id);
     }
@@ -302,6 +304,8 @@ void DirectoryUsers::AddArea(const DroppedArea& area) {
     for (HostEntry& entry : entries) {
       if (entry.isSymbolicLink) candidate.linksBeside.push_back(std::move(entry.name));
     }
+  } else {
+    candidate.linksUnknown = true;
   }
   s.candidates.push_back(std::move(candidate));
   ++s.unresolved;
@@ -345,12 +349,20 @@ DosError PlanAreaCleanup(AreasContext& ctx, const Text& directory, const Text& u
   return error;
 }
 
-void RemovePlannedDirectories(AreasContext& ctx) {
+bool RemovePlannedDirectories(AreasContext& ctx) {
+  bool settled = true;
   for (const Text& directory : ctx.plannedCleanups) {
     DosMachine::Refusal refusal;
-    WarnIfRefused(ctx, directory, ctx.dos.RemoveWholeDirectory(directory, refusal), refusal);
+    const DosError error = ctx.dos.RemoveWholeDirectory(directory, refusal);
+    WarnIfRefused(ctx, directory, error, refusal);
+    // A refusal deletes nothing; another failure may have come after some of the files.
+    if (error != kDosOk && error != kDosNoMoreFiles && error != kDosPathNotFound &&
+        refusal.kind == DosMachine::Refusal::Kind::kNone) {
+      settled = false;
+    }
   }
   ctx.plannedCleanups.clear();
+  return settled;
 }
 
 }  // namespace vantrim

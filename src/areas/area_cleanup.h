@@ -58,7 +58,8 @@ class DirectoryUsers {
                                        const Text& usedBy);
 
 // Removes each planned directory whole, checking it again first; one that cannot go now is
-// named in a warning and left whole.
-void RemovePlannedDirectories(AreasContext& ctx);
+// named in a warning and left whole. False when a removal failed part way (a fault of the
+// disk, not a refusal): the list of directories to clean is then kept for the next run.
+[[nodiscard]] bool RemovePlannedDirectories(AreasContext& ctx);
 
 }  // namespace vantrim

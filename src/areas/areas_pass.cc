@@ -60,7 +60,7 @@ void StreamAreasFile(AreasContext& ctx, LineFileReader& reader, AreasPassVisitor
     const LineAction action = planner.Decide(trimmed, area);
     if (FailsRun(action)) ctx.runFailed = true;
     if (action == LineAction::kDrop) {
-      visitor.Dropped(area);
+      visitor.Dropped(trimmed, area);
     } else if (action == LineAction::kCopy) {
       visitor.Kept(trimmed, noWarning);
     } else {

@@ -53,8 +53,8 @@ class AreasPassVisitor {
   virtual ~AreasPassVisitor() = default;
   // A line that stays in the new file, trimmed, with its warning ("" for none).
   virtual void Kept(std::string_view line, const std::string& warning) = 0;
-  // A line whose area is dropped; it stays out of the new file.
-  virtual void Dropped(const DroppedArea& area) = 0;
+  // A line, trimmed, whose area the line's own fields would drop.
+  virtual void Dropped(std::string_view line, const DroppedArea& area) = 0;
   // A warning about the file itself, told before the line or the bytes that it is about.
   virtual void Warned(const std::string& warning) = 0;
   // The bytes from the end-of-file mark on, a piece at a time, after the last line: they stay

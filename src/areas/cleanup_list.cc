@@ -85,6 +85,7 @@ void FinishStoppedCleanup(AreasContext& ctx) {
     while (list.NextLine(directory)) directories.push_back(directory);
   }
   const std::string inPlace = IdentityOf(ctx.dos, areasTarget);
+  bool settled = true;
   if (!inPlace.empty() && inPlace == identity) {
     // The areas file as it stands now: a line added since may name a listed directory.
     DirectoryUsers users(ctx);
@@ -101,10 +102,10 @@ void FinishStoppedCleanup(AreasContext& ctx) {
         (void)ctx.dos.RemoveDirectory(directories[i]);
       }
     }
-    if (!ctx.options.dryRun) RemovePlannedDirectories(ctx);
+    settled = ctx.options.dryRun || RemovePlannedDirectories(ctx);
     ctx.plannedCleanups.clear();
   }
-  if (!ctx.options.dryRun && ctx.dos.DeleteOwnFile(listName) == kDosOk) {
+  if (settled && !ctx.options.dryRun && ctx.dos.DeleteOwnFile(listName) == kDosOk) {
     (void)ctx.dos.SyncDirectoryOf(listName);
   }
 }

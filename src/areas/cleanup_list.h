@@ -26,7 +26,8 @@ void RemoveCleanupList(AreasContext& ctx);
 // Under the run lock, before planning: the list that a stopped run left. When the areas file in
 // place is the one written with it, each listed directory is checked again (against the areas
 // file as it now stands too) and cleaned; a list whose areas file never went in cleans
-// nothing. Then the list goes. A dry run tells the cleanup and changes nothing.
+// nothing. Then the list goes, unless a removal failed part way (RemovePlannedDirectories): the
+// next run tries again. A dry run tells the cleanup and changes nothing.
 void FinishStoppedCleanup(AreasContext& ctx);
 
 }  // namespace vantrim

@@ -11,6 +11,7 @@
 #include "areas/areas_context.h"
 #include "areas/areas_pass.h"
 #include "areas/areas_plan.h"
+#include "areas/shared_tags.h"
 #include "dos/dos_names.h"
 #include "settings/control_file.h"
 #include "util/console.h"
@@ -33,17 +34,20 @@ bool NetmailDirectoryExists(AreasContext& ctx) {
   return !directory.empty() && IsDirectory(ctx.dos, directory);
 }
 
-// The first read: which areas go, and which lines after each of them use its directory.
+// The first read: which areas the lines' own fields would drop, and which lines after each of
+// them use its directory or name its tag.
 class PlanningRead final : public AreasPassVisitor {
  public:
-  explicit PlanningRead(DirectoryUsers& users) : users_(users) {}
+  PlanningRead(DirectoryUsers& users, SharedTags& tags) : users_(users), tags_(tags) {}
   void Kept(std::string_view line, const std::string& warning) override {
     if (!warning.empty()) ++warnings;
     users_.CheckLine(line);
+    tags_.CheckLine(line);
   }
-  void Dropped(const DroppedArea& area) override {
+  void Dropped(std::string_view, const DroppedArea& area) override {
     drops.push_back(area);
     users_.AddArea(area);
+    tags_.AddArea(area.areaTag);
   }
   void Warned(const std::string&) override { ++warnings; }
   // The lines after the end-of-file mark stay in the new file too, so they keep their
@@ -51,52 +55,62 @@ class PlanningRead final : public AreasPassVisitor {
   void Tail(std::string_view bytes) override {
     for (const char c : bytes) {
       if (c == '\r' || c == '\n' || c == '\x1a') {
-        users_.CheckLine(TrimmedView(tailLine_));
-        tailLine_.clear();
+        CheckTailLine();
       } else {
         tailLine_ += c;
       }
     }
   }
   // After the last piece of the tail: its last line, which no line end closes.
-  void EndTail() {
-    users_.CheckLine(TrimmedView(tailLine_));
-    tailLine_.clear();
-  }
+  void EndTail() { CheckTailLine(); }
 
   std::vector<DroppedArea> drops;
   std::size_t warnings = 0;
 
  private:
   DirectoryUsers& users_;
+  SharedTags& tags_;
   Text tailLine_;
+
+  void CheckTailLine() {
+    users_.CheckLine(TrimmedView(tailLine_));
+    tags_.CheckLine(TrimmedView(tailLine_));
+    tailLine_.clear();
+  }
 };
 
 // The second read, made only when there is something to drop or to warn of: the kept lines
 // go to the new areas file where one is written, the lines before each dropped area are
-// checked against its directory, and the console tells the dropped areas and the warnings
-// in the order of the file. Each area's cleanup is planned as its line is met, when every
-// line that could use its directory has been seen.
+// checked against its directory and its tag, and the console tells the dropped areas and the
+// warnings in the order of the file. Each area is decided as its line is met, when every line
+// that could name its tag or use its directory has been seen: one whose tag stands on another
+// line stays, with a warning; the others go, each with its cleanup planned.
 class TellingRead final : public AreasPassVisitor {
  public:
-  TellingRead(AreasContext& ctx, LineWriter* writer, DirectoryUsers& users,
+  TellingRead(AreasContext& ctx, LineWriter* writer, DirectoryUsers& users, SharedTags& tags,
               const std::vector<DroppedArea>& drops)
-      : ctx_(ctx), writer_(writer), users_(users), drops_(drops) {}
+      : ctx_(ctx), writer_(writer), users_(users), tags_(tags), drops_(drops) {}
   void Kept(std::string_view line, const std::string& warning) override {
     if (writer_ != nullptr) writer_->WriteLine(line);
     if (!warning.empty()) ConsoleWarn(ctx_.dos, warning);
     users_.CheckLine(line, next_);
+    tags_.CheckLine(line, next_);
   }
-  void Dropped(const DroppedArea& area) override {
+  void Dropped(std::string_view line, const DroppedArea& area) override {
     if (next_ >= drops_.size() || !SameArea(area, drops_[next_])) {
       changed_ = true;  // the file is not the one the first read planned
+      return;
+    }
+    if (tags_.IsShared(next_++)) {
+      // An unsubscribe for the tag would stop the other line's area too.
+      Kept(line, "Keeping " + area.areaTag + ": the tag stands on another line too");
+      ctx_.runFailed = true;
       return;
     }
     ctx_.droppedAreaTable.Append(area);
     ConsoleWrite(ctx_.dos, "Deleting " + area.areaTag + " from " + area.node + "\r\n",
                  ctx_.options.dryRun ? ConsoleLevel::kInfo : ConsoleLevel::kChange);
-    (void)PlanAreaCleanup(ctx_, area.directory, users_.UserOf(next_));
-    ++next_;
+    (void)PlanAreaCleanup(ctx_, area.directory, users_.UserOf(next_ - 1));
   }
   void Warned(const std::string& warning) override { ConsoleWarn(ctx_.dos, warning); }
   void Tail(std::string_view bytes) override {
@@ -112,8 +126,9 @@ class TellingRead final : public AreasPassVisitor {
   AreasContext& ctx_;
   LineWriter* writer_;
   DirectoryUsers& users_;
+  SharedTags& tags_;
   const std::vector<DroppedArea>& drops_;
-  std::size_t next_ = 0;  // the next area to drop
+  std::size_t next_ = 0;  // the next area to decide
   bool changed_ = false;
 };
 
@@ -129,7 +144,8 @@ void FinishNewAreasFile(AreasContext& ctx, LineWriter& writer) {
 }
 
 // The second read; false when the file changed since the first.
-bool WriteAndTell(AreasContext& ctx, DirectoryUsers& users, const std::vector<DroppedArea>& drops) {
+bool WriteAndTell(AreasContext& ctx, DirectoryUsers& users, SharedTags& tags,
+                  const std::vector<DroppedArea>& drops) {
   PendingAreasFile& pending = ctx.pendingAreas;
   LineFileReader reader(ctx.dos, ctx.settings.areasFile);
   std::optional<LineWriter> writer;
@@ -141,7 +157,7 @@ bool WriteAndTell(AreasContext& ctx, DirectoryUsers& users, const std::vector<Dr
     writer.emplace(ctx.dos, pending.temporaryName, reader.lineEnd(), FileCreation::kNew);
     pending.ready = true;  // from here on, AbandonRun takes it back
   }
-  TellingRead telling(ctx, writer ? &*writer : nullptr, users, drops);
+  TellingRead telling(ctx, writer ? &*writer : nullptr, users, tags, drops);
   StreamAreasFile(ctx, reader, telling);
   if (writer) FinishNewAreasFile(ctx, *writer);
   return !telling.changed();
@@ -209,7 +225,8 @@ bool PruneAreasFile(AreasContext& ctx) {
   pending.temporaryName = TemporaryAreasFileName(areasTarget);
   pending.stamp = StampAreasFile(ctx, areasTarget);
   DirectoryUsers users(ctx);
-  PlanningRead plan(users);
+  SharedTags tags;
+  PlanningRead plan(users, tags);
   {
     LineFileReader reader(ctx.dos, areasFile);
     StreamAreasFile(ctx, reader, plan);
@@ -232,10 +249,12 @@ bool PruneAreasFile(AreasContext& ctx) {
   }
   if (!plan.drops.empty()) CheckRightsToCommit(ctx);
   if (plan.drops.empty() && plan.warnings == 0) return true;
-  if (!WriteAndTell(ctx, users, plan.drops)) {
+  if (!WriteAndTell(ctx, users, tags, plan.drops)) {
     WarnAreasFileChanged(ctx);
     return false;
   }
+  // Every area the fields would drop was kept: there is nothing to put in place.
+  if (ctx.droppedAreaTable.count() == 0) DiscardAreasFile(ctx);
   return true;
 }
 

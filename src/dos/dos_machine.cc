@@ -307,6 +307,12 @@ DosError DosMachine::PathOf(std::string_view name, std::string& path) {
   return error;
 }
 
+DosError DosMachine::PathsOf(std::string_view from, std::string_view to, std::string& fromPath,
+                             std::string& toPath) {
+  const DosError error = PathOf(from, fromPath);
+  return error != kDosOk ? error : PathOf(to, toPath);
+}
+
 std::string DosMachine::HostPath(std::string_view name) {
   std::string path;
   (void)PathOf(name, path);  // a failed listing leaves the name as written
@@ -661,8 +667,7 @@ DosError DosMachine::DeleteOwnFile(std::string_view name) {
 
 DosError DosMachine::RenameFile(std::string_view from, std::string_view to) {
   std::string fromPath, toPath;
-  DosError error = PathOf(from, fromPath);
-  if (error == kDosOk) error = PathOf(to, toPath);
+  DosError error = PathsOf(from, to, fromPath, toPath);
   if (error != kDosOk) return error;
   HostEntry entry;
   error = host_.Stat(fromPath, entry);
@@ -720,8 +725,7 @@ DosError DosMachine::GetAttributes(std::string_view name, uint8_t& attribute) {
 
 DosError DosMachine::ReplaceFile(std::string_view from, std::string_view to) {
   std::string fromPath, toPath;
-  DosError error = PathOf(from, fromPath);
-  if (error == kDosOk) error = PathOf(to, toPath);
+  DosError error = PathsOf(from, to, fromPath, toPath);
   if (error != kDosOk) return error;
   error = host_.Replace(fromPath, toPath);
   NoteChanged(fromPath);
@@ -731,8 +735,7 @@ DosError DosMachine::ReplaceFile(std::string_view from, std::string_view to) {
 
 DosError DosMachine::LinkFile(std::string_view from, std::string_view to) {
   std::string fromPath, toPath;
-  DosError error = PathOf(from, fromPath);
-  if (error == kDosOk) error = PathOf(to, toPath);
+  DosError error = PathsOf(from, to, fromPath, toPath);
   if (error != kDosOk) return error;
   HostEntry entry;
   error = host_.Stat(fromPath, entry);
@@ -744,15 +747,13 @@ DosError DosMachine::LinkFile(std::string_view from, std::string_view to) {
 
 DosError DosMachine::CopyPermissions(std::string_view from, std::string_view to) {
   std::string fromPath, toPath;
-  DosError error = PathOf(from, fromPath);
-  if (error == kDosOk) error = PathOf(to, toPath);
+  const DosError error = PathsOf(from, to, fromPath, toPath);
   return error == kDosOk ? host_.CopyPermissions(fromPath, toPath) : error;
 }
 
 DosError DosMachine::CopyOwner(std::string_view from, std::string_view to) {
   std::string fromPath, toPath;
-  DosError error = PathOf(from, fromPath);
-  if (error == kDosOk) error = PathOf(to, toPath);
+  const DosError error = PathsOf(from, to, fromPath, toPath);
   return error == kDosOk ? host_.CopyOwner(fromPath, toPath) : error;
 }
 
@@ -815,6 +816,15 @@ DosError DosMachine::CleanWholeDirectory(std::string_view name, Refusal& refusal
   HostHandle directory = 0;
   error = host_.OpenDirectory(path, directory);
   if (error != kDosOk) return error;
+  // Closed however this ends, also by an exception from below: a directory left open stays
+  // held (on Windows without leave to delete it) for as long as the process lives.
+  struct Closer {
+    Host& host;
+    HostHandle handle;
+    ~Closer() {
+      if (handle != 0) (void)host.CloseDirectory(handle);
+    }
+  } closer{host_, directory};
   std::vector<HostEntry> entries;
   error = host_.ListDirectory(directory, entries);
   fileCount = entries.size();
@@ -843,7 +853,7 @@ DosError DosMachine::CleanWholeDirectory(std::string_view name, Refusal& refusal
     error = host_.UnlinkInDirectory(directory, entries[i].name);
     if (error == kDosFileNotFound) error = kDosOk;  // gone meanwhile
   }
-  (void)host_.CloseDirectory(directory);
+  (void)host_.CloseDirectory(std::exchange(closer.handle, HostHandle{0}));
   if (!remove || error != kDosOk) return error;
   return RemoveHostDirectory(path);
 }

@@ -238,6 +238,9 @@ class DosMachine {
                          const std::vector<HostEntry>*& entries);
   // HostPath, with the error of a directory that could not be listed on the way.
   [[nodiscard]] DosError PathOf(std::string_view name, std::string& path);
+  // PathOf of two names, the first error if any.
+  [[nodiscard]] DosError PathsOf(std::string_view from, std::string_view to, std::string& fromPath,
+                                 std::string& toPath);
   // After the program made, removed or renamed `path` (or tried to): the kept names of its
   // directory follow.
   void NoteChanged(const std::string& path);

@@ -14,6 +14,7 @@
 
 #include "dos/dos_machine.h"
 #include "testing/ordinary_user.h"
+#include "testing/posix_host_build.h"
 #include "testing/scratch_directory.h"
 
 namespace vantrim {
@@ -76,10 +77,15 @@ TEST_F(WholeDirectoryRightsTest, WhatTheRunMayNotDoStopsTheCleanupBeforeItBegins
        },
        Kind::kEntryRights, "3.msg"},
       {"an immutable file",
-       [&](ScratchDirectory& scratch) { return Chattr("+i", scratch.At("echo/area/2.msg")); },
+       [&](ScratchDirectory& scratch) {
+         return vantrim::testing::kPosixHostReadsMarks &&
+                Chattr("+i", scratch.At("echo/area/2.msg"));
+       },
        Kind::kEntryRights, "2.msg"},
       {"an immutable directory",
-       [&](ScratchDirectory& scratch) { return Chattr("+i", scratch.At("echo/area")); },
+       [&](ScratchDirectory& scratch) {
+         return vantrim::testing::kPosixHostReadsMarks && Chattr("+i", scratch.At("echo/area"));
+       },
        Kind::kParentRights, ""},
   };
   for (const Case& c : cases) {
@@ -87,7 +93,8 @@ TEST_F(WholeDirectoryRightsTest, WhatTheRunMayNotDoStopsTheCleanupBeforeItBegins
     ScratchDirectory scratch;
     MakeArea(scratch);
     if (!c.prepare(scratch)) {
-      std::cout << "[ SKIPPED  ] " << c.name << ": needs root (and chattr on this file system)\n";
+      std::cout << "[ SKIPPED  ] " << c.name
+                << ": needs root (marks: chattr, a file system and a host that keep them)\n";
       continue;
     }
     const std::vector<std::string> tree = scratch.Tree();

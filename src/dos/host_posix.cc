@@ -23,6 +23,7 @@
 #include <ctime>
 
 #include "dos/host.h"
+#include "dos/host_listing_fault.h"
 
 namespace vantrim {
 namespace {
@@ -274,11 +275,27 @@ DosError CheckWriteAndSearch(const std::string& path) {
   return error == kDosFileNotFound ? kDosPathNotFound : error;
 }
 
-// Calls `each` with every entry of a directory but "." and "..". False, with errno set, when
-// the directory cannot be opened.
+// How many more reads of a directory entry succeed before one fails, for a test
+// (host_listing_fault.h); -1 while none is to fail.
+int readsBeforeListingFault = -1;
+
+// Like readdir(3), where a test can make the read fail.
+const struct dirent* ReadEntry(DIR* dir) {
+  if (readsBeforeListingFault == 0) {
+    readsBeforeListingFault = -1;
+    errno = EIO;
+    return nullptr;
+  }
+  if (readsBeforeListingFault > 0) --readsBeforeListingFault;
+  return ::readdir(dir);
+}
+
+// Calls `each(dir, entry)` with every entry but "." and ".." of the directory open as `fd`,
+// which it takes over (a negative `fd` is the error of opening it, in errno). `each` returns
+// false, with errno set, to fail the listing. False, with errno set, when the directory could
+// not be read to its end: a read that fails is never taken for the end.
 template <typename EachEntry>
-bool ForEachDirectoryEntry(const std::string& base, EachEntry each) {
-  const int fd = OpenForReading(AT_FDCWD, base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+bool ForEachEntry(int fd, EachEntry each) {
   if (fd < 0) return false;
   DIR* dir = ::fdopendir(fd);
   if (dir == nullptr) {
@@ -287,19 +304,69 @@ bool ForEachDirectoryEntry(const std::string& base, EachEntry each) {
     errno = error;
     return false;
   }
-  while (struct dirent* item = ::readdir(dir)) {
+  int error = 0;
+  for (;;) {
+    errno = 0;  // readdir tells its end from its failure only by errno
+    const struct dirent* item = ReadEntry(dir);
+    if (item == nullptr) {
+      error = errno;
+      break;
+    }
     const char* name = item->d_name;
     if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
-    each(*item);
+    if (!each(dir, *item)) {
+      error = errno != 0 ? errno : EIO;
+      break;
+    }
   }
   ::closedir(dir);
+  errno = error;
+  return error == 0;
+}
+
+// The status of the entry `name` of the directory being listed, a link not followed. True when
+// it was read, or when the entry went meanwhile (`info` then stays empty, and `gone` is set);
+// false, with errno set, when it cannot be read.
+bool StatusOfListed(DIR* dir, const char* name, struct stat& info, bool& gone) {
+  gone = false;
+  if (::fstatat(::dirfd(dir), name, &info, AT_SYMLINK_NOFOLLOW) == 0) return true;
+  gone = errno == ENOENT;
+  return gone;
+}
+
+// Sets the type of `entry` from what the directory itself keeps of it, where the system and the
+// file system tell it (d_type); false when the status must tell it.
+#if VANTRIM_HAVE_DIRENT_D_TYPE
+bool SetTypeFromDirectory(HostEntry& entry, const struct dirent& item) {
+  if (item.d_type == DT_UNKNOWN) return false;
+  SetType(entry, item.d_type == DT_DIR, item.d_type == DT_REG, item.d_type == DT_LNK);
   return true;
+}
+#else
+bool SetTypeFromDirectory(HostEntry&, const struct dirent&) { return false; }
+#endif
+
+// Opens the directory `path` ("" is the current one) for a listing.
+int OpenForListing(const std::string& path) {
+  return OpenForReading(AT_FDCWD, path.empty() ? "." : path.c_str(),
+                        O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 }
 
 // Why a directory could not be listed: a missing one is a missing path.
 DosError ListError() {
   const DosError error = LastError();
   return error == kDosFileNotFound ? kDosPathNotFound : error;  // the directory is the path
+}
+
+// What List and ListDirectory do with each entry: describe it as Stat would, into `entries`.
+auto ListedWithStatus(std::vector<HostEntry>& entries) {
+  return [&entries](DIR* dir, const struct dirent& item) {
+    struct stat info {};
+    bool gone = false;
+    if (!StatusOfListed(dir, item.d_name, info, gone)) return false;
+    if (!gone) entries.push_back(EntryFromStat(item.d_name, info));
+    return true;
+  };
 }
 
 class PosixHost final : public Host {
@@ -409,33 +476,27 @@ class PosixHost final : public Host {
 
   DosError List(const std::string& directory, std::vector<HostEntry>& entries) override {
     entries.clear();
-    const std::string base = directory.empty() ? "." : directory;
-    const std::string prefix = base.back() == '/' ? base : base + "/";
-    const bool listed = ForEachDirectoryEntry(base, [&](const struct dirent& item) {
-      struct stat info {};
-      if (::lstat((prefix + item.d_name).c_str(), &info) != 0) return;  // gone meanwhile
-      entries.push_back(EntryFromStat(item.d_name, info));
-    });
+    const bool listed = ForEachEntry(OpenForListing(directory), ListedWithStatus(entries));
     return listed ? kDosOk : ListError();
   }
 
   DosError ListTypes(const std::string& directory, std::vector<HostEntry>& entries) override {
     entries.clear();
-    const std::string base = directory.empty() ? "." : directory;
-    const std::string prefix = base.back() == '/' ? base : base + "/";
-    const bool listed = ForEachDirectoryEntry(base, [&](const struct dirent& item) {
-      HostEntry entry;
-      entry.name = item.d_name;
-      if (item.d_type == DT_UNKNOWN) {
-        // A file system that keeps no type in its directories: the status tells it.
-        struct stat info {};
-        if (::lstat((prefix + item.d_name).c_str(), &info) != 0) return;  // gone meanwhile
-        SetType(entry, S_ISDIR(info.st_mode), S_ISREG(info.st_mode), S_ISLNK(info.st_mode));
-      } else {
-        SetType(entry, item.d_type == DT_DIR, item.d_type == DT_REG, item.d_type == DT_LNK);
-      }
-      entries.push_back(std::move(entry));
-    });
+    const bool listed =
+        ForEachEntry(OpenForListing(directory), [&](DIR* dir, const struct dirent& item) {
+          HostEntry entry;
+          entry.name = item.d_name;
+          if (!SetTypeFromDirectory(entry, item)) {
+            // A file system that keeps no type in its directories: the status tells it.
+            struct stat info {};
+            bool gone = false;
+            if (!StatusOfListed(dir, item.d_name, info, gone)) return false;
+            if (gone) return true;
+            SetType(entry, S_ISDIR(info.st_mode), S_ISREG(info.st_mode), S_ISLNK(info.st_mode));
+          }
+          entries.push_back(std::move(entry));
+          return true;
+        });
     return listed ? kDosOk : ListError();
   }
 
@@ -534,24 +595,8 @@ class PosixHost final : public Host {
     // A second descriptor for the listing, so that closing the stream leaves the handle open.
     const int fd =
         OpenForReading(static_cast<int>(directory), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return errno == EBADF ? kDosInvalidHandle : LastError();
-    DIR* dir = ::fdopendir(fd);
-    if (dir == nullptr) {
-      const DosError error = LastError();
-      ::close(fd);
-      return error;
-    }
-    while (struct dirent* item = ::readdir(dir)) {
-      const std::string name = item->d_name;
-      if (name == "." || name == "..") continue;
-      struct stat info {};
-      if (::fstatat(static_cast<int>(directory), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
-        continue;  // gone meanwhile
-      }
-      entries.push_back(EntryFromStat(name, info));
-    }
-    ::closedir(dir);
-    return kDosOk;
+    if (fd < 0 && errno == EBADF) return kDosInvalidHandle;
+    return ForEachEntry(fd, ListedWithStatus(entries)) ? kDosOk : LastError();
   }
 
   DosError UnlinkInDirectory(HostHandle directory, const std::string& name) override {
@@ -664,6 +709,8 @@ class PosixHost final : public Host {
 };
 
 }  // namespace
+
+void FailListingReadAfter(int reads) { readsBeforeListingFault = reads; }
 
 std::unique_ptr<Host> MakeNativeHost() {
   // A console that goes away (vantrim | head) must not kill the run halfway: its output is

@@ -13,6 +13,7 @@
 
 #include "dos/host.h"
 #include "testing/ordinary_user.h"
+#include "testing/posix_host_build.h"
 #include "testing/scratch_directory.h"
 
 namespace vantrim {
@@ -208,6 +209,9 @@ TEST_F(PosixHostRightsTest, AStickyDirectoryLeavesEachEntryToItsOwners) {
 }
 
 TEST_F(PosixHostRightsTest, ImmutableAndAppendOnlyMarksStopEveryone) {
+  if (!vantrim::testing::kPosixHostReadsMarks) {
+    GTEST_SKIP() << "this build's host reads no immutable or append-only marks";
+  }
   MakeDirectory("marked", 0777);
   scratch_.WriteFile("marked/immutable", "x");
   scratch_.WriteFile("marked/append", "x");

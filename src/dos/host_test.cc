@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "dos/host_listing_fault.h"
 #include "dos/host_wrapper.h"
 #include "testing/host_fixtures.h"
 #include "testing/scratch_directory.h"
@@ -247,6 +248,26 @@ TEST_F(HostTest, RightsQuestionsAnswerForEntriesAndDirectories) {
     EXPECT_EQ(host_->CheckMayCreateIn(path), error);
   }
   EXPECT_EQ(scratch_.Tree(), tree);
+}
+
+// A read of a directory that fails, at the first entry or halfway, fails the listing: it is
+// never taken for the end of the directory.
+TEST_F(HostTest, AListingThatFailsHalfwayIsAFault) {
+  for (const int reads : {0, 3}) {
+    SCOPED_TRACE(reads);
+    std::vector<HostEntry> entries;
+    FailListingReadAfter(reads);
+    EXPECT_EQ(host_->List(scratch_.path(), entries), kDosGeneralFailure);
+    FailListingReadAfter(reads);
+    EXPECT_EQ(host_->ListTypes(scratch_.path(), entries), kDosGeneralFailure);
+    HostHandle directory = 0;
+    ASSERT_EQ(host_->OpenDirectory(scratch_.path(), directory), kDosOk);
+    FailListingReadAfter(reads);
+    EXPECT_EQ(host_->ListDirectory(directory, entries), kDosGeneralFailure);
+    EXPECT_EQ(host_->ListDirectory(directory, entries), kDosOk);  // one read failed, not the disk
+    EXPECT_EQ(entries.size(), 4u);
+    EXPECT_EQ(host_->CloseDirectory(directory), kDosOk);
+  }
 }
 
 // ListTypes gives List's names and types and no status, on the host itself and through the

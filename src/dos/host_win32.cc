@@ -14,9 +14,11 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "dos/host.h"
+#include "dos/host_listing_fault.h"
 #include "dos/reparse_link_win32.h"
 
 namespace vantrim {
@@ -25,9 +27,39 @@ namespace {
 // Not named by every toolchain's headers.
 constexpr DWORD kErrorDiskQuotaExceeded = 1295;
 
+// The last Windows code that the table read, with the code it gave, so that a message to the
+// user can quote the system's own words for it (FailureReason).
+struct LastFailure {
+  DWORD number = 0;
+  DosError code = kDosOk;
+};
+LastFailure lastFailure;
+
+DosError DosErrorTableFor(DWORD error);
+
+DosError DosErrorFor(DWORD error) {
+  const DosError code = DosErrorTableFor(error);
+  if (error != ERROR_SUCCESS) lastFailure = LastFailure{error, code};
+  return code;
+}
+
+// The system's own words for a Windows code, without the line end it puts after them; "" when
+// it has none.
+std::string SystemMessage(DWORD error) {
+  char text[512];
+  const DWORD length = ::FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                        nullptr, error, 0, text, sizeof text, nullptr);
+  std::string message(text, length);
+  while (!message.empty() && (message.back() == '\n' || message.back() == '\r' ||
+                              message.back() == ' ' || message.back() == '.')) {
+    message.pop_back();
+  }
+  return message;
+}
+
 // The one table from the host's errors to DOS error codes. Most Windows codes below 100 are
 // the DOS codes themselves; the rest are read as the POSIX host reads their counterparts.
-DosError DosErrorFor(DWORD error) {
+DosError DosErrorTableFor(DWORD error) {
   switch (error) {
     case ERROR_SUCCESS:
       return kDosOk;
@@ -253,6 +285,21 @@ DosError FinalPath(const std::string& path, std::string& target) {
   return kDosOk;
 }
 
+// How many more reads of a directory entry succeed before one fails, for a test
+// (host_listing_fault.h); -1 while none is to fail.
+int readsBeforeListingFault = -1;
+
+// Like FindNextFileA, where a test can make the read fail.
+BOOL FindNextEntry(HANDLE search, WIN32_FIND_DATAA* found) {
+  if (readsBeforeListingFault == 0) {
+    readsBeforeListingFault = -1;
+    ::SetLastError(ERROR_IO_DEVICE);
+    return FALSE;
+  }
+  if (readsBeforeListingFault > 0) --readsBeforeListingFault;
+  return ::FindNextFileA(search, found);
+}
+
 // A directory held open by OpenDirectory.
 struct OpenDirectoryEntry {
   HANDLE handle;
@@ -426,7 +473,8 @@ class Win32Host final : public Host {
                                  found.nFileSizeHigh, found.nFileSizeLow, found.ftLastWriteTime);
       if (name.find('?') != std::string::npos && !entry.isDirectory) entry.isSpecial = true;
       entries.push_back(std::move(entry));
-    } while (::FindNextFileA(search, &found));
+    } while (FindNextEntry(search, &found));
+    // Only the end of the entries ends a listing: any other failure fails it.
     const DWORD error = ::GetLastError();
     ::FindClose(search);
     return error == ERROR_NO_MORE_FILES ? kDosOk : DosErrorFor(error);
@@ -605,31 +653,34 @@ class Win32Host final : public Host {
       ::CloseHandle(directory);
       return kDosPathNotFound;
     }
-    handle = reinterpret_cast<HostHandle>(new OpenDirectoryEntry{directory, path});
+    auto* entry = new OpenDirectoryEntry{directory, path};
+    openDirectories_.insert(entry);
+    handle = reinterpret_cast<HostHandle>(entry);
     return kDosOk;
   }
 
   DosError ListDirectory(HostHandle directory, std::vector<HostEntry>& entries) override {
-    if (directory == 0) return kDosInvalidHandle;
-    return List(reinterpret_cast<OpenDirectoryEntry*>(directory)->path, entries);
+    const OpenDirectoryEntry* open = OpenDirectoryOf(directory);
+    if (open == nullptr) return kDosInvalidHandle;
+    return List(open->path, entries);
   }
 
   DosError UnlinkInDirectory(HostHandle directory, const std::string& name) override {
-    if (directory == 0) return kDosInvalidHandle;
+    const OpenDirectoryEntry* open = OpenDirectoryOf(directory);
+    if (open == nullptr) return kDosInvalidHandle;
     if (name.empty() || name == "." || name == ".." ||
         name.find_first_of("/\\:") != std::string::npos) {
       return kDosInvalidParameter;
     }
-    const std::string& path = reinterpret_cast<OpenDirectoryEntry*>(directory)->path;
-    const std::string entry = path.empty() ? name : path + "/" + name;
-    return Unlink(entry);
+    return Unlink(open->path.empty() ? name : open->path + "/" + name);
   }
 
   DosError CloseDirectory(HostHandle directory) override {
-    if (directory == 0) return kDosInvalidHandle;
-    auto* entry = reinterpret_cast<OpenDirectoryEntry*>(directory);
-    const bool closed = ::CloseHandle(entry->handle) != 0;
-    delete entry;
+    OpenDirectoryEntry* open = OpenDirectoryOf(directory);
+    if (open == nullptr) return kDosInvalidHandle;
+    openDirectories_.erase(open);
+    const bool closed = ::CloseHandle(open->handle) != 0;
+    delete open;
     return closed ? kDosOk : LastError();
   }
 
@@ -676,10 +727,25 @@ class Win32Host final : public Host {
     }
   }
 
+  std::string FailureReason(DosError error) override {
+    if (error == kDosOk || error != lastFailure.code) return Host::FailureReason(error);
+    const std::string message = SystemMessage(lastFailure.number);
+    return message.empty() ? Host::FailureReason(error) : message;
+  }
+
   bool NamesAreCaseSensitive() const override { return false; }
   bool NamesHaveDrives() const override { return true; }
 
  private:
+  // The directory that OpenDirectory gave as `handle` and that is still open; null for any
+  // other value, so that a stray handle is an error and never read as a pointer.
+  OpenDirectoryEntry* OpenDirectoryOf(HostHandle handle) const {
+    auto* entry = reinterpret_cast<OpenDirectoryEntry*>(handle);
+    return openDirectories_.count(entry) != 0 ? entry : nullptr;
+  }
+
+  std::unordered_set<OpenDirectoryEntry*> openDirectories_;
+
   static bool IsDirectory(const std::string& path) {
     const DWORD attributes = ::GetFileAttributesA(NativePath(path).c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
@@ -687,6 +753,8 @@ class Win32Host final : public Host {
 };
 
 }  // namespace
+
+void FailListingReadAfter(int reads) { readsBeforeListingFault = reads; }
 
 std::unique_ptr<Host> MakeNativeHost() {
   // No error boxes: a drive without a disk is an error code, never a dialog that waits for a

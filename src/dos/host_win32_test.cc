@@ -192,6 +192,13 @@ TEST_F(Win32HostTest, WindowsErrorsComeOutAsTheCodesOfEachCall) {
   EXPECT_EQ(host_->UnlinkInDirectory(handle, "sub"), kDosAccessDenied);
   EXPECT_EQ(host_->UnlinkInDirectory(handle, "missing"), kDosFileNotFound);
   EXPECT_EQ(host_->CloseDirectory(handle), kDosOk);
+  // A handle that OpenDirectory did not give, or one closed already, is no directory.
+  for (const HostHandle stray : {handle, reading, HostHandle{12345}}) {
+    SCOPED_TRACE(stray);
+    EXPECT_EQ(host_->ListDirectory(stray, entries), kDosInvalidHandle);
+    EXPECT_EQ(host_->UnlinkInDirectory(stray, "file"), kDosInvalidHandle);
+    EXPECT_EQ(host_->CloseDirectory(stray), kDosInvalidHandle);
+  }
   EXPECT_EQ(host_->Close(reading), kDosOk);
   ::CloseHandle(held);
   // Nothing was changed by the calls that failed, and the one held file is whole.

@@ -44,8 +44,7 @@ bool ApplyPlan(RunContext& ctx) {
   // From here on the messages are owed: one that cannot take its number now waits for the
   // next run under its temporary name.
   PutMessagesInPlace(ctx);
-  RemovePlannedDirectories(ctx);
-  RemoveCleanupList(ctx);
+  if (RemovePlannedDirectories(ctx)) RemoveCleanupList(ctx);
   return true;
 }
 

@@ -245,6 +245,21 @@ TEST_F(WholeRunInProcessTest, AListOfDirectoriesLeftBehindIsToldAndRemovedByTheN
   EXPECT_FALSE(node_.Exists("VANTRIM.DIR"));
 }
 
+// A directory whose removal fails part way stays listed, and the next run finishes it.
+TEST_F(WholeRunInProcessTest, ACleanupThatFailsPartWayIsTriedAgainByTheNextRun) {
+  node_.WriteFile("PASS/A/2.PKT", "a");
+  host_.FailCall(HostCall::kUnlink, "PASS/A/2.PKT", kDosGeneralFailure);
+  EXPECT_EQ(RunNode(), kExitFailure);
+  EXPECT_EQ(node_.ReadFile("AREAS.BBS"), "LOCAL\r\n");
+  EXPECT_TRUE(node_.Exists("PASS/A/2.PKT"));
+  EXPECT_FALSE(node_.Exists("PASS/B"));
+  EXPECT_TRUE(node_.Exists("VANTRIM.DIR"));
+  host_.ClearFailures();
+  EXPECT_EQ(RunNode(), kExitSuccess);
+  EXPECT_FALSE(node_.Exists("PASS/A"));
+  EXPECT_FALSE(node_.Exists("VANTRIM.DIR"));
+}
+
 // The console of a dry run without the lines that only a dry run prints: what a run prints.
 std::string WithoutDryRunLines(const std::string& console) {
   std::string kept;
@@ -267,17 +282,17 @@ TEST_F(WholeRunInProcessTest, MissingRightsAreFoundBeforeAnythingChangesAndTheDr
     HostCall call;
     const char* pathPart;
     const char* areas;   // "" for the fixture's
-    const char* ending;  // of the run's console
+    std::string ending;  // of the run's console
     bool replaced;       // the run replaced the areas file
   };
   const std::string fault75 = "Error  75 Encountered.\r\nPlease Report";
   const Case cases[] = {
-      {"netmail directory not writable", HostCall::kCheckMayCreateIn, "MAIL", "", fault75.c_str(),
-       false},
+      {"netmail directory not writable", HostCall::kCheckMayCreateIn, "MAIL", "", fault75, false},
       {"old backup in another case not removable", HostCall::kCheckMayRemove, "areas.bak", "",
-       fault75.c_str(), false},
+       fault75, false},
       {"area directory not removable", HostCall::kCheckMayRemove, "PASS/A", "",
-       "Not removing directory PASS/A: Vantrim may not remove it from its parent directory\r\n",
+       std::string("Not removing directory PASS") + kShownSeparator +
+           "A: Vantrim may not remove it from its parent directory\r\n",
        true},
   };
   for (const Case& c : cases) {

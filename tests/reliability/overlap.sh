@@ -5,6 +5,8 @@
 # request per feeding node, the backup a file of its own; one run did the job (status 0) and
 # the other either found the lock taken (status 1, nothing touched) or, started after the first
 # was over, had nothing to drop; and a third run has nothing to drop.
+# Standard output and standard error are kept apart: the lock notice is the last line on
+# standard output, and its explaining line goes to standard error.
 # Usage: tests/reliability/overlap.sh VANTRIM [LINES] [STEP_MS]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -26,21 +28,23 @@ for offset in "${offsets[@]}"; do
   node="$work/node"
   rm -rf "$node"
   cp -a "$work/template" "$node"
-  (cd "$node" && exec "$vantrim" >"$work/first" 2>&1) &
+  (cd "$node" && exec "$vantrim" >"$work/first" 2>"$work/first.err") &
   first_pid=$!
   sleep "$(printf '0.%03d' "$offset")"
   second=0
-  (cd "$node" && exec "$vantrim" >"$work/second" 2>&1) || second=$?
+  (cd "$node" && exec "$vantrim" >"$work/second" 2>"$work/second.err") || second=$?
   first=0
   wait "$first_pid" || first=$?
   problems=()
   if [ "$first" = 0 ] && [ "$second" = 1 ]; then
     locked=$((locked + 1))
     [ "$(tail -c ${#notice} "$work/second")" = "$notice" ] &&
-      [ "$(wc -l <"$work/second")" -eq "$banner_lines" ] || problems+=("status 1 but not the lock")
+      [ "$(wc -l <"$work/second")" -eq "$banner_lines" ] &&
+      grep -q "lock" "$work/second.err" || problems+=("status 1 but not the lock")
   elif [ "$first" = 1 ] && [ "$second" = 0 ]; then
     locked=$((locked + 1))  # the second took the lock first
-    [ "$(tail -c ${#notice} "$work/first")" = "$notice" ] || problems+=("status 1 but not the lock")
+    [ "$(tail -c ${#notice} "$work/first")" = "$notice" ] &&
+      grep -q "lock" "$work/first.err" || problems+=("status 1 but not the lock")
   elif [ "$first" = 0 ] && [ "$second" = 0 ]; then
     after=$((after + 1))
     ! grep -q Deleting "$work/second" || problems+=("both runs dropped areas")
@@ -52,7 +56,7 @@ for offset in "${offsets[@]}"; do
   [ "$(stat -c %i "$node/config/areas.BAK")" != "$(stat -c %i "$node/config/areas.bbs")" ] ||
     problems+=("backup is a second name of the areas file")
   third=0
-  (cd "$node" && exec "$vantrim" >"$work/third" 2>&1) || third=$?
+  (cd "$node" && exec "$vantrim" >"$work/third" 2>"$work/third.err") || third=$?
   [ "$third" = 0 ] && ! grep -q Deleting "$work/third" || problems+=("third run had work to do")
   pairs=$((pairs + 1))
   if [ ${#problems[@]} -gt 0 ]; then

@@ -1,0 +1,55 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#include "areas/shared_tags.h"
+
+#include "areas/areas_plan.h"
+#include "util/text.h"
+
+namespace vantrim {
+namespace {
+
+std::string UpperCase(std::string_view tag) {
+  std::string upper(tag);
+  UpperCaseInPlace(upper);
+  return upper;
+}
+
+}  // namespace
+
+std::string_view TagOfLine(std::string_view line) {
+  if (line.empty() || line[0] == ';') return {};
+  if (line[0] == '#') {
+    PassthroughFields fields;
+    return SplitPassthroughLine(line, fields) ? fields.areaTag : std::string_view{};
+  }
+  constexpr std::string_view kBlanks = " \t";
+  const std::size_t afterFirst = line.find_first_of(kBlanks);
+  if (afterFirst == std::string_view::npos) return {};
+  const std::size_t start = line.find_first_not_of(kBlanks, afterFirst);
+  if (start == std::string_view::npos) return {};
+  const std::size_t end = line.find_first_of(kBlanks, start);
+  return line.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+}
+
+void SharedTags::AddArea(std::string_view tag) {
+  const std::size_t index = shared_.size();
+  shared_.push_back(false);
+  std::vector<std::size_t>& areas = areasByTag_[UpperCase(tag)];
+  if (!areas.empty()) {
+    shared_[index] = true;
+    for (const std::size_t earlier : areas) shared_[earlier] = true;
+  }
+  areas.push_back(index);
+}
+
+void SharedTags::CheckLine(std::string_view line, std::size_t firstArea) {
+  if (areasByTag_.empty() || firstArea >= shared_.size()) return;
+  const std::string_view tag = TagOfLine(line);
+  if (tag.empty()) return;
+  const auto found = areasByTag_.find(UpperCase(tag));
+  if (found == areasByTag_.end()) return;
+  for (const std::size_t index : found->second) {
+    if (index >= firstArea) shared_[index] = true;
+  }
+}
+
+}  // namespace vantrim
