@@ -16,10 +16,9 @@
 # run that failed said so and ended with status 1, one that ended before its areas file was
 # renamed left every area directory whole, and one that ended with status 0 did the whole job
 # (new areas file, every dropped directory gone, the report and each request, no temporary
-# file). Then a clean run ends with status 0 and the whole job done, the report and each
-# request exactly once. With CHECK_STOPPED_CLEANUP_FINISHED=1, the clean run after a killed
-# one must also have removed every dropped directory (off: a directory that the killed run
-# had emptied but not removed stays).
+# file). Then a clean run ends with status 0 and the whole job done (after a killed run, every
+# dropped directory gone too: the cleanup it left undone finished), the report and each
+# request exactly once.
 # Prints a table and fails on any violation.
 # Usage: tests/reliability/fault_injection.sh VANTRIM [CALLS] [JOBS]   (CALLS: a number or all)
 set -euo pipefail
@@ -68,16 +67,16 @@ if [ "${1:-}" = --case ]; then
   status=0
   (cd "$dir" && exec strace -f -qq -o /dev/null -e trace="$trace" ${extra[@]+"${extra[@]}"} \
     -e inject="$kind:$inject:when=$when" "$vantrim" >"$dir.out" 2>&1) || status=$?
-  problems=$(perl "$here/node_check.pl" "$dir" "$work" injected "$status" "$action" 0)
+  problems=$(perl "$here/node_check.pl" "$dir" "$work" injected "$status" "$action")
   outcome=ok
   [ "$status" = 0 ] || outcome=failed
   [ "$status" = 137 ] && outcome=killed
   second=0
   (cd "$dir" && exec "$vantrim" >"$dir.second" 2>&1) || second=$?
-  # A cleanup that failed is told and leaves its directory; one that was stopped, the next run
-  # finishes.
-  finished=0
-  [ "${CHECK_STOPPED_CLEANUP_FINISHED:-0}" = 1 ] && [ "$status" != 1 ] && finished=1
+  # A cleanup that failed was told, and its directory may stay (the area is dropped all the
+  # same); one that a killed run left undone, the next run finishes.
+  finished=1
+  [ "$status" = 1 ] && finished=0
   next_problems=$(perl "$here/node_check.pl" "$dir" "$work" next "$second" - "$finished")
   [ -n "$problems" ] && [ -n "$next_problems" ] && problems+=$'\n'
   problems+=$next_problems
@@ -109,7 +108,7 @@ count_calls() {
   (cd "$work/clean" && strace -f -qq -o "$work/trace" -e trace="$kinds_traced" \
     ${extra[@]+"${extra[@]}"} "$vantrim" >/dev/null)
   local faults
-  faults=$(perl "$here/node_check.pl" "$work/clean" "$work" next 0 - 1)
+  faults=$(perl "$here/node_check.pl" "$work/clean" "$work" next 0 -)
   [ -z "$faults" ] || { echo "the clean run ($round) is wrong: $faults" >&2; exit 1; }
 }
 

@@ -3,16 +3,17 @@
 # Checks a fixture node (node_fixture.sh) after a run of the fault-injection pass and prints one
 # line per fault found; prints nothing when the node is as it must be. In one process, so that
 # thousands of cases cost no fork per check.
-# Usage: node_check.pl DIR WORK PHASE STATUS ACTION FINISHED
+# Usage: node_check.pl DIR WORK PHASE STATUS ACTION [CLEANED]
 #   WORK holds old_areas, old_backup and new_areas (the contents the run starts from and makes);
 #   PHASE is "injected" (the run with the fault) or "next" (the clean run after it); STATUS is
-#   the run's exit status; ACTION what was injected (KILL or an errno name). FINISHED 1 (the
-#   next run only): every dropped directory must be gone, also those a stopped run left to
-#   clean.
+#   the run's exit status; ACTION what was injected (KILL or an errno name). With CLEANED 0
+#   (the next run after one that failed) a dropped area's directory may stay: a cleanup that
+#   fails is told and leaves its directory.
 use strict;
 use warnings;
 
-my ($dir, $work, $phase, $status, $action, $finished) = @ARGV;
+my ($dir, $work, $phase, $status, $action, $cleaned) = @ARGV;
+$cleaned //= 1;
 my @dropped = qw(a1 a3 a4 b1 b2);
 my @kept = qw(k1 q1);
 my %dropped_tags = ('250/5' => [qw(A1 A3 A4)], '250/7' => [qw(B1 B2)]);
@@ -132,6 +133,6 @@ if ($phase eq 'injected') {
   }
 } else {
   push @faults, "next run status $status" if $status != 0;
-  push @faults, map { "next run: $_" } job_faults($finished);
+  push @faults, map { "next run: $_" } job_faults($cleaned);
 }
 print "$_\n" for @faults;
