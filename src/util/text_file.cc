@@ -306,7 +306,7 @@ void LineWriter::WriteLine(std::string_view line) {
 void LineWriter::WriteBytes(std::string_view bytes) {
   buffer_.append(bytes);
   if (buffer_.size() < kBlockSize) return;
-  if (const int fault = Flush(); fault != 0) RaiseFault(fault);
+  RaiseIfFailed(dos_, FileOperation::kWrite, Flush(), name_);
 }
 
 void LineWriter::Close() {

@@ -173,6 +173,10 @@ TEST_F(TextFileTest, LineWriterReportsAFullDiskAtClose) {
   EXPECT_EQ(FaultOf([&] { writer.Close(); }), 61);
   EXPECT_EQ(scratch_.ReadFile("FULL.TXT"), "more ");
   EXPECT_EQ(FaultOf([&] { writer.Close(); }), 0);  // closed already
+  // Bytes that fill the buffer go out at once, and meet the full disk there.
+  host.FillDiskAfter(5);
+  LineWriter bytes(dos, Dos("BYTES.TXT"));
+  EXPECT_EQ(FaultOf([&] { bytes.WriteBytes(std::string(LineWriter::kBlockSize, 'x')); }), 61);
 }
 
 TEST_F(TextFileTest, LineWriterFaults) {
