@@ -650,7 +650,7 @@ TEST(AreasRunTest, OwnFilesAndDirectoriesAreNeverCleaned) {
       {".", "it is the working directory"},
       {"\\", "it is a root directory", "/"},
       {"NETMAIL", "it is the netmail directory"},
-      {"CFG", "it holds CFG\\FWDQUE.TXT"},
+      {"CFG", "it holds CFG/FWDQUE.TXT"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.directory);
@@ -686,7 +686,7 @@ TEST(AreasRunTest, DirectoriesAboveTheNodeOrBehindALinkAreNeverCleaned) {
   const Case cases[] = {
       {"..", "it holds the working directory"},
       {"MAIL", "it holds the netmail directory"},
-      {"CFG", "it holds CFG\\SUB\\FWDQUE.TXT"},
+      {"CFG", "it holds CFG/SUB/FWDQUE.TXT"},
       {"LINK", "it is not a directory"},
   };
   for (const Case& c : cases) {

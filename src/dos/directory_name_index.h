@@ -4,10 +4,11 @@
 // kept, and every change that the run makes to it through DosMachine is followed in the kept
 // listing (or drops it, so that it is listed afresh). Nothing here reads a clock or a time
 // stamp, and nothing else makes a listing stale: what another program changes during the run
-// may go unseen by a lookup, which is harmless because every name the run makes is made
-// exclusively by the host (Host::Open with kCreateNew, Rename, Link, MakeDirectory), so a name
-// the listing missed is refused, never replaced. Without the lock nothing is kept: each lookup
-// lists its directory afresh.
+// may go unseen by a lookup. That never costs a file: a name is first looked for on disk as
+// written, and the listing only tells which name in another letter case stands for it; a name
+// it missed leaves the name as written, and the host makes new names exclusively
+// (Host::Open with kCreateNew, Rename, Link, MakeDirectory refuse a name that is taken).
+// Without the lock nothing is kept: each lookup lists its directory afresh.
 //
 // Listings are kept by the identity of the directory (Host::Identify), so that two spellings of
 // one directory ("netmail", "netmail/.", the working directory as "." and by its full path)
