@@ -845,7 +845,9 @@ DosError DosMachine::CleanWholeDirectory(std::string_view name, Refusal& refusal
       break;
     }
   }
-  if (error == kDosOk) error = CheckRightsToEmpty(path, parentRights, ownRights, entries, refusal);
+  if (error == kDosOk) {
+    error = CheckRightsToEmpty(directory, parentRights, ownRights, entries, refusal);
+  }
   // The directory is emptied whole: its kept names, if any, are dropped once, not followed
   // file after file.
   if (remove && error == kDosOk) names_.Forget(host_, path);
@@ -858,7 +860,7 @@ DosError DosMachine::CleanWholeDirectory(std::string_view name, Refusal& refusal
   return RemoveHostDirectory(path);
 }
 
-DosError DosMachine::CheckRightsToEmpty(const std::string& path, DosError parentRights,
+DosError DosMachine::CheckRightsToEmpty(HostHandle directory, DosError parentRights,
                                         DosError ownRights, const std::vector<HostEntry>& entries,
                                         Refusal& refusal) {
   const auto refused = [&](DosError error, Refusal::Kind kind, const std::string& entry) {
@@ -867,12 +869,9 @@ DosError DosMachine::CheckRightsToEmpty(const std::string& path, DosError parent
   };
   if (parentRights != kDosOk) return refused(parentRights, Refusal::Kind::kParentRights, "");
   if (ownRights != kDosOk) return refused(ownRights, Refusal::Kind::kDirectoryRights, "");
-  for (const HostEntry& entry : entries) {
-    const DosError error = host_.CheckMayRemove(Append(host_, path, entry.name));
-    if (error == kDosFileNotFound) continue;  // gone meanwhile
-    if (error != kDosOk) return refused(error, Refusal::Kind::kEntryRights, entry.name);
-  }
-  return kDosOk;
+  std::string entry;
+  const DosError error = host_.CheckMayRemoveEach(directory, entries, entry);
+  return error == kDosOk ? kDosOk : refused(error, Refusal::Kind::kEntryRights, entry);
 }
 
 DosError DosMachine::SyncDirectoryOf(std::string_view name) {

@@ -217,10 +217,10 @@ class DosMachine {
   // `fileCount` to the number of entries found.
   [[nodiscard]] DosError CleanWholeDirectory(std::string_view name, Refusal& refusal, bool remove,
                                              std::size_t& fileCount);
-  // Whether the run may delete each of `entries` from the directory `path` and then remove it,
+  // Whether the run may delete each of `entries` from the open directory and then remove it,
   // given the answers of CheckMayRemove and CheckMayCreateIn for the directory; sets `refusal`
   // where a right is missing.
-  [[nodiscard]] DosError CheckRightsToEmpty(const std::string& path, DosError parentRights,
+  [[nodiscard]] DosError CheckRightsToEmpty(HostHandle directory, DosError parentRights,
                                             DosError ownRights,
                                             const std::vector<HostEntry>& entries,
                                             Refusal& refusal);

@@ -243,6 +243,15 @@ class Host {
   // immutable nor append-only. kDosOk, kDosAccessDenied for a refusal (kDosWriteProtected for a
   // read-only file system), kDosPathNotFound when `directory` does not exist or is no directory.
   [[nodiscard]] virtual DosError CheckMayCreateIn(const std::string& directory) = 0;
+  // CheckMayRemove for each of `entries` (by its name, one component) of the directory open as
+  // `directory` (see OpenDirectory), the directory's own rights asked once, so that a directory
+  // of many files costs one question per file. kDosOk when the process may remove every entry
+  // (one gone meanwhile counts as removed); else the answer for the first, in the order given,
+  // that it may not remove, and `refused` set to its name (kDosInvalidHandle for a handle that
+  // OpenDirectory did not give, `refused` then empty).
+  [[nodiscard]] virtual DosError CheckMayRemoveEach(HostHandle directory,
+                                                    const std::vector<HostEntry>& entries,
+                                                    std::string& refused) = 0;
 
   // --- Directories by handle ---
   // A directory held open, so that what is checked in it and what is then done in it concern

@@ -217,23 +217,27 @@ int RenameWithoutReplacing(const char*, const char*) {
 }
 #endif
 
-// Whether the file flags of `path`, a file or directory of type `mode`, mark it immutable or
-// append-only, which stops every change of its name or its entries whoever asks. A final
-// symbolic link is followed only with `followLink`. False where the flags cannot be read.
+// Whether the file flags of `name` in the directory open as `directory` ("" for that directory
+// itself), a file or directory of type `mode`, mark it immutable or append-only, which stops
+// every change of its name or its entries whoever asks. A final symbolic link is followed only
+// with `followLink`. False where the flags cannot be read.
 #if VANTRIM_HAVE_FS_IOC_GETFLAGS
-bool FlagsMarkAgainstChange(const std::string& path, bool followLink, mode_t mode) {
+bool FlagsMarkAgainstChange(int directory, const char* name, bool followLink, mode_t mode) {
   // Only files and directories keep the flags; opening anything else could wait or act.
   if (!S_ISREG(mode) && !S_ISDIR(mode)) return false;
-  const int fd = OpenForReading(AT_FDCWD, path.c_str(),
-                                O_RDONLY | O_NONBLOCK | O_CLOEXEC | (followLink ? 0 : O_NOFOLLOW));
+  const bool itself = name[0] == '\0';
+  const int fd =
+      itself ? directory
+             : OpenForReading(directory, name,
+                              O_RDONLY | O_NONBLOCK | O_CLOEXEC | (followLink ? 0 : O_NOFOLLOW));
   if (fd < 0) return false;
   int flags = 0;
   const bool known = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-  ::close(fd);
+  if (!itself) ::close(fd);
   return known && (flags & (FS_IMMUTABLE_FL | FS_APPEND_FL)) != 0;
 }
 #else
-bool FlagsMarkAgainstChange(const std::string&, bool, mode_t) { return false; }
+bool FlagsMarkAgainstChange(int, const char*, bool, mode_t) { return false; }
 #endif
 
 // What the rights to change an entry depend on: its type and mode bits, its owner, and whether
@@ -244,31 +248,39 @@ struct RightsFacts {
   bool marked = false;
 };
 
-// Reads the facts of `path`, a final link followed only with `followLink`, in one call where the
-// system reports the marks with the status (statx); false, with errno set, when `path` cannot be
-// looked up.
-bool ReadRightsFacts(const std::string& path, bool followLink, RightsFacts& facts) {
+// Reads the facts of `name` in the directory open as `directory` (AT_FDCWD for the current one;
+// "" for the directory itself), a final link followed only with `followLink`, in one call where
+// the system reports the marks with the status (statx); false, with errno set, when the entry
+// cannot be looked up.
+bool ReadRightsFacts(int directory, const char* name, bool followLink, RightsFacts& facts) {
+  const bool itself = name[0] == '\0';
 #if VANTRIM_HAVE_STATX
   struct statx info {};
-  if (::statx(AT_FDCWD, path.c_str(), followLink ? 0 : AT_SYMLINK_NOFOLLOW,
-              STATX_TYPE | STATX_MODE | STATX_UID, &info) == 0) {
+  const int flags = (followLink ? 0 : AT_SYMLINK_NOFOLLOW) | (itself ? AT_EMPTY_PATH : 0);
+  if (::statx(directory, name, flags, STATX_TYPE | STATX_MODE | STATX_UID, &info) == 0) {
     facts.mode = info.stx_mode;
     facts.owner = info.stx_uid;
     constexpr uint64_t kMarks = STATX_ATTR_IMMUTABLE | STATX_ATTR_APPEND;
     facts.marked = (info.stx_attributes_mask & kMarks) == kMarks
                        ? (info.stx_attributes & kMarks) != 0
-                       : FlagsMarkAgainstChange(path, followLink, facts.mode);
+                       : FlagsMarkAgainstChange(directory, name, followLink, facts.mode);
     return true;
   }
   if (errno != ENOSYS) return false;
 #endif
   struct stat status {};
-  const int looked = followLink ? ::stat(path.c_str(), &status) : ::lstat(path.c_str(), &status);
+  const int looked =
+      itself ? ::fstat(directory, &status)
+             : ::fstatat(directory, name, &status, followLink ? 0 : AT_SYMLINK_NOFOLLOW);
   if (looked != 0) return false;
   facts.mode = status.st_mode;
   facts.owner = status.st_uid;
-  facts.marked = FlagsMarkAgainstChange(path, followLink, facts.mode);
+  facts.marked = FlagsMarkAgainstChange(directory, name, followLink, facts.mode);
   return true;
+}
+
+bool ReadRightsFacts(const std::string& path, bool followLink, RightsFacts& facts) {
+  return ReadRightsFacts(AT_FDCWD, path.c_str(), followLink, facts);
 }
 
 // Whether the process may act as the owner of any file, as the system decides for a sticky
@@ -662,6 +674,41 @@ class PosixHost final : public Host {
       return kDosAccessDenied;
     }
     return entry.marked || directory.marked ? kDosAccessDenied : kDosOk;
+  }
+
+  DosError CheckMayRemoveEach(HostHandle directory, const std::vector<HostEntry>& entries,
+                              std::string& refused) override {
+    refused.clear();
+    const int fd = static_cast<int>(directory);
+    RightsFacts holder;
+    if (!ReadRightsFacts(fd, "", true, holder)) {
+      return errno == EBADF ? kDosInvalidHandle : LastError();
+    }
+    // What CheckMayRemove asks of the directory, asked once for all its entries.
+    DosError refusal = kDosOk;
+    if (::faccessat(fd, ".", W_OK | X_OK, AT_EACCESS) != 0) {
+      refusal = LastError();
+    } else if (holder.marked) {
+      refusal = kDosAccessDenied;
+    }
+    const uid_t user = ::geteuid();
+    const bool ownersCount =
+        (holder.mode & S_ISVTX) != 0 && holder.owner != user && !MayActAsAnyOwner();
+    for (const HostEntry& entry : entries) {
+      RightsFacts facts;
+      DosError error = refusal;
+      if (!ReadRightsFacts(fd, entry.name.c_str(), false, facts)) {
+        if (errno == ENOENT) continue;  // gone meanwhile
+        error = LastError();
+      } else if (error == kDosOk && (facts.marked || (ownersCount && facts.owner != user))) {
+        error = kDosAccessDenied;
+      }
+      if (error != kDosOk) {
+        refused = entry.name;
+        return error;
+      }
+    }
+    return kDosOk;
   }
 
   DosError CheckMayCreateIn(const std::string& directory) override {

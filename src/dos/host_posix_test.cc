@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -137,6 +138,20 @@ class PosixHostRightsTest : public ::testing::Test {
   }
 
   std::string At(const std::string& name) const { return scratch_.At(name); }
+  // CheckMayRemoveEach for the entries of `directory` in byte order: the code, and the name of
+  // the entry refused ("" for none).
+  std::pair<DosError, std::string> MayRemoveEach(const std::string& directory) {
+    HostHandle handle = 0;
+    if (host_->OpenDirectory(At(directory), handle) != kDosOk) return {kDosPathNotFound, ""};
+    std::vector<HostEntry> entries;
+    (void)host_->ListDirectory(handle, entries);
+    std::sort(entries.begin(), entries.end(),
+              [](const HostEntry& a, const HostEntry& b) { return a.name < b.name; });
+    std::string refused;
+    const DosError error = host_->CheckMayRemoveEach(handle, entries, refused);
+    (void)host_->CloseDirectory(handle);
+    return {error, refused};
+  }
   // A directory with one file "file", and the mode `mode`.
   void MakeDirectory(const std::string& name, mode_t mode) {
     scratch_.WriteFile(name + "/file", "x");
@@ -206,6 +221,7 @@ TEST_F(PosixHostRightsTest, AStickyDirectoryLeavesEachEntryToItsOwners) {
   EXPECT_EQ(host_->CheckMayRemove(At("sticky/sub")), kDosAccessDenied);
   EXPECT_EQ(host_->CheckMayRemove(At("sticky/mine")), kDosOk);
   EXPECT_EQ(host_->CheckMayCreateIn(At("sticky")), kDosOk);
+  EXPECT_EQ(MayRemoveEach("sticky"), std::make_pair(kDosAccessDenied, std::string("file")));
 }
 
 TEST_F(PosixHostRightsTest, ImmutableAndAppendOnlyMarksStopEveryone) {
@@ -240,6 +256,16 @@ TEST_F(PosixHostRightsTest, ImmutableAndAppendOnlyMarksStopEveryone) {
   EXPECT_EQ(host_->CheckMayCreateIn(At("marked")), kDosOk);
   EXPECT_EQ(host_->CheckMayCreateIn(At("frozen")), kDosAccessDenied);
   EXPECT_EQ(host_->CheckMayCreateIn(At("growing")), kDosAccessDenied);
+  // The same for all the entries of a directory at once: the first refused in the order given.
+  const std::pair<const char*, std::pair<DosError, std::string>> each[] = {
+      {"marked", {kDosAccessDenied, "append"}},
+      {"frozen", {kDosAccessDenied, "file"}},
+      {"growing", {kDosAccessDenied, "file"}},
+  };
+  for (const auto& [directory, answer] : each) {
+    SCOPED_TRACE(directory);
+    EXPECT_EQ(MayRemoveEach(directory), answer);
+  }
 }
 
 }  // namespace

@@ -247,6 +247,16 @@ TEST_F(HostTest, RightsQuestionsAnswerForEntriesAndDirectories) {
     const std::string path = *name == '\0' ? scratch_.path() : At(name);
     EXPECT_EQ(host_->CheckMayCreateIn(path), error);
   }
+  // Every entry of an open directory at once; one gone meanwhile counts as removed.
+  HostHandle directory = 0;
+  ASSERT_EQ(host_->OpenDirectory(scratch_.path(), directory), kDosOk);
+  std::vector<HostEntry> entries;
+  ASSERT_EQ(host_->ListDirectory(directory, entries), kDosOk);
+  entries.push_back(HostEntry{.name = "gone"});
+  std::string refused = "stale";
+  EXPECT_EQ(host_->CheckMayRemoveEach(directory, entries, refused), kDosOk);
+  EXPECT_EQ(refused, "");
+  EXPECT_EQ(host_->CloseDirectory(directory), kDosOk);
   EXPECT_EQ(scratch_.Tree(), tree);
 }
 

@@ -614,6 +614,21 @@ class Win32Host final : public Host {
     return kDosOk;
   }
 
+  DosError CheckMayRemoveEach(HostHandle directory, const std::vector<HostEntry>& entries,
+                              std::string& refused) override {
+    refused.clear();
+    const OpenDirectoryEntry* open = OpenDirectoryOf(directory);
+    if (open == nullptr) return kDosInvalidHandle;
+    for (const HostEntry& entry : entries) {
+      const DosError error =
+          CheckMayRemove(open->path.empty() ? entry.name : open->path + "/" + entry.name);
+      if (error == kDosOk || error == kDosFileNotFound) continue;  // gone meanwhile
+      refused = entry.name;
+      return error;
+    }
+    return kDosOk;
+  }
+
   // Leave to add files and subdirectories, asked for at the open as CheckMayRemove asks.
   DosError CheckMayCreateIn(const std::string& directory) override {
     HANDLE handle =

@@ -85,6 +85,10 @@ class HostWrapper : public Host {
   DosError CheckMayCreateIn(const std::string& directory) override {
     return target_->CheckMayCreateIn(directory);
   }
+  DosError CheckMayRemoveEach(HostHandle directory, const std::vector<HostEntry>& entries,
+                              std::string& refused) override {
+    return target_->CheckMayRemoveEach(directory, entries, refused);
+  }
   bool IsCurrentDirectory(const std::string& path) override {
     return target_->IsCurrentDirectory(path);
   }

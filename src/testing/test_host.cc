@@ -227,6 +227,21 @@ DosError TestHost::CheckMayCreateIn(const std::string& directory) {
   return target().CheckMayCreateIn(directory);
 }
 
+DosError TestHost::CheckMayRemoveEach(HostHandle directory, const std::vector<HostEntry>& entries,
+                                      std::string& refused) {
+  const auto open = openDirectories_.find(directory);
+  if (open != openDirectories_.end()) {
+    for (const HostEntry& entry : entries) {
+      const std::string path = open->second.empty() ? entry.name : open->second + "/" + entry.name;
+      if (DosError error = InjectedFor(HostCall::kCheckMayRemove, path); error != kDosOk) {
+        refused = entry.name;
+        return error;
+      }
+    }
+  }
+  return target().CheckMayRemoveEach(directory, entries, refused);
+}
+
 LocalDateTime TestHost::Now() { return now_ ? *now_ : target().Now(); }
 
 void TestHost::ConsoleOut(const uint8_t* bytes, std::size_t count) {

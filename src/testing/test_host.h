@@ -90,6 +90,9 @@ class TestHost final : public HostWrapper {
   DosError SyncDirectory(const std::string& path) override;
   DosError CheckMayRemove(const std::string& path) override;
   DosError CheckMayCreateIn(const std::string& directory) override;
+  // A refusal injected for CheckMayRemove counts for the entry of an open directory too.
+  DosError CheckMayRemoveEach(HostHandle directory, const std::vector<HostEntry>& entries,
+                              std::string& refused) override;
   // A delete in an open directory counts, and fails, as an Unlink of its whole path.
   DosError OpenDirectory(const std::string& path, HostHandle& handle) override;
   DosError UnlinkInDirectory(HostHandle directory, const std::string& name) override;
