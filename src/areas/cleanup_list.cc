@@ -8,6 +8,8 @@
 #include "areas/area_paths.h"
 #include "areas/areas_context.h"
 #include "settings/numbers.h"
+#include "util/console.h"
+#include "util/fault.h"
 #include "util/text_file.h"
 
 namespace vantrim {
@@ -67,7 +69,17 @@ void WriteCleanupList(AreasContext& ctx) {
 void RemoveCleanupList(AreasContext& ctx) {
   Text& listName = ctx.pendingAreas.cleanupListName;
   if (listName.empty()) return;
-  if (ctx.dos.DeleteOwnFile(listName) == kDosOk) (void)ctx.dos.SyncDirectoryOf(listName);
+  const DosError error = ctx.dos.DeleteOwnFile(listName);
+  if (error == kDosOk) {
+    (void)ctx.dos.SyncDirectoryOf(listName);
+  } else if (error != kDosFileNotFound) {
+    // Harmless (the next run finds every listed directory gone and removes the list), but the
+    // run has left a file behind, so it does not end as one that did the whole job.
+    ConsoleWarn(ctx.dos, "Could not remove " + ShownName(ctx.dos, listName) + " (error " +
+                             std::to_string(FaultForDosError(FileOperation::kDelete, error)) +
+                             "); the next run removes it");
+    ctx.runFailed = true;
+  }
   listName.clear();
 }
 
