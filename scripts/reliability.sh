@@ -9,6 +9,6 @@ scripts/ensure-deps.sh strace
 jobs=$(nproc)
 [ "$jobs" -gt 8 ] && jobs=8
 echo "Fault injection:"
-tests/reliability/fault_injection.sh "$build/vantrim" 25 "$jobs"
+tests/reliability/fault_injection.sh "$build/vantrim" all "$jobs"
 echo "Overlapping runs:"
 tests/reliability/overlap.sh "$build/vantrim" 300000 2

@@ -50,7 +50,9 @@ std::string ProtectedBecause(AreasContext& ctx, const Text& directory) {
                            ctx.settings.forwardQueueFile, ctx.pendingAreas.temporaryName};
   for (const Text& file : ownFiles) {
     if (file.empty()) continue;
-    if (IsOrHolds(ctx, directory, ContainingDirectory(file))) return "it holds " + file;
+    if (IsOrHolds(ctx, directory, ContainingDirectory(file))) {
+      return "it holds " + ShownName(ctx.dos, file);
+    }
   }
   return "";
 }

@@ -20,6 +20,11 @@ Text ContainingDirectory(std::string_view name) {
   return directory;
 }
 
+bool NameExists(DosMachine& dos, std::string_view name) {
+  uint8_t attribute = 0;
+  return dos.GetAttributes(name, attribute) == kDosOk;
+}
+
 bool IsDirectory(DosMachine& dos, std::string_view name) {
   uint8_t attribute = 0;
   return dos.GetAttributes(name, attribute) == kDosOk && (attribute & kAttrDirectory) != 0;

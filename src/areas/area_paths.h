@@ -14,6 +14,9 @@ Text DirectoryPart(std::string_view name);
 // The directory that holds a DOS name, as a name of its own ("." for the working directory).
 Text ContainingDirectory(std::string_view name);
 
+// Whether a DOS name names an existing file or directory.
+bool NameExists(DosMachine& dos, std::string_view name);
+
 // Whether a DOS name names an existing directory.
 bool IsDirectory(DosMachine& dos, std::string_view name);
 

@@ -8,6 +8,8 @@
 #include "areas/area_paths.h"
 #include "areas/areas_context.h"
 #include "settings/numbers.h"
+#include "util/console.h"
+#include "util/fault.h"
 #include "util/text_file.h"
 
 namespace vantrim {
@@ -26,9 +28,22 @@ std::string IdentityOf(DosMachine& dos, std::string_view name) {
   return IdentityText(id);
 }
 
-bool Exists(DosMachine& dos, std::string_view name) {
-  uint8_t attribute = 0;
-  return dos.GetAttributes(name, attribute) == kDosOk;
+// Plans the cleanup of each listed directory, checked again against the areas file as it now
+// stands (a line added since may name one); `emptied` gets those found empty.
+void PlanListedCleanups(AreasContext& ctx, const std::vector<Text>& directories,
+                        std::vector<Text>& emptied) {
+  DirectoryUsers users(ctx);
+  for (const Text& directory : directories) users.AddArea({directory, "", ""});
+  {
+    LineFileReader reader(ctx.dos, ctx.settings.areasFile);
+    std::string_view line;
+    while (reader.NextLine(line)) users.CheckLine(TrimmedView(line));
+  }
+  for (std::size_t i = 0; i < directories.size(); ++i) {
+    if (PlanAreaCleanup(ctx, directories[i], users.UserOf(i)) == kDosNoMoreFiles) {
+      emptied.push_back(directories[i]);
+    }
+  }
 }
 
 }  // namespace
@@ -54,7 +69,17 @@ void WriteCleanupList(AreasContext& ctx) {
 void RemoveCleanupList(AreasContext& ctx) {
   Text& listName = ctx.pendingAreas.cleanupListName;
   if (listName.empty()) return;
-  if (ctx.dos.DeleteOwnFile(listName) == kDosOk) (void)ctx.dos.SyncDirectoryOf(listName);
+  const DosError error = ctx.dos.DeleteOwnFile(listName);
+  if (error == kDosOk) {
+    (void)ctx.dos.SyncDirectoryOf(listName);
+  } else if (error != kDosFileNotFound) {
+    // Harmless (the next run finds every listed directory gone and removes the list), but the
+    // run has left a file behind, so it does not end as one that did the whole job.
+    ConsoleWarn(ctx.dos, "Could not remove " + ShownName(ctx.dos, listName) + " (error " +
+                             std::to_string(FaultForDosError(FileOperation::kDelete, error)) +
+                             "); the next run removes it");
+    ctx.runFailed = true;
+  }
   listName.clear();
 }
 
@@ -63,7 +88,7 @@ void FinishStoppedCleanup(AreasContext& ctx) {
   if (areasFile.empty()) return;
   const Text areasTarget = ctx.dos.ResolveLinks(areasFile);
   const Text listName = CleanupListName(areasTarget);
-  if (!Exists(ctx.dos, listName)) return;
+  if (!NameExists(ctx.dos, listName)) return;
   std::vector<Text> directories;
   Text identity;
   {
@@ -72,28 +97,19 @@ void FinishStoppedCleanup(AreasContext& ctx) {
     Text directory;
     while (list.NextLine(directory)) directories.push_back(directory);
   }
-  const std::string inPlace = IdentityOf(ctx.dos, areasTarget);
-  bool settled = true;
-  if (!inPlace.empty() && inPlace == identity) {
-    // The areas file as it stands now: a line added since may name a listed directory.
-    DirectoryUsers users(ctx);
-    for (const Text& directory : directories) users.AddArea({directory, "", ""});
-    {
-      LineFileReader reader(ctx.dos, areasFile);
-      std::string_view line;
-      while (reader.NextLine(line)) users.CheckLine(TrimmedView(line));
-    }
-    for (std::size_t i = 0; i < directories.size(); ++i) {
-      const DosError found = PlanAreaCleanup(ctx, directories[i], users.UserOf(i));
-      // Listed, it held files: empty now, it is the one the stopped run had emptied.
-      if (found == kDosNoMoreFiles && !ctx.options.dryRun) {
-        (void)ctx.dos.RemoveDirectory(directories[i]);
-      }
-    }
-    settled = ctx.options.dryRun || RemovePlannedDirectories(ctx);
-    ctx.plannedCleanups.clear();
+  std::vector<Text> emptied;
+  // Only a list whose areas file is in place lists directories to clean.
+  if (const std::string inPlace = IdentityOf(ctx.dos, areasTarget);
+      !inPlace.empty() && inPlace == identity) {
+    PlanListedCleanups(ctx, directories, emptied);
   }
-  if (settled && !ctx.options.dryRun && ctx.dos.DeleteOwnFile(listName) == kDosOk) {
+  if (ctx.options.dryRun) {  // told above; nothing is done
+    ctx.plannedCleanups.clear();
+    return;
+  }
+  // Listed, they held files: empty now, the stopped run had emptied them.
+  for (const Text& directory : emptied) (void)ctx.dos.RemoveDirectory(directory);
+  if (RemovePlannedDirectories(ctx) && ctx.dos.DeleteOwnFile(listName) == kDosOk) {
     (void)ctx.dos.SyncDirectoryOf(listName);
   }
 }

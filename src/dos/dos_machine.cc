@@ -687,9 +687,14 @@ DosError DosMachine::RemoveDirectory(std::string_view name) {
 DosError DosMachine::RemoveHostDirectory(std::string path) {
   if (path.empty()) path = ".";
   HostEntry entry;
-  if (host_.Stat(Append(host_, path, "."), entry) != kDosOk || !entry.isDirectory) {
+  // Only a directory that is not there is one not found; a status that fails otherwise (an I/O
+  // error) is that failure, never taken for a directory already gone.
+  const DosError status = host_.Stat(Append(host_, path, "."), entry);
+  if (status == kDosFileNotFound || status == kDosPathNotFound ||
+      (status == kDosOk && !entry.isDirectory)) {
     return kDosPathNotFound;
   }
+  if (status != kDosOk) return status;
   if (host_.IsCurrentDirectory(path)) return kDosCurrentDirectory;
   names_.Forget(host_, path);
   const DosError error = host_.RemoveDirectory(path);

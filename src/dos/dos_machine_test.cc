@@ -412,6 +412,23 @@ TEST_F(DosMachineTest, RemoveDirectory) {
   EXPECT_TRUE(scratch_.Exists("here"));
 }
 
+// A directory whose status cannot be read (an I/O error) is that error, never one gone already,
+// so that a cleanup never takes a directory it could not remove for removed.
+TEST_F(DosMachineTest, RemoveDirectoryPassesOnAStatusThatFails) {
+  struct FailingStatus final : HostWrapper {
+    using HostWrapper::HostWrapper;
+    DosError Stat(const std::string& path, HostEntry& entry) override {
+      if (path.find("empty") != std::string::npos) return kDosGeneralFailure;
+      return HostWrapper::Stat(path, entry);
+    }
+  };
+  scratch_.MakeDirectory("empty");
+  FailingStatus failing(*host_);
+  DosMachine dos(failing);
+  EXPECT_EQ(dos.RemoveDirectory(Dos("empty")), kDosGeneralFailure);
+  EXPECT_TRUE(scratch_.Exists("empty"));
+}
+
 TEST_F(DosMachineTest, RightsQuestionsFindTheirNamesAsEveryCallDoes) {
   scratch_.WriteFile("Dir/File.txt", "x");
   EXPECT_EQ(dos_.MayRemove(Dos("DIR\\FILE.TXT")), kDosOk);

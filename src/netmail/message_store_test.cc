@@ -156,8 +156,18 @@ TEST_F(MessageStoreTest, ALeftoverIsNumberedOnlyWithItsAreasFileInPlace) {
 TEST_F(MessageStoreTest, ALeftoverWithANumberIsRemovedAndOthersAreLeftAlone) {
   const std::vector<std::string> leftovers = WriteLeftovers("VANTRIM.$$$", 3);
   fs::rename(scratch_.At("VANTRIM.$$$"), scratch_.At("areas.bbs"));
+  const std::string netmail = HostSpelling(scratch_.At("netmail") + "/");
+#ifdef _WIN32
+  // A rename here is one step, never a second name: the first simply has its number.
+  fs::rename(scratch_.At("netmail/" + leftovers[0]), scratch_.At("netmail/1.msg"));
+  const std::string secondNameTold;
+#else
   // The first was numbered with a rename made as a link and an unlink, stopped between them.
   fs::create_hard_link(scratch_.At("netmail/" + leftovers[0]), scratch_.At("netmail/1.msg"));
+  const std::string secondNameTold = "Would remove " + netmail + leftovers[0] +
+                                     ": a stopped run left it as a second name of a numbered "
+                                     "message\r\n";
+#endif
   // The third was cut off mid-write.
   fs::resize_file(scratch_.At("netmail/" + leftovers[2]), 200);
   // Another node that shares the directory has leftovers of its own with the same areas file.
@@ -174,14 +184,10 @@ TEST_F(MessageStoreTest, ALeftoverWithANumberIsRemovedAndOthersAreLeftAlone) {
   const std::vector<std::string> before = NetmailNames();
   ReclaimTemporaryMessages(ctx_);
   EXPECT_EQ(NetmailNames(), before);
-  const std::string netmail = HostSpelling(scratch_.At("netmail") + "/");
-  EXPECT_EQ(host_.console(),
-            "Would remove " + netmail + leftovers[0] +
-                ": a stopped run left it as a second name of a numbered message\r\n"
-                "Would number message " +
-                netmail + leftovers[1] + " as " + netmail + MessageName(2) +
-                ": a stopped run left it\r\nWould remove " + netmail + leftovers[2] +
-                ": a stopped run left it\r\n");
+  EXPECT_EQ(host_.console(), secondNameTold + "Would number message " + netmail + leftovers[1] +
+                                 " as " + netmail + MessageName(2) +
+                                 ": a stopped run left it\r\nWould remove " + netmail +
+                                 leftovers[2] + ": a stopped run left it\r\n");
   EXPECT_EQ(ctx_.messagesOwedBeforePlan, 1);
 
   ctx_.options.dryRun = false;

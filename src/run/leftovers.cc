@@ -1,5 +1,6 @@
 #include "run/leftovers.h"
 
+#include "areas/area_paths.h"
 #include "areas/areas_backup.h"
 #include "areas/areas_commit.h"
 #include "areas/areas_plan.h"
@@ -10,15 +11,6 @@
 #include "util/console.h"
 
 namespace vantrim {
-namespace {
-
-bool Exists(DosMachine& dos, std::string_view name) {
-  uint8_t attribute = 0;
-  return dos.GetAttributes(name, attribute) == kDosOk;
-}
-
-}  // namespace
-
 void RepairLeftovers(RunContext& ctx) {
   const Text& areasFile = ctx.settings.areasFile;
   if (areasFile.empty()) return;
@@ -33,7 +25,7 @@ void RepairLeftovers(RunContext& ctx) {
   ctx.files.FileExists(areasFile + '\0', found);
   if (found != 0) RemoveSecondNameOfAreasFile(ctx, BackupNameFor(areasFile));
   FinishStoppedCleanup(ctx);
-  if (!Exists(ctx.dos, temporaryAreas)) return;
+  if (!NameExists(ctx.dos, temporaryAreas)) return;
   if (ctx.options.dryRun) {
     ConsoleWarn(ctx.dos,
                 "Would remove " + ShownName(ctx.dos, temporaryAreas) + ": a stopped run left it",

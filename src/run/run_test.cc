@@ -227,6 +227,24 @@ TEST_F(WholeRunInProcessTest, ACleanupLeftByAStoppedRunIsFinishedByTheNext) {
                               "MAIL/" + MessageName(3), "PASS/", "PASS/B/", "PASS/B/1.PKT"}));
 }
 
+// A list of directories that cannot be removed once they are gone is told, and the run does
+// not end as one that did the whole job; the next run removes the list.
+TEST_F(WholeRunInProcessTest, AListOfDirectoriesLeftBehindIsToldAndRemovedByTheNextRun) {
+  host_.FailCall(HostCall::kUnlink, "VANTRIM.DIR", kDosGeneralFailure);
+  EXPECT_EQ(RunNode(), kExitFailure);
+  EXPECT_TRUE(host_.console().ends_with(
+      "Could not remove VANTRIM.DIR (error 57); the next run removes it\r\n"))
+      << host_.console();
+  EXPECT_EQ(node_.ReadFile("AREAS.BBS"), "LOCAL\r\n");
+  EXPECT_FALSE(node_.Exists("PASS/A"));
+  EXPECT_TRUE(node_.Exists("VANTRIM.DIR"));
+
+  TestHost host;
+  EXPECT_EQ(RunOn(host), kExitSuccess);
+  EXPECT_EQ(host.console(), kBanner);
+  EXPECT_FALSE(node_.Exists("VANTRIM.DIR"));
+}
+
 // A directory whose removal fails part way stays listed, and the next run finishes it.
 TEST_F(WholeRunInProcessTest, ACleanupThatFailsPartWayIsTriedAgainByTheNextRun) {
   node_.WriteFile("PASS/A/2.PKT", "a");
