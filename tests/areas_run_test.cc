@@ -266,13 +266,17 @@ TEST(AreasRunTest, CleanupResolvesDotsAndNeedsTheRightsToEveryFile) {
     GTEST_SKIP() << "chattr cannot mark files here (needs root and a file system that keeps "
                     "the marks)";
   }
+  // The dry run foretells the refusal, with the run's status.
+  const ProcessResult dry = RunVantrim({"--dry-run"}, node.dir.path());
   const ProcessResult result = node.Run();
   EXPECT_EQ(std::system(("chattr -i '" + marked + "'").c_str()), 0);
-  EXPECT_EQ(result.standardOutput,
-            kBanner +
-                "Deleting A from 250/5\r\n"
-                "Not removing directory PASS/A: it holds 2.MSG, which Vantrim may not delete\r\n");
+  const std::string refusal =
+      "Not removing directory PASS/A: it holds 2.MSG, which Vantrim may not delete\r\n";
+  EXPECT_EQ(result.standardOutput, kBanner + "Deleting A from 250/5\r\n" + refusal);
   EXPECT_EQ(result.exitStatus, 1);
+  EXPECT_NE(dry.standardOutput.find("Deleting A from 250/5\r\n" + refusal), std::string::npos)
+      << dry.standardOutput;
+  EXPECT_EQ(dry.exitStatus, 1);
   EXPECT_TRUE(node.dir.Exists("PASS/A/1.MSG"));
   EXPECT_EQ(node.dir.ReadFile("AREAS.BBS"), "");
 }
@@ -289,6 +293,11 @@ TEST(AreasRunTest, DirectoryThatTheAreasFileStillUsesStays) {
   const Case cases[] = {
       {"a local area",
        "#echo\\localchat OLDCOPY 2:250/5\r\necho\\localchat LOCALCHAT 2:250/5 2:250/7\r\n",
+       "echo/localchat",
+       "Not removing directory echo/localchat: the areas file still uses it for "
+       "echo\\localchat"},
+      {"a local area before it",
+       "echo\\localchat LOCALCHAT 2:250/5 2:250/7\r\n#echo\\localchat OLDCOPY 2:250/5\r\n",
        "echo/localchat",
        "Not removing directory echo/localchat: the areas file still uses it for "
        "echo\\localchat"},

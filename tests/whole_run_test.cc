@@ -855,6 +855,9 @@ INSTANTIATE_TEST_SUITE_P(
         QueueInEveryForm("QueueWithTabs", "20261220\t2:250/12 RETRO waiting\r\n"),
         QueueInEveryForm("QueueTagAfterTab", "1 2 RETRO\twaiting\r\n"),
         QueueInEveryForm("QueueInOtherCase", "1 2 retro x\r\n"),
+        OnlyADropped("ControlFileWithByteOrderMark",
+                     "\xEF\xBB\xBF" + Control("PASSWORD 250/5 S5 x\r\n"), "", "#P\\A A 250/5\r\n",
+                     "", "S5"),
         QueueInEveryForm("QueueWithByteOrderMark",
                          "\xEF\xBB\xBF"
                          "1 2 RETRO x\r\n"),

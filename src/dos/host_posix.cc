@@ -217,27 +217,13 @@ int RenameWithoutReplacing(const char*, const char*) {
 }
 #endif
 
-// Whether `path` is marked immutable or append-only, which stops every change of its name or
-// its entries whoever asks. A final symbolic link is followed only with `followLink`. False
-// where neither the system nor the file system keeps such marks, or they cannot be read.
-#if VANTRIM_HAVE_STATX || VANTRIM_HAVE_FS_IOC_GETFLAGS
-bool IsMarkedAgainstChange(const std::string& path, bool followLink) {
-#if VANTRIM_HAVE_STATX
-  // The marks without opening the entry, where the file system reports them.
-  struct statx info {};
-  constexpr uint64_t kMarks = STATX_ATTR_IMMUTABLE | STATX_ATTR_APPEND;
-  if (::statx(AT_FDCWD, path.c_str(), followLink ? 0 : AT_SYMLINK_NOFOLLOW, 0, &info) == 0 &&
-      (info.stx_attributes_mask & kMarks) == kMarks) {
-    return (info.stx_attributes & kMarks) != 0;
-  }
-#endif
+// Whether the file flags of `path`, a file or directory of type `mode`, mark it immutable or
+// append-only, which stops every change of its name or its entries whoever asks. A final
+// symbolic link is followed only with `followLink`. False where the flags cannot be read.
 #if VANTRIM_HAVE_FS_IOC_GETFLAGS
+bool FlagsMarkAgainstChange(const std::string& path, bool followLink, mode_t mode) {
   // Only files and directories keep the flags; opening anything else could wait or act.
-  struct stat status {};
-  if ((followLink ? ::stat(path.c_str(), &status) : ::lstat(path.c_str(), &status)) != 0 ||
-      (!S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode))) {
-    return false;
-  }
+  if (!S_ISREG(mode) && !S_ISDIR(mode)) return false;
   const int fd = OpenForReading(AT_FDCWD, path.c_str(),
                                 O_RDONLY | O_NONBLOCK | O_CLOEXEC | (followLink ? 0 : O_NOFOLLOW));
   if (fd < 0) return false;
@@ -245,13 +231,45 @@ bool IsMarkedAgainstChange(const std::string& path, bool followLink) {
   const bool known = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
   ::close(fd);
   return known && (flags & (FS_IMMUTABLE_FL | FS_APPEND_FL)) != 0;
-#else
-  return false;
-#endif
 }
 #else
-bool IsMarkedAgainstChange(const std::string&, bool) { return false; }
+bool FlagsMarkAgainstChange(const std::string&, bool, mode_t) { return false; }
 #endif
+
+// What the rights to change an entry depend on: its type and mode bits, its owner, and whether
+// it is marked immutable or append-only (where the system cannot tell, it is not).
+struct RightsFacts {
+  mode_t mode = 0;
+  uid_t owner = 0;
+  bool marked = false;
+};
+
+// Reads the facts of `path`, a final link followed only with `followLink`, in one call where the
+// system reports the marks with the status (statx); false, with errno set, when `path` cannot be
+// looked up.
+bool ReadRightsFacts(const std::string& path, bool followLink, RightsFacts& facts) {
+#if VANTRIM_HAVE_STATX
+  struct statx info {};
+  if (::statx(AT_FDCWD, path.c_str(), followLink ? 0 : AT_SYMLINK_NOFOLLOW,
+              STATX_TYPE | STATX_MODE | STATX_UID, &info) == 0) {
+    facts.mode = info.stx_mode;
+    facts.owner = info.stx_uid;
+    constexpr uint64_t kMarks = STATX_ATTR_IMMUTABLE | STATX_ATTR_APPEND;
+    facts.marked = (info.stx_attributes_mask & kMarks) == kMarks
+                       ? (info.stx_attributes & kMarks) != 0
+                       : FlagsMarkAgainstChange(path, followLink, facts.mode);
+    return true;
+  }
+  if (errno != ENOSYS) return false;
+#endif
+  struct stat status {};
+  const int looked = followLink ? ::stat(path.c_str(), &status) : ::lstat(path.c_str(), &status);
+  if (looked != 0) return false;
+  facts.mode = status.st_mode;
+  facts.owner = status.st_uid;
+  facts.marked = FlagsMarkAgainstChange(path, followLink, facts.mode);
+  return true;
+}
 
 // Whether the process may act as the owner of any file, as the system decides for a sticky
 // directory: by the capability where the system has them, else by being root.
@@ -628,37 +646,34 @@ class PosixHost final : public Host {
   }
 
   DosError CheckMayRemove(const std::string& path) override {
-    struct stat entry {};
-    if (::lstat(path.c_str(), &entry) != 0) return PathError(path);
+    RightsFacts entry;
+    if (!ReadRightsFacts(path, false, entry)) return PathError(path);
     const std::string::size_type slash = path.find_last_of('/');
     const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
     if (name.empty() || name == "." || name == "..") return kDosAccessDenied;
     const std::string parent = ParentOf(path);
     if (const DosError error = CheckWriteAndSearch(parent); error != kDosOk) return error;
-    struct stat directory {};
-    if (::stat(parent.c_str(), &directory) != 0) return LastError();
+    RightsFacts directory;
+    if (!ReadRightsFacts(parent, true, directory)) return LastError();
     // In a sticky directory only the owner of the entry or of the directory removes it.
     const uid_t user = ::geteuid();
-    if ((directory.st_mode & S_ISVTX) != 0 && entry.st_uid != user && directory.st_uid != user &&
+    if ((directory.mode & S_ISVTX) != 0 && entry.owner != user && directory.owner != user &&
         !MayActAsAnyOwner()) {
       return kDosAccessDenied;
     }
-    if (IsMarkedAgainstChange(path, false) || IsMarkedAgainstChange(parent, true)) {
-      return kDosAccessDenied;
-    }
-    return kDosOk;
+    return entry.marked || directory.marked ? kDosAccessDenied : kDosOk;
   }
 
   DosError CheckMayCreateIn(const std::string& directory) override {
     const std::string path = directory.empty() ? "." : directory;
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0) {
+    RightsFacts facts;
+    if (!ReadRightsFacts(path, true, facts)) {
       const DosError error = LastError();
       return error == kDosFileNotFound ? kDosPathNotFound : error;  // the directory is the path
     }
-    if (!S_ISDIR(info.st_mode)) return kDosPathNotFound;
+    if (!S_ISDIR(facts.mode)) return kDosPathNotFound;
     if (const DosError error = CheckWriteAndSearch(path); error != kDosOk) return error;
-    return IsMarkedAgainstChange(path, true) ? kDosAccessDenied : kDosOk;
+    return facts.marked ? kDosAccessDenied : kDosOk;
   }
 
   bool IsCurrentDirectory(const std::string& path) override {

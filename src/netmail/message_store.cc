@@ -160,7 +160,6 @@ DosError PutMessageInPlace(NetmailContext& ctx, WrittenMessage& message, int64_t
     const Text finalName = OwnMessageFileName(ctx, message.number);
     const DosError error = ctx.dos.RenameFile(message.temporaryName, finalName);
     if (error == kDosOk) {
-      (void)ctx.dos.SyncDirectoryOf(finalName);
       ctx.messagesNamed.push_back(finalName);
       return kDosOk;
     }
@@ -335,9 +334,6 @@ void FinishMessageFile(NetmailContext& ctx) {
   const DosError closed = ctx.dos.CloseFile(message.handle);
   message.handle = 0;
   if (closed != kDosOk) return FailMessage(ctx, closed);
-  // Its name too must be on the disk before the areas file changes: the next run finds an
-  // owed message by it.
-  (void)ctx.dos.SyncDirectoryOf(message.temporaryName);
   ctx.writtenMessages.push_back(WrittenMessage{message.temporaryName, message.number});
   message.temporaryName.clear();
 }
@@ -354,7 +350,17 @@ void PutMessagesInPlace(NetmailContext& ctx) {
     ctx.runFailed = true;
   }
   if (next > ctx.nextMessageNumber) ctx.nextMessageNumber = next;
+  // The new names, all in one directory, reach the disk together.
+  (void)ctx.dos.SyncDirectoryOf(ctx.writtenMessages.front().temporaryName);
   ctx.writtenMessages.clear();
+}
+
+void SyncWrittenMessages(NetmailContext& ctx) {
+  // Their names too must be on the disk before the areas file changes: the next run finds an
+  // owed message by its name. One directory holds them all.
+  if (!ctx.writtenMessages.empty()) {
+    (void)ctx.dos.SyncDirectoryOf(ctx.writtenMessages.front().temporaryName);
+  }
 }
 
 void DiscardWrittenMessages(NetmailContext& ctx) {

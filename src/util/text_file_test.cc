@@ -120,6 +120,43 @@ TEST_F(TextFileTest, LineFileReaderKeepsTheLineRuleAcrossBlocks) {
   }
 }
 
+// What follows the end-of-file mark comes back as it stands, the mark first, whatever the
+// blocks; a file that merely ends with its mark, or has none, has no tail.
+TEST_F(TextFileTest, LineFileReaderHandsBackTheTail) {
+  const struct {
+    const char* what;
+    std::string content;
+    std::string tail;
+  } cases[] = {
+      {"no mark", "A\r\nB\r\n", ""},
+      {"a mark at the end", "A\r\nB\x1a", ""},
+      {"lines after the mark",
+       "A\r\nB\x1a"
+       "C\nD\r\n",
+       "\x1a"
+       "C\nD\r\n"},
+      {"a Unix file",
+       "A\nB\n\x1a\x1a"
+       "C\0D"s,
+       "\x1a\x1a"
+       "C\0D"s},
+      {"only a mark and a byte", "\x1aZ", "\x1aZ"},
+  };
+  for (const std::size_t blockSize :
+       {std::size_t{1}, std::size_t{2}, std::size_t{5}, LineFileReader::kBlockSize}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + ", blocks of " + std::to_string(blockSize));
+      scratch_.WriteFile("lines.txt", c.content);
+      LineFileReader reader(dos_, Dos("LINES.TXT"), blockSize);
+      for (Text line; reader.NextLine(line);) {
+      }
+      std::string tail;
+      for (std::string_view piece; reader.NextTailPiece(piece);) tail += piece;
+      EXPECT_EQ(tail, c.tail);
+    }
+  }
+}
+
 TEST_F(TextFileTest, ReadFaults) {
   scratch_.MakeDirectory("sub");
   EXPECT_EQ(FaultOf([&] { ReadTextFileBytes(dos_, Dos("MISSING.TXT")); }), 53);
