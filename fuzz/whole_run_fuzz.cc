@@ -214,6 +214,14 @@ void CheckAreasFile(const std::string& oldBytes, const std::string& newBytes,
   }
   const std::vector<Text> oldLines = LinesOf(oldBytes);
   const std::vector<Text> newLines = LinesOf(newBytes);
+  // The lines that name tags: the file's, and those after its end-of-file mark, which stay.
+  std::vector<Text> taggedLines = oldLines;
+  if (const std::size_t mark = oldBytes.find('\x1a'); mark != std::string::npos) {
+    for (const std::string& line :
+         SplitAt(std::string_view(oldBytes).substr(mark + 1), std::string("\r\n\x1a", 3))) {
+      taggedLines.push_back(Trimmed(line));
+    }
+  }
   std::size_t next = 0;
   for (const Text& line : oldLines) {
     if (next < newLines.size() && newLines[next] == line) {
@@ -230,7 +238,7 @@ void CheckAreasFile(const std::string& oldBytes, const std::string& newBytes,
     fuzzing::Check(std::none_of(queued.begin(), queued.end(),
                                 [&tag](const Text& q) { return SameLetters(q, tag); }),
                    "an area queued in any letter case stays");
-    fuzzing::Check(std::count_if(oldLines.begin(), oldLines.end(),
+    fuzzing::Check(std::count_if(taggedLines.begin(), taggedLines.end(),
                                  [&tag](const Text& other) {
                                    return SameLetters(TagNamedBy(other), tag);
                                  }) == 1,
