@@ -160,6 +160,19 @@ bool SameLetters(Text a, Text b) {
   return a == b;
 }
 
+// The tag that a trimmed line names: a passthrough line's tag, or the second word (words end at
+// a space or a TAB) of any other line but a comment.
+std::string TagNamedBy(const Text& line) {
+  std::string tag;
+  std::string nodes;
+  if (line.empty() || line[0] == ';') return "";
+  if (line[0] == '#') return PassthroughFieldsOf(line, tag, nodes) ? tag : "";
+  const std::size_t first = line.find_first_of(" \t");
+  const std::size_t start = line.find_first_not_of(" \t", first);
+  if (first == std::string::npos || start == std::string::npos) return "";
+  return line.substr(start, line.find_first_of(" \t", start) - start);
+}
+
 bool HoldsControlByte(std::string_view text) {
   return std::any_of(text.begin(), text.end(),
                      [](char c) { return static_cast<unsigned char>(c) < 32; });
@@ -201,6 +214,14 @@ void CheckAreasFile(const std::string& oldBytes, const std::string& newBytes,
   }
   const std::vector<Text> oldLines = LinesOf(oldBytes);
   const std::vector<Text> newLines = LinesOf(newBytes);
+  // The lines that name tags: the file's, and those after its end-of-file mark, which stay.
+  std::vector<Text> taggedLines = oldLines;
+  if (const std::size_t mark = oldBytes.find('\x1a'); mark != std::string::npos) {
+    for (const std::string& line :
+         SplitAt(std::string_view(oldBytes).substr(mark + 1), std::string("\r\n\x1a", 3))) {
+      taggedLines.push_back(Trimmed(line));
+    }
+  }
   std::size_t next = 0;
   for (const Text& line : oldLines) {
     if (next < newLines.size() && newLines[next] == line) {
@@ -217,6 +238,11 @@ void CheckAreasFile(const std::string& oldBytes, const std::string& newBytes,
     fuzzing::Check(std::none_of(queued.begin(), queued.end(),
                                 [&tag](const Text& q) { return SameLetters(q, tag); }),
                    "an area queued in any letter case stays");
+    fuzzing::Check(std::count_if(taggedLines.begin(), taggedLines.end(),
+                                 [&tag](const Text& other) {
+                                   return SameLetters(TagNamedBy(other), tag);
+                                 }) == 1,
+                   "an area whose tag stands on another line too stays");
   }
   fuzzing::Check(next == newLines.size(), "every other line stays, in order");
 }

@@ -296,6 +296,11 @@ TEST(AreasRunTest, DirectoryThatTheAreasFileStillUsesStays) {
        "echo/localchat",
        "Not removing directory echo/localchat: the areas file still uses it for "
        "echo\\localchat"},
+      {"a local area before it",
+       "echo\\localchat LOCALCHAT 2:250/5 2:250/7\r\n#echo\\localchat OLDCOPY 2:250/5\r\n",
+       "echo/localchat",
+       "Not removing directory echo/localchat: the areas file still uses it for "
+       "echo\\localchat"},
       {"another spelling",
        "#echo\\LocalChat OLDCOPY 2:250/5\r\n./echo/localchat LOCALCHAT 2:250/7\r\n",
        "echo/localchat",

@@ -536,6 +536,38 @@ NodeCase OneTagOnTwoLines() {
   return c;
 }
 
+// A line kept for its tag keeps the directory it names, also for a dropped area before it.
+NodeCase KeptForItsTagKeepsItsDirectory() {
+  NodeCase c;
+  c.name = "KeptForItsTagKeepsItsDirectory";
+  c.files = {
+      {"AREAFIX.CTL", Control("PASSWORD 250/5 SECRET x\r\n")},
+      {"AREAS.BBS",
+       "MSG\\T t 250/5\r\n#P\\S A 250/5\r\n#P\\S T 250/5\r\n#P\\U B 250/5\r\n"
+       "#P\\U C 250/5\r\nMSG\\C c 250/5\r\n"},
+      {"P/S/1.MSG", "x"},
+      {"P/U/1.MSG", "x"},
+  };
+  c.directories = {"NETMAIL"};
+  c.output =
+      "Deleting A from 250/5\r\n"
+      "Keeping T: the tag stands on another line too\r\n"
+      "Not removing directory P/S: the areas file still uses it for P\\S\r\n"
+      "Deleting B from 250/5\r\n"
+      "Keeping C: the tag stands on another line too\r\n"
+      "Not removing directory P/U: the areas file still uses it for P\\U\r\n";
+  c.exitStatus = 1;
+  c.areasFile = "AREAS.BBS";
+  c.newAreas = "MSG\\T t 250/5\r\n#P\\S T 250/5\r\n#P\\U C 250/5\r\nMSG\\C c 250/5\r\n";
+  c.backup = "AREAS.BAK";
+  c.messages = {
+      {"NETMAIL/" + ProgramMessageName(1),
+       Report("Joe Sysop", 250, 1, {Deleted("A", "250/5"), Deleted("B", "250/5")})},
+      {"NETMAIL/" + ProgramMessageName(2), Request("SECRET", 250, 1, 250, 5, {" -A", " -B"})},
+  };
+  return c;
+}
+
 // When every area that would go is kept so, nothing is written.
 NodeCase OnlyCandidateKeptForItsTag() {
   NodeCase c;
@@ -555,7 +587,7 @@ INSTANTIATE_TEST_SUITE_P(
     Nodes, WholeRunTest,
     ::testing::Values(
         SampleNode(), NothingToDrop(), ReadOnlyOldBackupInOtherCase(), OneTagOnTwoLines(),
-        OnlyCandidateKeptForItsTag(),
+        OnlyCandidateKeptForItsTag(), KeptForItsTagKeepsItsDirectory(),
         Refused("ControlFileMissing", "", "Could not find AreaFix.Ctl\r\nExiting...",
                 "vantrim: cannot find AREAFIX.CTL in the working directory $NODE (No such file or "
                 "directory): run vantrim in the node's directory, or create AREAFIX.CTL there"),
@@ -855,6 +887,9 @@ INSTANTIATE_TEST_SUITE_P(
         QueueInEveryForm("QueueWithTabs", "20261220\t2:250/12 RETRO waiting\r\n"),
         QueueInEveryForm("QueueTagAfterTab", "1 2 RETRO\twaiting\r\n"),
         QueueInEveryForm("QueueInOtherCase", "1 2 retro x\r\n"),
+        OnlyADropped("ControlFileWithByteOrderMark",
+                     "\xEF\xBB\xBF" + Control("PASSWORD 250/5 S5 x\r\n"), "", "#P\\A A 250/5\r\n",
+                     "", "S5"),
         QueueInEveryForm("QueueWithByteOrderMark",
                          "\xEF\xBB\xBF"
                          "1 2 RETRO x\r\n"),

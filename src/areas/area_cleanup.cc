@@ -328,6 +328,25 @@ void DirectoryUsers::CheckLine(std::string_view line, std::size_t firstArea) {
   }
 }
 
+std::vector<std::size_t> DirectoryUsers::AreasUsedBy(std::string_view line) {
+  State& s = *state_;
+  std::vector<std::size_t> used;
+  const std::string_view path = PathOfLine(line);
+  if (s.candidates.empty() || path.empty()) return used;
+  LinePath linePath(s.ids, path);
+  for (const Candidate& candidate : s.candidates) {
+    if (linePath.Uses(candidate)) used.push_back(candidate.index);
+  }
+  return used;
+}
+
+void DirectoryUsers::SetUser(std::size_t index, std::string_view line) {
+  State& s = *state_;
+  if (!s.users.at(index).empty()) return;
+  s.users[index] = Text(PathOfLine(line));
+  --s.unresolved;
+}
+
 const Text& DirectoryUsers::UserOf(std::size_t index) const { return state_->users.at(index); }
 
 DosError PlanAreaCleanup(AreasContext& ctx, const Text& directory, const Text& usedBy) {

@@ -37,6 +37,10 @@ class DirectoryUsers {
   // A line that stays: checked against each area from index `firstArea` on that no line is
   // known to use yet. A line that goes protects nothing, not even from its own kind.
   void CheckLine(std::string_view line, std::size_t firstArea = 0);
+  // The areas added so far whose directories `line` uses, whether or not that line stays.
+  std::vector<std::size_t> AreasUsedBy(std::string_view line);
+  // Records `line`, which stays, as a user of area `index`'s directory (found by AreasUsedBy).
+  void SetUser(std::size_t index, std::string_view line);
   // The path of a line found to use the directory of area `index`, or "" where none is.
   const Text& UserOf(std::size_t index) const;
 

@@ -43,8 +43,11 @@ class PlanningRead final : public AreasPassVisitor {
     if (!warning.empty()) ++warnings;
     users_.CheckLine(line);
     tags_.CheckLine(line);
+    tags_.NoteLine(line);
   }
-  void Dropped(std::string_view, const DroppedArea& area) override {
+  void Dropped(std::string_view line, const DroppedArea& area) override {
+    // Should this line stay after all (its tag stands elsewhere), it uses these directories.
+    usedByDrop.push_back(users_.AreasUsedBy(line));
     drops.push_back(area);
     users_.AddArea(area);
     tags_.AddArea(area.areaTag);
@@ -65,6 +68,8 @@ class PlanningRead final : public AreasPassVisitor {
   void EndTail() { CheckTailLine(); }
 
   std::vector<DroppedArea> drops;
+  // For each area to drop, the earlier ones whose directories its line uses.
+  std::vector<std::vector<std::size_t>> usedByDrop;
   std::size_t warnings = 0;
 
  private:
@@ -83,13 +88,28 @@ class PlanningRead final : public AreasPassVisitor {
 // go to the new areas file where one is written, the lines before each dropped area are
 // checked against its directory and its tag, and the console tells the dropped areas and the
 // warnings in the order of the file. Each area is decided as its line is met, when every line
-// that could name its tag or use its directory has been seen: one whose tag stands on another
-// line stays, with a warning; the others go, each with its cleanup planned.
+// that could name its tag has been seen: one whose tag stands on another line stays, with a
+// warning; the others go, each with its cleanup planned once every line that could use its
+// directory is decided: at once, unless a later line that would drop an area, but may stay for
+// its tag, uses it too.
 class TellingRead final : public AreasPassVisitor {
  public:
   TellingRead(AreasContext& ctx, LineWriter* writer, DirectoryUsers& users, SharedTags& tags,
-              const std::vector<DroppedArea>& drops)
-      : ctx_(ctx), writer_(writer), users_(users), tags_(tags), drops_(drops) {}
+              const PlanningRead& plan)
+      : ctx_(ctx),
+        writer_(writer),
+        users_(users),
+        tags_(tags),
+        drops_(plan.drops),
+        usedByDrop_(plan.usedByDrop),
+        lastUser_(plan.drops.size(), kNone),
+        waiting_(plan.drops.size(), false) {
+    // Only a line that may yet stay can protect a directory.
+    for (std::size_t later = 0; later < usedByDrop_.size(); ++later) {
+      if (!tags_.MayBeShared(later)) continue;
+      for (const std::size_t area : usedByDrop_[later]) lastUser_[area] = later;
+    }
+  }
   void Kept(std::string_view line, const std::string& warning) override {
     if (writer_ != nullptr) writer_->WriteLine(line);
     if (!warning.empty()) ConsoleWarn(ctx_.dos, warning);
@@ -101,16 +121,27 @@ class TellingRead final : public AreasPassVisitor {
       changed_ = true;  // the file is not the one the first read planned
       return;
     }
-    if (tags_.IsShared(next_++)) {
+    const std::size_t index = next_++;
+    const bool kept = tags_.IsShared(index);
+    if (kept) {
       // An unsubscribe for the tag would stop the other line's area too.
+      for (const std::size_t earlier : usedByDrop_[index]) users_.SetUser(earlier, line);
       Kept(line, "Keeping " + area.areaTag + ": the tag stands on another line too");
       ctx_.runFailed = true;
-      return;
+    } else {
+      ctx_.droppedAreaTable.Append(area);
+      ConsoleWrite(ctx_.dos, "Deleting " + area.areaTag + " from " + area.node + "\r\n",
+                   ctx_.options.dryRun ? ConsoleLevel::kInfo : ConsoleLevel::kChange);
     }
-    ctx_.droppedAreaTable.Append(area);
-    ConsoleWrite(ctx_.dos, "Deleting " + area.areaTag + " from " + area.node + "\r\n",
-                 ctx_.options.dryRun ? ConsoleLevel::kInfo : ConsoleLevel::kChange);
-    (void)PlanAreaCleanup(ctx_, area.directory, users_.UserOf(next_ - 1));
+    for (std::size_t earlier = 0; earlier < index; ++earlier) {
+      if (waiting_[earlier] && lastUser_[earlier] == index) PlanCleanup(earlier);
+    }
+    if (kept) return;
+    if (lastUser_[index] == kNone) {
+      PlanCleanup(index);
+    } else {
+      waiting_[index] = true;
+    }
   }
   void Warned(const std::string& warning) override { ConsoleWarn(ctx_.dos, warning); }
   void Tail(std::string_view bytes) override {
@@ -119,8 +150,13 @@ class TellingRead final : public AreasPassVisitor {
   bool changed() const { return changed_ || next_ != drops_.size(); }
 
  private:
+  static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
   static bool SameArea(const DroppedArea& a, const DroppedArea& b) {
     return a.directory == b.directory && a.areaTag == b.areaTag && a.node == b.node;
+  }
+  void PlanCleanup(std::size_t index) {
+    waiting_[index] = false;
+    (void)PlanAreaCleanup(ctx_, drops_[index].directory, users_.UserOf(index));
   }
 
   AreasContext& ctx_;
@@ -128,7 +164,10 @@ class TellingRead final : public AreasPassVisitor {
   DirectoryUsers& users_;
   SharedTags& tags_;
   const std::vector<DroppedArea>& drops_;
-  std::size_t next_ = 0;  // the next area to decide
+  const std::vector<std::vector<std::size_t>>& usedByDrop_;
+  std::vector<std::size_t> lastUser_;  // the last later area whose line uses this one's directory
+  std::vector<bool> waiting_;          // dropped, its cleanup not planned yet
+  std::size_t next_ = 0;               // the next area to decide
   bool changed_ = false;
 };
 
@@ -145,7 +184,8 @@ void FinishNewAreasFile(AreasContext& ctx, LineWriter& writer) {
 
 // The second read; false when the file changed since the first.
 bool WriteAndTell(AreasContext& ctx, DirectoryUsers& users, SharedTags& tags,
-                  const std::vector<DroppedArea>& drops) {
+                  const PlanningRead& plan) {
+  const std::vector<DroppedArea>& drops = plan.drops;
   PendingAreasFile& pending = ctx.pendingAreas;
   LineFileReader reader(ctx.dos, ctx.settings.areasFile);
   std::optional<LineWriter> writer;
@@ -157,7 +197,7 @@ bool WriteAndTell(AreasContext& ctx, DirectoryUsers& users, SharedTags& tags,
     writer.emplace(ctx.dos, pending.temporaryName, reader.lineEnd(), FileCreation::kNew);
     pending.ready = true;  // from here on, AbandonRun takes it back
   }
-  TellingRead telling(ctx, writer ? &*writer : nullptr, users, tags, drops);
+  TellingRead telling(ctx, writer ? &*writer : nullptr, users, tags, plan);
   StreamAreasFile(ctx, reader, telling);
   if (writer) FinishNewAreasFile(ctx, *writer);
   return !telling.changed();
@@ -249,7 +289,7 @@ bool PruneAreasFile(AreasContext& ctx) {
   }
   if (!plan.drops.empty()) CheckRightsToCommit(ctx);
   if (plan.drops.empty() && plan.warnings == 0) return true;
-  if (!WriteAndTell(ctx, users, tags, plan.drops)) {
+  if (!WriteAndTell(ctx, users, tags, plan)) {
     WarnAreasFileChanged(ctx);
     return false;
   }

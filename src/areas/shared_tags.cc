@@ -30,9 +30,33 @@ std::string_view TagOfLine(std::string_view line) {
   return line.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
 }
 
+void SharedTags::Positions(std::string_view tag, std::size_t& first, std::size_t& second) {
+  uint64_t hash = 14695981039346656037ull;  // FNV-1a over the upper-case bytes
+  for (char c : tag) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+  }
+  first = static_cast<std::size_t>(hash % kFilterBits);
+  second = static_cast<std::size_t>((hash >> 32) % kFilterBits);
+}
+
+void SharedTags::NoteLine(std::string_view line) {
+  const std::string_view tag = TagOfLine(line);
+  if (tag.empty()) return;
+  std::size_t first = 0;
+  std::size_t second = 0;
+  Positions(tag, first, second);
+  seen_.set(first);
+  seen_.set(second);
+}
+
 void SharedTags::AddArea(std::string_view tag) {
   const std::size_t index = shared_.size();
   shared_.push_back(false);
+  std::size_t first = 0;
+  std::size_t second = 0;
+  Positions(tag, first, second);
+  mayStandBefore_.push_back(seen_.test(first) && seen_.test(second));
   std::vector<std::size_t>& areas = areasByTag_[UpperCase(tag)];
   if (!areas.empty()) {
     shared_[index] = true;

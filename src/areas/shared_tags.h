@@ -6,7 +6,9 @@
 // file; the lines are shown to it as the areas file is read, as to DirectoryUsers.
 #pragma once
 
+#include <bitset>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -28,9 +30,25 @@ class SharedTags {
   void CheckLine(std::string_view line, std::size_t firstArea = 0);
   bool IsShared(std::size_t index) const { return shared_.at(index); }
 
+  // For the first read, which sees every line before each dropped one: `line`'s tag is noted
+  // in a fixed-size filter, and each added area learns whether its tag may have stood on a line
+  // before it (never a miss; at times a false alarm, more often the larger the file).
+  void NoteLine(std::string_view line);
+  // After the first read: whether the area may yet be found to share its tag (IsShared once
+  // the second read has reached its line).
+  bool MayBeShared(std::size_t index) const {
+    return shared_.at(index) || mayStandBefore_.at(index);
+  }
+
  private:
+  static constexpr std::size_t kFilterBits = std::size_t{1} << 17;
+  // Two positions in the filter for a tag, without regard to letter case.
+  static void Positions(std::string_view tag, std::size_t& first, std::size_t& second);
+
   std::unordered_map<std::string, std::vector<std::size_t>> areasByTag_;  // upper-case tags
   std::vector<bool> shared_;
+  std::vector<bool> mayStandBefore_;
+  std::bitset<kFilterBits> seen_;
 };
 
 }  // namespace vantrim

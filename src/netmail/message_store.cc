@@ -9,6 +9,7 @@
 #include "netmail/netmail_context.h"
 #include "settings/numbers.h"
 #include "util/console.h"
+#include "util/fault.h"
 
 namespace vantrim {
 namespace {
@@ -159,7 +160,6 @@ DosError PutMessageInPlace(NetmailContext& ctx, WrittenMessage& message, int64_t
     const Text finalName = OwnMessageFileName(ctx, message.number);
     const DosError error = ctx.dos.RenameFile(message.temporaryName, finalName);
     if (error == kDosOk) {
-      (void)ctx.dos.SyncDirectoryOf(finalName);
       ctx.messagesNamed.push_back(finalName);
       return kDosOk;
     }
@@ -195,12 +195,18 @@ bool HasSecondName(DosMachine& dos, std::string_view name) {
 // What becomes of a leftover temporary message.
 enum class Leftover { kNumber, kRemove, kRemoveSecondName };
 
-void RemoveLeftover(NetmailContext& ctx, const Text& name, std::string_view why) {
+// Removes a leftover that is not owed; gives the name of one that could not be removed, with
+// its error, in `failed` (the first such).
+void RemoveLeftover(NetmailContext& ctx, const Text& name, std::string_view why,
+                    std::pair<Text, DosError>& failed) {
   if (ctx.options.dryRun) {
     ConsoleWarn(ctx.dos, "Would remove " + ShownName(ctx.dos, name) + ": " + Text(why),
                 ConsoleLevel::kInfo);
-  } else {
-    (void)ctx.dos.DeleteOwnFile(name);
+    return;
+  }
+  const DosError error = ctx.dos.DeleteOwnFile(name);
+  if (error != kDosOk && error != kDosFileNotFound && failed.second == kDosOk) {
+    failed = {name, error};
   }
 }
 
@@ -257,8 +263,7 @@ uint64_t AreasFileTag(DosMachine& dos, std::string_view name) {
       entry.isDirectory || entry.isSymbolicLink) {
     return 0;
   }
-  return Fingerprint({id.volume, id.file, entry.size, static_cast<uint64_t>(entry.modifiedTime),
-                      static_cast<uint64_t>(entry.modifiedNanoseconds)});
+  return Fingerprint({id.volume, id.file});
 }
 
 Text MessageFileName(std::string_view netmailDir, int64_t number, bool namesAreCaseSensitive) {
@@ -329,9 +334,6 @@ void FinishMessageFile(NetmailContext& ctx) {
   const DosError closed = ctx.dos.CloseFile(message.handle);
   message.handle = 0;
   if (closed != kDosOk) return FailMessage(ctx, closed);
-  // Its name too must be on the disk before the areas file changes: the next run finds an
-  // owed message by it.
-  (void)ctx.dos.SyncDirectoryOf(message.temporaryName);
   ctx.writtenMessages.push_back(WrittenMessage{message.temporaryName, message.number});
   message.temporaryName.clear();
 }
@@ -348,7 +350,17 @@ void PutMessagesInPlace(NetmailContext& ctx) {
     ctx.runFailed = true;
   }
   if (next > ctx.nextMessageNumber) ctx.nextMessageNumber = next;
+  // The new names, all in one directory, reach the disk together.
+  (void)ctx.dos.SyncDirectoryOf(ctx.writtenMessages.front().temporaryName);
   ctx.writtenMessages.clear();
+}
+
+void SyncWrittenMessages(NetmailContext& ctx) {
+  // Their names too must be on the disk before the areas file changes: the next run finds an
+  // owed message by its name. One directory holds them all.
+  if (!ctx.writtenMessages.empty()) {
+    (void)ctx.dos.SyncDirectoryOf(ctx.writtenMessages.front().temporaryName);
+  }
 }
 
 void DiscardWrittenMessages(NetmailContext& ctx) {
@@ -391,6 +403,7 @@ void ReclaimTemporaryMessages(NetmailContext& ctx) {
     plan.emplace_back(name, what);
   }
   if (owedFound) ScanMessageNumbers(ctx);
+  std::pair<Text, DosError> failed{Text(), kDosOk};
   for (const auto& [name, what] : plan) {
     switch (what) {
       case Leftover::kNumber: {
@@ -408,14 +421,21 @@ void ReclaimTemporaryMessages(NetmailContext& ctx) {
         break;
       }
       case Leftover::kRemoveSecondName:
-        RemoveLeftover(ctx, name, "a stopped run left it as a second name of a numbered message");
+        RemoveLeftover(ctx, name, "a stopped run left it as a second name of a numbered message",
+                       failed);
         break;
       case Leftover::kRemove:
-        RemoveLeftover(ctx, name, "a stopped run left it");
+        RemoveLeftover(ctx, name, "a stopped run left it", failed);
         break;
     }
   }
   PutMessagesInPlace(ctx);
+  // The owed ones have their numbers by now. One that stays could pass for owed once a later
+  // run's new areas file takes the identity its name carries, so the run stops before it makes
+  // anything.
+  if (failed.second != kDosOk) {
+    RaiseIfFailed(ctx.dos, FileOperation::kDelete, failed.second, failed.first);
+  }
 }
 
 }  // namespace vantrim

@@ -41,8 +41,9 @@ struct OpenMessage {
 };
 
 // What a temporary message name carries: the node that wrote it (its working directory) and
-// the new areas file that its run wrote first (that file's identity, size and modification
-// time, which its rename into place keeps). 0 stands for unknown and matches nothing.
+// the new areas file that its run wrote first (that file's identity, which its rename into
+// place keeps, and a change made in place later, by the tosser's AreaFix say, keeps too). 0
+// stands for unknown and matches nothing.
 struct TemporaryMessageTag {
   uint64_t node = 0;
   uint64_t areasFile = 0;
@@ -84,16 +85,20 @@ void WriteToMessage(NetmailContext& ctx, std::string_view bytes);
 // the console, and the run is marked failed and its netmail incomplete.
 void FinishMessageFile(NetmailContext& ctx);
 
-// Gives each written message its number, the next free one if that is taken by now. One that
-// cannot be numbered stays under its temporary name for the next run, and the run is failed.
+// Brings the names of the written messages onto the disk, with one sync of their directory.
+void SyncWrittenMessages(NetmailContext& ctx);
+// Gives each written message its number, the next free one if that is taken by now, and syncs
+// their directory once. One that cannot be numbered stays under its temporary name for the
+// next run, and the run is failed.
 void PutMessagesInPlace(NetmailContext& ctx);
 // Removes every written message that has no number yet.
 void DiscardWrittenMessages(NetmailContext& ctx);
 // The temporary messages that a stopped run of this node left in the netmail directory. Each
 // complete one that goes with the areas file now in place gets its number; one that already
 // has a second name (its numbering was stopped half-way) or goes with another areas file is
-// removed. When the areas file in place cannot be told, nothing is touched. Runs under the run
-// lock, so none of them is being written.
+// removed; one that cannot be removed is a fault, raised before the run makes anything. When
+// the areas file in place cannot be told, nothing is touched. Runs under the run lock, so none
+// of them is being written.
 void ReclaimTemporaryMessages(NetmailContext& ctx);
 
 }  // namespace vantrim

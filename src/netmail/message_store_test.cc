@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "testing/host_fixtures.h"
 #include "testing/scratch_directory.h"
 #include "testing/test_host.h"
+#include "util/fault.h"
 
 namespace vantrim {
 namespace {
@@ -110,11 +112,17 @@ TEST_F(MessageStoreTest, ALeftoverIsNumberedOnlyWithItsAreasFileInPlace) {
       // The temporary areas file is gone but was never put in place: its messages are not owed.
       {"its areas file was removed instead",
        [](const ScratchDirectory& node) { fs::remove(node.At("VANTRIM.$$$")); }, false},
-      {"its areas file went in and was rewritten since",
+      {"its areas file went in and was changed in place since",
        [](const ScratchDirectory& node) {
          fs::rename(node.At("VANTRIM.$$$"), node.At("areas.bbs"));
-         fs::remove(node.At("areas.bbs"));
-         node.WriteFile("areas.bbs", "new areas VANTRIM.$$$\r\n");
+         std::ofstream(node.At("areas.bbs"), std::ios::binary | std::ios::app) << "NEW\r\n";
+       },
+       true},
+      {"its areas file went in and was replaced by another since",
+       [](const ScratchDirectory& node) {
+         fs::rename(node.At("VANTRIM.$$$"), node.At("areas.bbs"));
+         node.WriteFile("other.bbs", "new areas VANTRIM.$$$\r\n");
+         fs::rename(node.At("other.bbs"), node.At("areas.bbs"));
        },
        false},
   };
@@ -197,6 +205,25 @@ TEST_F(MessageStoreTest, ALeftoverWithANumberIsRemovedAndOthersAreLeftAlone) {
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(NetmailNames(), expected);
   EXPECT_EQ(scratch_.ReadFile("netmail/" + theirs), "another node's");
+}
+
+// A leftover that stays could pass for owed once a later run's areas file takes the identity
+// its name carries, so one that cannot be removed stops the run before it makes anything.
+// The owed ones are numbered first.
+TEST_F(MessageStoreTest, ALeftoverThatCannotBeRemovedIsAFault) {
+  const std::vector<std::string> stale = WriteLeftovers("STALE.$$$", 1);
+  const std::vector<std::string> owed = WriteLeftovers("VANTRIM.$$$", 1);
+  fs::rename(scratch_.At("VANTRIM.$$$"), scratch_.At("areas.bbs"));
+  host_.FailCall(HostCall::kUnlink, stale[0], kDosAccessDenied);
+  try {
+    ReclaimTemporaryMessages(ctx_);
+    ADD_FAILURE() << "no fault";
+  } catch (const RunFault& fault) {
+    EXPECT_EQ(fault.number, 75);
+  }
+  std::vector<std::string> expected{MessageName(1), stale[0]};
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(NetmailNames(), expected);
 }
 
 TEST_F(MessageStoreTest, NothingIsSettledWhileTheAreasFileCannotBeTold) {

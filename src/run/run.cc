@@ -59,6 +59,7 @@ bool RunPhases(RunContext& ctx) {
   SortDroppedAreas(ctx.droppedAreaTable);
   WriteDeletionReport(ctx);
   WriteAreaFixRequests(ctx);
+  SyncWrittenMessages(ctx);
   if (ctx.netmailIncomplete) {
     // The new areas file goes in only with all of its netmail; without it, the uplinks would
     // never hear of the areas that it leaves out.

@@ -61,7 +61,8 @@ std::string NearMissWarning(std::string_view line, int lineNumber) {
   const std::size_t colon = word.find(':');
   const std::string_view value =
       TrimmedView(colon == std::string_view::npos ? line.substr(end) : line.substr(colon + 1));
-  if (value.empty()) return "";  // nothing to set, so nothing is lost
+  // Nothing to set, so nothing is lost; an indented "%" marks a line put aside on purpose.
+  if (value.empty() || word.starts_with('%')) return "";
   if (colon != std::string_view::npos) word = word.substr(0, colon);
   Text folded(word);
   UpperCaseInPlace(folded);

@@ -215,7 +215,8 @@ TEST(ControlFileWarningTest, TellsTheLinesThatLookLikeMistakes) {
         "AREAFIX.CTL line 4 sets nothing: is AREAFILE meant to be AREASFILE?",
         "AREAFIX.CTL line 5 sets nothing: is SYSOPS meant to be SYSOP?"}},
       {"further off, or nothing to set: no warning",
-       "ADDRESSBOOK x\r\nSYSTEM x\r\nSYS x\r\nADRESS\r\nNETMAIL:\r\nECHOAREA x y\r\n",
+       "ADDRESSBOOK x\r\nSYSTEM x\r\nSYS x\r\nADRESS\r\nNETMAIL:\r\nECHOAREA x y\r\n"
+       "  %NETMAIL old\r\n",
        {}},
       {"ADDRESS of several words",
        "ADDRESS 2:250/1 2:250/2\r\n",

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The run of the sample node that the README and the manual page show is the one the program
 # makes: runs vantrim on a copy of sample/node and compares its console output, line by line,
-# with the README's block and with the manual page's example; and the log that the real run
-# writes with --log with the manual page's, the date and the times aside.
+# with the README's dry run and with the manual page's examples (the dry run and the run); and
+# the log that the real run writes with --log with the manual page's, the date and the times
+# aside.
 # Usage: check_sample_run.sh path/to/vantrim SOURCE-DIRECTORY
 # Exit status: 0 passed, 1 failed (with the difference on stderr).
 set -euo pipefail
@@ -18,23 +19,25 @@ failed=0
 for arguments in "--dry-run" ""; do
   command="vantrim${arguments:+ $arguments}"
   status=0
-  # shellcheck disable=SC2086 # no argument, or one without blanks
   # The real run also writes a log, which leaves its console output as it is.
   log=()
   [ -z "$arguments" ] && log=(--log "$work/vantrim.log")
+  # shellcheck disable=SC2086 # no argument, or one without blanks
   actual=$(cd "$work/node" && "$vantrim" $arguments "${log[@]}" | tr -d '\r') || status=$?
   if [ "$status" != 0 ]; then
     echo "FAIL: $command on the sample node ended with status $status" >&2
     exit 1
   fi
   # The lines after "$ COMMAND" up to the end of the block ("$ echo $?" or ```) in the README,
-  # and up to .fi in the manual page (where a "-" is written "\-").
+  # which shows the dry run, and up to .fi in the manual page (where a "-" is written "\-").
   readme=$(sed -n '/^\$ '"$command"'$/,/^\(\$ echo \$?\|```\)$/p' "$source_dir/README.md" |
     sed '1d;$d')
   manual_command=$(printf '%s' "$command" | sed 's/-/\\\\-/g')
   manual=$(sed -n '/^\$ '"$manual_command"'$/,/^\.fi$/p' "$source_dir/man/vantrim.1" |
     sed '1d;$d' | sed 's/\\e/\\/g; s/\\-/-/g')
-  for shown in README:"$readme" vantrim.1:"$manual"; do
+  shown_in=(vantrim.1:"$manual")
+  [ -n "$arguments" ] && shown_in+=(README:"$readme")
+  for shown in "${shown_in[@]}"; do
     name=${shown%%:*}
     text=${shown#*:}
     if [ "$text" != "$actual" ]; then
