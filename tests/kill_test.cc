@@ -128,7 +128,9 @@ TEST(KillTest, AreasPathIsAlwaysWholeAndTheNextRunCompletesTheJob) {
       EXPECT_EQ(LeftOfDroppedAreas(node), 6 * kDroppedAreas) << "a directory went too early";
     }
     CompleteMessages(node);
-    auto next = testing::RunProcess(VANTRIM_BINARY, {}, node.path());
+    // The same program completes the job: what a stopped run leaves names files by the
+    // identities its own host gives them.
+    auto next = testing::RunVantrim({}, node.path());
     EXPECT_EQ(next.exitStatus, 0) << next.standardOutput;
     EXPECT_EQ(node.ReadFile("AREAS.BBS"), newAreas);
     EXPECT_EQ(CompleteMessages(node), messagesOfARun);

@@ -122,7 +122,7 @@ TEST_P(WholeRunTest, LeavesTheNodeAsExpected) {
   const std::map<std::string, Entry> before = Snapshot(node);
 
   const ProcessResult result = RunVantrim({}, node.path());
-  EXPECT_EQ(result.standardOutput, kBanner + c.output);
+  EXPECT_EQ(testing::ProgramText(result.standardOutput), testing::ProgramText(kBanner + c.output));
   EXPECT_EQ(result.exitStatus, c.exitStatus);
   std::string explanation = c.explanation;
   if (const std::size_t at = explanation.find("$NODE"); at != std::string::npos) {
