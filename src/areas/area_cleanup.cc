@@ -30,6 +30,20 @@ bool IsOrHolds(AreasContext& ctx, const Text& directory, const Text& inner) {
   return false;
 }
 
+// The same for the directory that holds a file named by its host path.
+bool HoldsFile(AreasContext& ctx, const Text& directory, const HostPath& file) {
+  constexpr int kMostLevels = 128;
+  const HostPath outer = ctx.dos.ToHostPath(directory);
+  HostPath candidate = ctx.dos.DirectoryOf(file);
+  for (int level = 0; level < kMostLevels; ++level) {
+    if (ctx.dos.SameFile(outer, candidate)) return true;
+    HostPath parent = ctx.dos.Beside(ctx.dos.Beside(candidate, "."), "..");
+    if (ctx.dos.SameFile(parent, candidate)) return false;  // the root: nothing above
+    candidate = std::move(parent);
+  }
+  return false;
+}
+
 // Why an area's directory must be left alone, or "" when it may be cleaned.
 std::string ProtectedBecause(AreasContext& ctx, const Text& directory) {
   uint8_t attribute = 0;
@@ -47,12 +61,16 @@ std::string ProtectedBecause(AreasContext& ctx, const Text& directory) {
     return "it holds the netmail directory";
   }
   const Text ownFiles[] = {kControlFileName, ctx.settings.areasFile, ctx.pendingAreas.backupName,
-                           ctx.settings.forwardQueueFile, ctx.pendingAreas.temporaryName};
+                           ctx.settings.forwardQueueFile};
   for (const Text& file : ownFiles) {
     if (file.empty()) continue;
     if (IsOrHolds(ctx, directory, ContainingDirectory(file))) {
       return "it holds " + ShownName(ctx.dos, file);
     }
+  }
+  const HostPath& newAreasFile = ctx.pendingAreas.temporaryName;
+  if (!newAreasFile.empty() && HoldsFile(ctx, directory, newAreasFile)) {
+    return "it holds " + ShownName(newAreasFile);
   }
   return "";
 }
@@ -82,7 +100,7 @@ class DirectoryIds {
     if (known == known_.end()) {
       if (known_.size() >= kMostRemembered) known_.clear();
       Known entry;
-      entry.hostPath = dos_.HostPath(name);
+      entry.hostPath = dos_.ToHostPath(name).text;
       entry.exists = dos_.host().Identify(entry.hostPath, entry.id) == kDosOk;
       known = known_.emplace(key, std::move(entry)).first;
     }
@@ -231,7 +249,7 @@ void WarnNotRemoving(AreasContext& ctx, const Text& directory, const std::string
 // earlier dropped area would remove is gone by then.
 DosError DescribeCleanup(AreasContext& ctx, const Text& directory, DosMachine::Refusal& refusal) {
   HostFileId id;
-  const bool identified = ctx.dos.host().Identify(ctx.dos.HostPath(directory), id) == kDosOk;
+  const bool identified = ctx.dos.host().Identify(ctx.dos.ToHostPath(directory).text, id) == kDosOk;
   std::vector<HostFileId>& removed = ctx.directoriesToRemove;
   if (identified && std::find(removed.begin(), removed.end(), id) != removed.end()) {
     ConsoleWarn(ctx.dos,

@@ -13,13 +13,15 @@ namespace {
 
 bool IsSymbolicLink(DosMachine& dos, std::string_view name) {
   HostEntry entry;
-  return dos.host().Stat(dos.HostPath(name), entry) == kDosOk && entry.isSymbolicLink;
+  return dos.host().Stat(dos.ToHostPath(name).text, entry) == kDosOk && entry.isSymbolicLink;
 }
 
-// The directory part of a host path, with its separator ("" for the current directory).
-std::string HostDirectoryPart(const std::string& path) {
-  const std::size_t last = path.find_last_of("/\\:");
-  return last == std::string::npos ? "" : path.substr(0, last + 1);
+// Fault 75 for a refusal to write `what` in the directory shown as `shown`.
+void RaiseIfMayNotCreate(DosError error, const std::string& shown, std::string_view what) {
+  if (error != kDosAccessDenied && error != kDosWriteProtected) return;
+  RaiseFault(kFaultAccessError,
+             {.what = "this user may not write " + std::string(what) + " in " + shown,
+              .remedy = "run vantrim as the node's user, or give it write access there"});
 }
 
 }  // namespace
@@ -61,16 +63,16 @@ bool IsOwnBackup(AreasContext& ctx, const Text& areasFile, const Text& backupNam
   return a == b || (!ctx.backupNameWouldBeFree && ctx.dos.SameFile(areasFile, backupName));
 }
 
-std::vector<std::string> OldBackupPaths(AreasContext& ctx, const Text& backupName) {
-  const std::string path = ctx.dos.HostPath(backupName);
-  const std::string directory = HostDirectoryPart(path);
-  const std::string name = path.substr(directory.size());
+std::vector<HostPath> OldBackupPaths(AreasContext& ctx, const Text& backupName) {
+  const HostPath path = ctx.dos.ToHostPath(backupName);
+  const HostPath directory = ctx.dos.DirectoryOf(path);
+  const std::string name = path.text.substr(ctx.dos.Beside(path, "").text.size());
   std::vector<HostEntry> entries;
-  std::vector<std::string> paths;
-  if (ctx.dos.host().List(directory.empty() ? "." : directory, entries) != kDosOk) return paths;
+  std::vector<HostPath> paths;
+  if (ctx.dos.host().List(directory.text, entries) != kDosOk) return paths;
   for (const HostEntry& entry : entries) {
     if (!entry.isDirectory && EqualIgnoringCase(entry.name, name)) {
-      paths.push_back(directory + entry.name);
+      paths.push_back(ctx.dos.Beside(path, entry.name));
     }
   }
   return paths;
@@ -109,22 +111,21 @@ void CheckBackupName(AreasContext& ctx, const Text& backupName) {
 }
 
 void CheckMayCreateIn(AreasContext& ctx, const Text& directory, std::string_view what) {
-  const DosError error = ctx.dos.MayCreateIn(directory);
-  if (error != kDosAccessDenied && error != kDosWriteProtected) return;
-  RaiseFault(kFaultAccessError,
-             {.what = "this user may not write " + std::string(what) + " in " +
-                      ShownName(ctx.dos, directory),
-              .remedy = "run vantrim as the node's user, or give it write access there"});
+  RaiseIfMayNotCreate(ctx.dos.MayCreateIn(directory), ShownName(ctx.dos, directory), what);
+}
+
+void CheckMayCreateIn(AreasContext& ctx, const HostPath& directory, std::string_view what) {
+  RaiseIfMayNotCreate(ctx.dos.MayCreateIn(directory), ShownName(directory), what);
 }
 
 void CheckBackupReplaceable(AreasContext& ctx, const Text& backupName) {
   CheckMayCreateIn(ctx, ContainingDirectory(backupName), "the backup");
   if (ctx.backupNameWouldBeFree) return;
-  for (const std::string& path : OldBackupPaths(ctx, backupName)) {
-    const DosError error = ctx.dos.host().CheckMayRemove(path);
+  for (const HostPath& path : OldBackupPaths(ctx, backupName)) {
+    const DosError error = ctx.dos.MayRemove(path);
     if (error != kDosAccessDenied && error != kDosWriteProtected) continue;
     RaiseFault(kFaultAccessError,
-               {.what = "this user may not remove the old backup " + path,
+               {.what = "this user may not remove the old backup " + ShownName(path),
                 .remedy = "run vantrim as the node's user, or move the old backup away"});
   }
 }
@@ -134,23 +135,18 @@ void CheckBackupReplaceable(AreasContext& ctx, const Text& backupName) {
 void MakeBackup(AreasContext& ctx) {
   const PendingAreasFile& pending = ctx.pendingAreas;
   DosMachine& dos = ctx.dos;
-  const Text& areasFile = pending.areasTarget;
-  Text backupName = pending.backupName;
+  const HostPath& areasFile = pending.areasTarget;
+  HostPath backupName = dos.ToHostPath(pending.backupName);
   int16_t found = 0;
-  ctx.files.FindFirst(backupName + '\0', pending.hiddenBackupAllowed ? kAttrHidden : 0, found);
+  ctx.files.FindFirst(pending.backupName + '\0', pending.hiddenBackupAllowed ? kAttrHidden : 0,
+                      found);
   if (found == 0) {
-    // The host path's last part as it stands on disk, also where the host finds names itself.
+    // The last part as it stands on disk, also where the host finds names itself; the
+    // directory's path is a host path, never read as a pattern.
     Text onDisk;
     ctx.files.FoundHostName(onDisk);
-    backupName = dos.HostPath(backupName);
-    if (!onDisk.empty()) {
-      backupName = backupName.substr(0, backupName.find_last_of("/:") + 1) + onDisk;
-    }
-    if (pending.hiddenBackupAllowed) {
-      RaiseIfFailed(dos, FileOperation::kDelete, dos.DeleteFile(backupName), backupName);
-    } else {
-      DeleteByPattern(dos, backupName);
-    }
+    if (!onDisk.empty()) backupName = dos.Beside(backupName, onDisk);
+    RaiseIfFailed(dos, FileOperation::kDelete, dos.DeleteFile(backupName), backupName);
   }
 
   // The old content takes the backup name while it still stands under its own, so the areas

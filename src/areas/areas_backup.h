@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "dos/host_path.h"
 #include "util/text.h"
 
 namespace vantrim {
@@ -26,7 +27,7 @@ Text BackupNameFor(std::string_view areasPath);
 bool IsOwnBackup(AreasContext& ctx, const Text& areasFile, const Text& backupName);
 
 // The host paths of the old backups that stand under `backupName` in any letter case.
-std::vector<std::string> OldBackupPaths(AreasContext& ctx, const Text& backupName);
+std::vector<HostPath> OldBackupPaths(AreasContext& ctx, const Text& backupName);
 
 // What would stop the replacement of the backup, checked before anything changes: fault 76
 // when its directory is missing; 58 when a directory or a hidden or system file holds the
@@ -39,6 +40,7 @@ void CheckBackupReplaceable(AreasContext& ctx, const Text& backupName);
 // Fault 75, told as a refusal to write `what`, when this user may not create entries in the
 // DOS directory `directory`.
 void CheckMayCreateIn(AreasContext& ctx, const Text& directory, std::string_view what);
+void CheckMayCreateIn(AreasContext& ctx, const HostPath& directory, std::string_view what);
 
 // Removes the old backup in every letter case and gives the areas file, which still stands
 // under its own name, the backup name too (a copy where the host makes no second names).

@@ -14,32 +14,32 @@ namespace {
 
 // The areas file must be ours to replace, as its backup must be: a read-only one is the
 // sysop's word that it is not to change.
-void CheckAreasFileWritable(AreasContext& ctx, const Text& areasTarget) {
+void CheckAreasFileWritable(AreasContext& ctx, const HostPath& areasTarget) {
   uint8_t attribute = 0;
   if (ctx.dos.GetAttributes(areasTarget, attribute) == kDosOk && (attribute & kAttrReadOnly) != 0) {
     RaiseFault(kFaultAccessError,
-               {.what = "the areas file " + ShownName(ctx.dos, areasTarget) + " is read-only",
+               {.what = "the areas file " + ShownName(areasTarget) + " is read-only",
                 .remedy = "give the node's user write access to it, if it is to change"});
   }
 }
 
 }  // namespace
 
-void CheckCommitPossible(AreasContext& ctx, const Text& areasTarget, const Text& backupName) {
+void CheckCommitPossible(AreasContext& ctx, const HostPath& areasTarget, const Text& backupName) {
   CheckAreasFileWritable(ctx, areasTarget);
   CheckBackupName(ctx, backupName);
 }
 
 void CheckRightsToCommit(AreasContext& ctx) {
   const PendingAreasFile& pending = ctx.pendingAreas;
-  CheckMayCreateIn(ctx, ContainingDirectory(pending.areasTarget), "the new areas file");
+  CheckMayCreateIn(ctx, ctx.dos.DirectoryOf(pending.areasTarget), "the new areas file");
   CheckMayCreateIn(ctx, ctx.settings.netmailDir, "the netmail");
   CheckBackupReplaceable(ctx, pending.backupName);
 }
 
-AreasFileStamp StampAreasFile(AreasContext& ctx, const Text& areasTarget) {
+AreasFileStamp StampAreasFile(AreasContext& ctx, const HostPath& areasTarget) {
   AreasFileStamp stamp;
-  const std::string path = ctx.dos.HostPath(areasTarget);
+  const std::string& path = areasTarget.text;
   HostEntry entry;
   if (ctx.dos.host().Identify(path, stamp.id) != kDosOk ||
       ctx.dos.host().Stat(path, entry) != kDosOk) {
@@ -63,8 +63,8 @@ void DescribeCommit(AreasContext& ctx) {
   const PendingAreasFile& pending = ctx.pendingAreas;
   DosMachine& dos = ctx.dos;
   Text line = "Would replace areas file " + ShownName(dos, ctx.settings.areasFile);
-  if (pending.areasTarget != dos.HostPath(ctx.settings.areasFile)) {
-    line += " (the file its link leads to, " + ShownName(dos, pending.areasTarget) + ")";
+  if (pending.areasTarget != dos.ToHostPath(ctx.settings.areasFile)) {
+    line += " (the file its link leads to, " + ShownName(pending.areasTarget) + ")";
   }
   line += ", keeping the old one as " + ShownName(dos, pending.backupName);
   uint8_t attribute = 0;
@@ -80,7 +80,7 @@ bool CommitAreasFile(AreasContext& ctx) {
   if (!pending.ready) return true;
   DosMachine& dos = ctx.dos;
   // Through a symbolic link, the file it leads to is replaced and the link stays.
-  const Text& areasFile = pending.areasTarget;
+  const HostPath& areasFile = pending.areasTarget;
   CheckCommitPossible(ctx, areasFile, pending.backupName);
   CheckRightsToCommit(ctx);
   if (StampAreasFile(ctx, areasFile) != pending.stamp) {

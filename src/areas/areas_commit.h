@@ -14,7 +14,7 @@ struct AreasContext;
 // backup name, fault 76 when its directory is missing, 58 when a directory or a hidden or
 // system file holds it (a hidden one is ours to replace when the areas file is hidden too),
 // 75 when the old backup is read-only.
-void CheckCommitPossible(AreasContext& ctx, const Text& areasTarget, const Text& backupName);
+void CheckCommitPossible(AreasContext& ctx, const HostPath& areasTarget, const Text& backupName);
 
 // The rights that the commit needs, asked before anything changes (a dry run asks them too):
 // fault 75 when this user may not create the new areas file beside the one it replaces, the
@@ -22,7 +22,7 @@ void CheckCommitPossible(AreasContext& ctx, const Text& areasTarget, const Text&
 void CheckRightsToCommit(AreasContext& ctx);
 
 // The areas file `areasTarget` as it stands now (all zero when it cannot be looked at).
-AreasFileStamp StampAreasFile(AreasContext& ctx, const Text& areasTarget);
+AreasFileStamp StampAreasFile(AreasContext& ctx, const HostPath& areasTarget);
 
 // Tells that the areas file changed while the run worked, and fails the run.
 void WarnAreasFileChanged(AreasContext& ctx);

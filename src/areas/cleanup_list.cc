@@ -21,10 +21,10 @@ std::string IdentityText(const HostFileId& id) {
   return std::to_string(id.volume) + " " + std::to_string(id.file);
 }
 
-// The identity of the file a DOS name leads to, as text; "" when it names nothing.
-std::string IdentityOf(DosMachine& dos, std::string_view name) {
+// The identity of the file a host path leads to, as text; "" when it names nothing.
+std::string IdentityOf(DosMachine& dos, const HostPath& path) {
   HostFileId id;
-  if (dos.host().Identify(dos.HostPath(name), id) != kDosOk) return "";
+  if (dos.host().Identify(path.text, id) != kDosOk) return "";
   return IdentityText(id);
 }
 
@@ -48,14 +48,14 @@ void PlanListedCleanups(AreasContext& ctx, const std::vector<Text>& directories,
 
 }  // namespace
 
-Text CleanupListName(std::string_view areasTarget) {
-  return DirectoryPart(areasTarget) + kListFileName;
+HostPath CleanupListName(DosMachine& dos, const HostPath& areasTarget) {
+  return dos.Beside(areasTarget, kListFileName);
 }
 
 void WriteCleanupList(AreasContext& ctx) {
   PendingAreasFile& pending = ctx.pendingAreas;
   if (ctx.plannedCleanups.empty()) return;
-  const Text listName = CleanupListName(pending.areasTarget);
+  const HostPath listName = CleanupListName(ctx.dos, pending.areasTarget);
   // One left by a stopped run is ours and goes first; the name is then made afresh.
   (void)ctx.dos.DeleteOwnFile(listName);
   pending.cleanupListName = listName;
@@ -67,7 +67,7 @@ void WriteCleanupList(AreasContext& ctx) {
 }
 
 void RemoveCleanupList(AreasContext& ctx) {
-  Text& listName = ctx.pendingAreas.cleanupListName;
+  HostPath& listName = ctx.pendingAreas.cleanupListName;
   if (listName.empty()) return;
   const DosError error = ctx.dos.DeleteOwnFile(listName);
   if (error == kDosOk) {
@@ -75,7 +75,7 @@ void RemoveCleanupList(AreasContext& ctx) {
   } else if (error != kDosFileNotFound) {
     // Harmless (the next run finds every listed directory gone and removes the list), but the
     // run has left a file behind, so it does not end as one that did the whole job.
-    ConsoleWarn(ctx.dos, "Could not remove " + ShownName(ctx.dos, listName) + " (error " +
+    ConsoleWarn(ctx.dos, "Could not remove " + ShownName(listName) + " (error " +
                              std::to_string(FaultForDosError(FileOperation::kDelete, error)) +
                              "); the next run removes it");
     ctx.runFailed = true;
@@ -86,9 +86,10 @@ void RemoveCleanupList(AreasContext& ctx) {
 void FinishStoppedCleanup(AreasContext& ctx) {
   const Text& areasFile = ctx.settings.areasFile;
   if (areasFile.empty()) return;
-  const Text areasTarget = ctx.dos.ResolveLinks(areasFile);
-  const Text listName = CleanupListName(areasTarget);
-  if (!NameExists(ctx.dos, listName)) return;
+  const HostPath areasTarget = ctx.dos.ResolveLinks(areasFile);
+  const HostPath listName = CleanupListName(ctx.dos, areasTarget);
+  uint8_t attribute = 0;
+  if (ctx.dos.GetAttributes(listName, attribute) != kDosOk) return;
   std::vector<Text> directories;
   Text identity;
   {

@@ -6,14 +6,16 @@
 
 #include <string_view>
 
+#include "dos/host_path.h"
 #include "util/text.h"
 
 namespace vantrim {
 
+class DosMachine;
 struct AreasContext;
 
 // The DOS name of the list beside `areasTarget`, the file the areas path leads to.
-Text CleanupListName(std::string_view areasTarget);
+HostPath CleanupListName(DosMachine& dos, const HostPath& areasTarget);
 
 // Writes the context's planned cleanups to the list, with the identity of the new areas file
 // (still under its temporary name), and brings list and name onto the disk. Nothing is

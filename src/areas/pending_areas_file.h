@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "dos/host.h"
+#include "dos/host_path.h"
 #include "util/text.h"
 
 namespace vantrim {
@@ -27,17 +28,17 @@ struct AreasFileStamp {
 
 struct PendingAreasFile {
   bool ready = false;
-  Text temporaryName;  // DOS name of the new file, beside the areas file
-  Text backupName;     // DOS name the old content goes to
+  HostPath temporaryName;  // the new file, beside the file that the areas path leads to
+  Text backupName;         // DOS name the old content goes to
   // The file that the areas path leads to: the areas path itself, or the file at the end of
   // its symbolic links, which is the one replaced (so that the link stays a link).
-  Text areasTarget;
+  HostPath areasTarget;
   // The areas file is hidden, so an old backup may be too (on a host where a leading "." is
   // what hides a name, the backup of ".areas.bbs" is ".areas.BAK"): that one is ours to replace.
   bool hiddenBackupAllowed = false;
-  AreasFileStamp stamp;    // the areas file as the pass read it
-  Text cleanupListName;    // the list of directories to clean, once written
-  bool committed = false;  // the new file is in place: what the run wrote is owed
+  AreasFileStamp stamp;      // the areas file as the pass read it
+  HostPath cleanupListName;  // the list of directories to clean, once written
+  bool committed = false;    // the new file is in place: what the run wrote is owed
 };
 
 }  // namespace vantrim

@@ -226,8 +226,8 @@ void ExplainMissing(AreasContext& ctx, const Text& name, std::string_view what,
 
 }  // namespace
 
-Text TemporaryAreasFileName(std::string_view areasFile) {
-  return DirectoryPart(areasFile) + kTemporaryFileName;
+HostPath TemporaryAreasFileName(DosMachine& dos, const HostPath& areasTarget) {
+  return dos.Beside(areasTarget, kTemporaryFileName);
 }
 
 bool PruneAreasFile(AreasContext& ctx) {
@@ -236,7 +236,7 @@ bool PruneAreasFile(AreasContext& ctx) {
   int16_t found = 0;
   ctx.files.FileExists(areasFile + '\0', found);
   // A device or a pipe opens, but holds no areas file to replace.
-  const Text areasTarget = ctx.dos.ResolveLinks(areasFile);
+  const HostPath areasTarget = ctx.dos.ResolveLinks(areasFile);
   if (found != 0 && IsDeviceOrPipe(ctx.dos, areasFile)) found = 0;
   if (found == 0) {
     ConsoleWrite(ctx.dos, "Could not find Areas file " + areasFile + "\r\nExiting...",
@@ -262,7 +262,7 @@ bool PruneAreasFile(AreasContext& ctx) {
   pending.backupName = backupName;
   pending.areasTarget = areasTarget;
   // Where a run writes it: the cleanup keeps its directory, in a dry run too.
-  pending.temporaryName = TemporaryAreasFileName(areasTarget);
+  pending.temporaryName = TemporaryAreasFileName(ctx.dos, areasTarget);
   pending.stamp = StampAreasFile(ctx, areasTarget);
   DirectoryUsers users(ctx);
   SharedTags tags;

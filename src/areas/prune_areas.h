@@ -4,16 +4,18 @@
 
 #include <string_view>
 
+#include "dos/host_path.h"
 #include "util/text.h"
 
 namespace vantrim {
 
+class DosMachine;
 struct AreasContext;
 
 // The DOS name the new areas file is written under, beside `areasFile` (the file that the
 // areas path leads to through its links, DosMachine::ResolveLinks), until it is put in place.
 // While it exists, the run that wrote it has not changed the areas file.
-Text TemporaryAreasFileName(std::string_view areasFile);
+HostPath TemporaryAreasFileName(DosMachine& dos, const HostPath& areasTarget);
 
 // Plans the run's work on the areas file, changing nothing the node holds: checks what the
 // commit needs, reads the file to find the areas to drop, and where there are any reads it

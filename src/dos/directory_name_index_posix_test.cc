@@ -107,19 +107,19 @@ TEST_F(DirectoryNameIndexTest, OneListingFollowsTheProgramsOwnChanges) {
     testHost_.SetNow(moment.clock);
     Lock();
 
-    EXPECT_EQ(dos_.HostPath(D("OLD.TXT")), on + "/Old.txt");
-    EXPECT_EQ(dos_.HostPath(D("NEW.TXT")), on + "/NEW.TXT");
+    EXPECT_EQ(dos_.ToHostPath(D("OLD.TXT")).text, on + "/Old.txt");
+    EXPECT_EQ(dos_.ToHostPath(D("NEW.TXT")).text, on + "/NEW.TXT");
     Create(D("New.Txt"));
-    EXPECT_EQ(dos_.HostPath(D("NEW.TXT")), on + "/New.Txt");
+    EXPECT_EQ(dos_.ToHostPath(D("NEW.TXT")).text, on + "/New.Txt");
     ASSERT_EQ(dos_.LinkFile(D("NEW.TXT"), D("Linked")), kDosOk);
     ASSERT_EQ(dos_.RenameFile(D("NEW.TXT"), D("Renamed")), kDosOk);
-    EXPECT_EQ(dos_.HostPath(D("NEW.TXT")), on + "/NEW.TXT");
-    EXPECT_EQ(dos_.HostPath(D("RENAMED")), on + "/Renamed");
+    EXPECT_EQ(dos_.ToHostPath(D("NEW.TXT")).text, on + "/NEW.TXT");
+    EXPECT_EQ(dos_.ToHostPath(D("RENAMED")).text, on + "/Renamed");
     ASSERT_EQ(dos_.DeleteFile(D("LINKED")), kDosOk);
-    EXPECT_EQ(dos_.HostPath(D("LINKED")), on + "/LINKED");
+    EXPECT_EQ(dos_.ToHostPath(D("LINKED")).text, on + "/LINKED");
     ASSERT_EQ(dos_.MakeDirectory(D("Sub")), kDosOk);
     Create(D("SUB\\Inner"));
-    EXPECT_EQ(dos_.HostPath(D("SUB\\INNER")), on + "/Sub/Inner");
+    EXPECT_EQ(dos_.ToHostPath(D("SUB\\INNER")).text, on + "/Sub/Inner");
     // Another spelling of the same directory shares its listing.
     EXPECT_EQ(Found(D(".\\*.*")), (std::vector<std::string>{"Old.txt", "Renamed", "Sub"}));
     ASSERT_EQ(dos_.DeleteFile(D("SUB\\INNER")), kDosOk);
@@ -136,7 +136,7 @@ TEST_F(DirectoryNameIndexTest, OneListingFollowsTheProgramsOwnChanges) {
 // program makes never takes the place of an entry it did not see.
 TEST_F(DirectoryNameIndexTest, AnEntryTheListingMissedIsNeverReplaced) {
   Lock();
-  EXPECT_EQ(dos_.HostPath(Dos("BOX\\OLD.TXT")), Box() + "/Old.txt");
+  EXPECT_EQ(dos_.ToHostPath(Dos("BOX\\OLD.TXT")).text, Box() + "/Old.txt");
   scratch_.WriteFile("box/THEIRS", "theirs");
   int16_t handle = 0;
   EXPECT_EQ(dos_.CreateNewFile(Dos("BOX\\THEIRS"), 0, handle), kDosFileExists);
@@ -150,19 +150,19 @@ TEST_F(DirectoryNameIndexTest, AnEntryTheListingMissedIsNeverReplaced) {
 // Without a lock nothing is kept, and what was listed before the lock is listed again under
 // it: another program's change before the run shows.
 TEST_F(DirectoryNameIndexTest, NothingIsKeptWithoutTheLock) {
-  EXPECT_EQ(dos_.HostPath(Dos("BOX\\OLD.TXT")), Box() + "/Old.txt");
+  EXPECT_EQ(dos_.ToHostPath(Dos("BOX\\OLD.TXT")).text, Box() + "/Old.txt");
   scratch_.WriteFile("box/Other.txt", "");
-  EXPECT_EQ(dos_.HostPath(Dos("BOX\\OTHER.TXT")), Box() + "/Other.txt");
+  EXPECT_EQ(dos_.ToHostPath(Dos("BOX\\OTHER.TXT")).text, Box() + "/Other.txt");
   EXPECT_EQ(host_.listings[Box()], 2);
   scratch_.WriteFile("box/Before.txt", "");
   Lock();
-  EXPECT_EQ(dos_.HostPath(Dos("BOX\\BEFORE.TXT")), Box() + "/Before.txt");
-  EXPECT_EQ(dos_.HostPath(Dos("BOX\\OTHER.TXT")), Box() + "/Other.txt");
+  EXPECT_EQ(dos_.ToHostPath(Dos("BOX\\BEFORE.TXT")).text, Box() + "/Before.txt");
+  EXPECT_EQ(dos_.ToHostPath(Dos("BOX\\OTHER.TXT")).text, Box() + "/Other.txt");
   EXPECT_EQ(host_.listings[Box()], 3);
   // The lock's end drops the kept listings.
   EXPECT_EQ(dos_.CloseFile(lockHandle_), kDosOk);
   scratch_.WriteFile("box/After.txt", "");
-  EXPECT_EQ(dos_.HostPath(Dos("BOX\\AFTER.TXT")), Box() + "/After.txt");
+  EXPECT_EQ(dos_.ToHostPath(Dos("BOX\\AFTER.TXT")).text, Box() + "/After.txt");
 }
 
 // A listing that fails is never kept, and never taken for the whole directory: the call
@@ -183,7 +183,7 @@ TEST_F(DirectoryNameIndexTest, AFailedListingIsAFaultAndIsNotKept) {
 
   testHost_.ClearFailures();
   testHost_.FailCall(HostCall::kList, "box", kDosAccessDenied);
-  EXPECT_EQ(dos_.HostPath(Dos("BOX\\OLD.TXT")), Box() + "/OLD.TXT");
+  EXPECT_EQ(dos_.ToHostPath(Dos("BOX\\OLD.TXT")).text, Box() + "/OLD.TXT");
   EXPECT_EQ(dos_.GetAttributes(Dos("BOX\\OLD.TXT"), attribute), kDosFileNotFound);
 
   testHost_.ClearFailures();

@@ -313,10 +313,22 @@ DosError DosMachine::PathsOf(std::string_view from, std::string_view to, std::st
   return error != kDosOk ? error : PathOf(to, toPath);
 }
 
-std::string DosMachine::HostPath(std::string_view name) {
+HostPath DosMachine::ToHostPath(std::string_view name) {
   std::string path;
   (void)PathOf(name, path);  // a failed listing leaves the name as written
-  return path;
+  return HostPath(std::move(path));
+}
+
+HostPath DosMachine::DirectoryOf(const HostPath& path) const {
+  return HostPath(OrCurrent(ParentOf(host_, path.text)));
+}
+
+HostPath DosMachine::Beside(const HostPath& path, std::string_view name) const {
+  return HostPath(Append(host_, ParentOf(host_, path.text), name));
+}
+
+bool DosMachine::SameFile(const HostPath& a, const HostPath& b) {
+  return a == b || host_.SameEntry(OrCurrent(a.text), OrCurrent(b.text));
 }
 
 void DosMachine::NoteChanged(const std::string& path) {
@@ -378,12 +390,29 @@ DosError DosMachine::CreateHostFile(std::string_view name, uint8_t attribute, Ho
   handle = 0;
   if ((attribute & (kAttrDirectory | kAttrVolumeLabel)) != 0) return kDosAccessDenied;
   std::string path;
-  DosError error = PathOf(name, path);
+  const DosError error = PathOf(name, path);
   if (error != kDosOk) return error;
-  if (IsReadOnlyFile(host_, path)) return kDosAccessDenied;
-  error = OpenHostFile(path, mode, 2, handle);
-  NoteChanged(path);
+  return CreateHostFile(HostPath(std::move(path)), mode, handle);
+}
+
+DosError DosMachine::CreateHostFile(const HostPath& path, HostOpenMode mode, int16_t& handle) {
+  handle = 0;
+  if (IsReadOnlyFile(host_, path.text)) return kDosAccessDenied;
+  const DosError error = OpenHostFile(path.text, mode, 2, handle);
+  NoteChanged(path.text);
   return error;
+}
+
+DosError DosMachine::CreateFile(const HostPath& path, uint8_t attribute, int16_t& handle) {
+  handle = 0;
+  if ((attribute & (kAttrDirectory | kAttrVolumeLabel)) != 0) return kDosAccessDenied;
+  return CreateHostFile(path, HostOpenMode::kCreateTruncate, handle);
+}
+
+DosError DosMachine::CreateNewFile(const HostPath& path, uint8_t attribute, int16_t& handle) {
+  handle = 0;
+  if ((attribute & (kAttrDirectory | kAttrVolumeLabel)) != 0) return kDosAccessDenied;
+  return CreateHostFile(path, HostOpenMode::kCreateNew, handle);
 }
 
 DosError DosMachine::CreateFile(std::string_view name, uint8_t attribute, int16_t& handle) {
@@ -402,11 +431,19 @@ DosError DosMachine::OpenFile(std::string_view name, uint8_t mode, int16_t& hand
   if (access == 3 || sharing > kShareDenyNone) return kDosInvalidAccessCode;
   std::string path;
   if (const DosError error = PathOf(name, path); error != kDosOk) return error;
-  if (access != 0 && IsReadOnlyFile(host_, path)) return kDosAccessDenied;
+  return OpenFile(HostPath(std::move(path)), mode, handle);
+}
+
+DosError DosMachine::OpenFile(const HostPath& path, uint8_t mode, int16_t& handle) {
+  handle = 0;
+  const uint8_t access = mode & 0x03;
+  const uint8_t sharing = (mode >> 4) & 0x07;
+  if (access == 3 || sharing > kShareDenyNone) return kDosInvalidAccessCode;
+  if (access != 0 && IsReadOnlyFile(host_, path.text)) return kDosAccessDenied;
   const HostOpenMode hostMode = access == 0   ? HostOpenMode::kRead
                                 : access == 1 ? HostOpenMode::kWrite
                                               : HostOpenMode::kReadWrite;
-  return OpenHostFile(path, hostMode, access, handle);
+  return OpenHostFile(path.text, hostMode, access, handle);
 }
 
 DosMachine::OpenFileEntry* DosMachine::FindOpenFile(int16_t handle) {
@@ -649,19 +686,25 @@ DosError DosMachine::FoundHostName(const FindBlock& block, std::string& name) co
 DosError DosMachine::DeleteFile(std::string_view name) {
   if (HasWildcards(StripDrive(name))) return kDosFileNotFound;
   std::string path;
-  DosError error = PathOf(name, path);
-  if (error != kDosOk) return error;
-  error = DeleteHostFile(host_, path);
-  NoteChanged(path);
+  const DosError error = PathOf(name, path);
+  return error != kDosOk ? error : DeleteFile(HostPath(std::move(path)));
+}
+
+DosError DosMachine::DeleteFile(const HostPath& path) {
+  const DosError error = DeleteHostFile(host_, path.text);
+  NoteChanged(path.text);
   return error;
 }
 
 DosError DosMachine::DeleteOwnFile(std::string_view name) {
   std::string path;
-  DosError error = PathOf(name, path);
-  if (error != kDosOk) return error;
-  error = host_.Unlink(path);
-  NoteChanged(path);
+  const DosError error = PathOf(name, path);
+  return error != kDosOk ? error : DeleteOwnFile(HostPath(std::move(path)));
+}
+
+DosError DosMachine::DeleteOwnFile(const HostPath& path) {
+  const DosError error = host_.Unlink(path.text);
+  NoteChanged(path.text);
   return error;
 }
 
@@ -714,10 +757,14 @@ DosError DosMachine::MakeDirectory(std::string_view name) {
 DosError DosMachine::GetAttributes(std::string_view name, uint8_t& attribute) {
   attribute = 0;
   std::string path;
-  DosError error = PathOf(name, path);
-  if (error != kDosOk) return error;
+  const DosError error = PathOf(name, path);
+  return error != kDosOk ? error : GetAttributes(HostPath(std::move(path)), attribute);
+}
+
+DosError DosMachine::GetAttributes(const HostPath& path, uint8_t& attribute) {
+  attribute = 0;
   HostEntry entry;
-  error = host_.Stat(path, entry);
+  const DosError error = host_.Stat(path.text, entry);
   if (error != kDosOk) return error;
   attribute = AttributeOf(entry);
   return kDosOk;
@@ -725,23 +772,31 @@ DosError DosMachine::GetAttributes(std::string_view name, uint8_t& attribute) {
 
 DosError DosMachine::ReplaceFile(std::string_view from, std::string_view to) {
   std::string fromPath, toPath;
-  DosError error = PathsOf(from, to, fromPath, toPath);
-  if (error != kDosOk) return error;
-  error = host_.Replace(fromPath, toPath);
-  NoteChanged(fromPath);
-  NoteChanged(toPath);
+  const DosError error = PathsOf(from, to, fromPath, toPath);
+  return error != kDosOk ? error
+                         : ReplaceFile(HostPath(std::move(fromPath)), HostPath(std::move(toPath)));
+}
+
+DosError DosMachine::ReplaceFile(const HostPath& from, const HostPath& to) {
+  const DosError error = host_.Replace(from.text, to.text);
+  NoteChanged(from.text);
+  NoteChanged(to.text);
   return error;
 }
 
 DosError DosMachine::LinkFile(std::string_view from, std::string_view to) {
   std::string fromPath, toPath;
-  DosError error = PathsOf(from, to, fromPath, toPath);
-  if (error != kDosOk) return error;
+  const DosError error = PathsOf(from, to, fromPath, toPath);
+  return error != kDosOk ? error
+                         : LinkFile(HostPath(std::move(fromPath)), HostPath(std::move(toPath)));
+}
+
+DosError DosMachine::LinkFile(const HostPath& from, const HostPath& to) {
   HostEntry entry;
-  error = host_.Stat(fromPath, entry);
+  DosError error = host_.Stat(from.text, entry);
   if (error != kDosOk) return error;
-  error = host_.Link(fromPath, toPath);
-  NoteChanged(toPath);
+  error = host_.Link(from.text, to.text);
+  NoteChanged(to.text);
   return error;
 }
 
@@ -757,29 +812,48 @@ DosError DosMachine::CopyOwner(std::string_view from, std::string_view to) {
   return error == kDosOk ? host_.CopyOwner(fromPath, toPath) : error;
 }
 
-std::string DosMachine::ResolveLinks(std::string_view name) {
+DosError DosMachine::CopyPermissions(const HostPath& from, const HostPath& to) {
+  return host_.CopyPermissions(from.text, to.text);
+}
+
+DosError DosMachine::CopyOwner(const HostPath& from, const HostPath& to) {
+  return host_.CopyOwner(from.text, to.text);
+}
+
+HostPath DosMachine::ResolveLinks(std::string_view name) {
   constexpr int kMostLinks = 32;
-  std::string path = HostPath(name);
+  std::string path = ToHostPath(name).text;
   for (int link = 0; link < kMostLinks; ++link) {
     std::string target;
-    if (host_.ReadLink(path, target) != kDosOk || target.empty()) return path;
+    if (host_.ReadLink(path, target) != kDosOk || target.empty()) break;
+    // A host with drives also separates by "\" (and finds names itself); elsewhere a "\" or
+    // a wildcard in a link's target is part of a name on disk.
+    if (host_.NamesHaveDrives()) std::replace(target.begin(), target.end(), '\\', '/');
     const bool absolute =
         target[0] == '/' || (host_.NamesHaveDrives() && target.size() > 1 && target[1] == ':');
-    path = absolute ? HostPath(target) : HostPath(Append(host_, ParentOf(host_, path), target));
+    path = absolute ? target : Append(host_, ParentOf(host_, path), target);
   }
-  return path;
+  return HostPath(std::move(path));
 }
 
 DosError DosMachine::MayRemove(std::string_view name) {
   std::string path;
   if (const DosError error = PathOf(name, path); error != kDosOk) return error;
-  return host_.CheckMayRemove(OrCurrent(path));
+  return MayRemove(HostPath(std::move(path)));
 }
 
 DosError DosMachine::MayCreateIn(std::string_view name) {
   std::string path;
   if (const DosError error = PathOf(name, path); error != kDosOk) return error;
-  return host_.CheckMayCreateIn(path);
+  return MayCreateIn(HostPath(std::move(path)));
+}
+
+DosError DosMachine::MayRemove(const HostPath& path) {
+  return host_.CheckMayRemove(OrCurrent(path.text));
+}
+
+DosError DosMachine::MayCreateIn(const HostPath& directory) {
+  return host_.CheckMayCreateIn(directory.text);
 }
 
 DosError DosMachine::CheckWholeDirectory(std::string_view name, Refusal& refusal,
@@ -877,7 +951,11 @@ DosError DosMachine::CheckRightsToEmpty(HostHandle directory, DosError parentRig
 DosError DosMachine::SyncDirectoryOf(std::string_view name) {
   std::string path;
   if (const DosError error = PathOf(name, path); error != kDosOk) return error;
-  return host_.SyncDirectory(ParentOf(host_, path));
+  return SyncDirectoryOf(HostPath(std::move(path)));
+}
+
+DosError DosMachine::SyncDirectoryOf(const HostPath& path) {
+  return host_.SyncDirectory(ParentOf(host_, path.text));
 }
 
 // --- Clock and console -------------------------------------------------------------------

@@ -20,6 +20,7 @@
 #include "dos/directory_name_index.h"
 #include "dos/dos_error.h"
 #include "dos/host.h"
+#include "dos/host_path.h"
 
 namespace vantrim {
 
@@ -65,6 +66,10 @@ class DosMachine {
   // `mode` is the DOS open mode byte: bits 0-1 access (0 read, 1 write, 2 both), bits 4-6
   // sharing. An access code of 3 is kDosInvalidAccessCode.
   [[nodiscard]] DosError OpenFile(std::string_view name, uint8_t mode, int16_t& handle);
+  // The same for a file named by its host path, with the same rules.
+  [[nodiscard]] DosError CreateFile(const HostPath& path, uint8_t attribute, int16_t& handle);
+  [[nodiscard]] DosError CreateNewFile(const HostPath& path, uint8_t attribute, int16_t& handle);
+  [[nodiscard]] DosError OpenFile(const HostPath& path, uint8_t mode, int16_t& handle);
   [[nodiscard]] DosError ReadFile(int16_t handle, uint8_t* buffer, std::size_t count,
                                   std::size_t& done);
   [[nodiscard]] DosError WriteFile(int16_t handle, const uint8_t* buffer, std::size_t count,
@@ -73,7 +78,7 @@ class DosMachine {
                                   int64_t& position);
   [[nodiscard]] DosError CommitFile(int16_t handle);
   // Host::LockFile on the file open under `handle`: kept until the handle is closed. While a
-  // lock is held, each directory is listed once and its names kept (see HostPath); nothing
+  // lock is held, each directory is listed once and its names kept (see ToHostPath); nothing
   // listed before the lock is kept.
   [[nodiscard]] DosError LockFile(int16_t handle);
   DosError CloseFile(int16_t handle);
@@ -113,6 +118,10 @@ class DosMachine {
   [[nodiscard]] DosError MakeDirectory(std::string_view name);
   // The DOS attribute byte of a file or directory.
   [[nodiscard]] DosError GetAttributes(std::string_view name, uint8_t& attribute);
+  // The same for a file named by its host path (never a pattern), with the same rules.
+  [[nodiscard]] DosError DeleteFile(const HostPath& path);
+  [[nodiscard]] DosError DeleteOwnFile(const HostPath& path);
+  [[nodiscard]] DosError GetAttributes(const HostPath& path, uint8_t& attribute);
 
   // Beyond MS-DOS: what a rewrite that can never lose a file needs.
   // Puts `from` in the place of `to` in one step.
@@ -122,10 +131,16 @@ class DosMachine {
   [[nodiscard]] DosError CopyPermissions(std::string_view from, std::string_view to);
   // The owner and group of `from` for `to`, as far as the process may set them.
   [[nodiscard]] DosError CopyOwner(std::string_view from, std::string_view to);
-  // The name of the file that `name` leads to through symbolic links (`name` itself when it
-  // is none); a relative link is read from the directory that holds it. Gives up after 32
-  // links, with the name reached.
-  std::string ResolveLinks(std::string_view name);
+  // The same for files named by their host paths.
+  [[nodiscard]] DosError ReplaceFile(const HostPath& from, const HostPath& to);
+  [[nodiscard]] DosError LinkFile(const HostPath& from, const HostPath& to);
+  [[nodiscard]] DosError CopyPermissions(const HostPath& from, const HostPath& to);
+  [[nodiscard]] DosError CopyOwner(const HostPath& from, const HostPath& to);
+  // The host path of the file that `name` leads to through symbolic links (that of `name`
+  // itself when it is none); a relative link is read from the directory that holds it. Gives
+  // up after 32 links, with the path reached. A link's target is a host path: it is never
+  // read as a DOS name.
+  HostPath ResolveLinks(std::string_view name);
 
   // Beyond MS-DOS: whether this run may remove the file or directory `name` from its directory
   // (Host::CheckMayRemove), and whether it may create and rename entries in the directory
@@ -133,6 +148,8 @@ class DosMachine {
   // the error of finding `name`.
   [[nodiscard]] DosError MayRemove(std::string_view name);
   [[nodiscard]] DosError MayCreateIn(std::string_view name);
+  [[nodiscard]] DosError MayRemove(const HostPath& path);
+  [[nodiscard]] DosError MayCreateIn(const HostPath& directory);
 
   // Beyond MS-DOS: a cleanup that removes a whole directory or deletes nothing. The directory
   // is opened once, without following a final link, and checked and emptied through that one
@@ -164,6 +181,7 @@ class DosMachine {
   [[nodiscard]] DosError RemoveWholeDirectory(std::string_view name, Refusal& refusal);
   // Brings the entries of the directory that holds `name` onto the disk.
   [[nodiscard]] DosError SyncDirectoryOf(std::string_view name);
+  [[nodiscard]] DosError SyncDirectoryOf(const HostPath& path);
 
   // Date and time of day, console output (a byte 0xFF goes out as a blank).
   LocalDateTime GetDateTime();
@@ -186,10 +204,17 @@ class DosMachine {
   // they do from a directory that cannot be listed (every other call fails with the listing's
   // error then). While a lock is held (LockFile), each directory is listed once and its names
   // kept, following every change made through this DosMachine (see DirectoryNameIndex).
-  std::string HostPath(std::string_view name);
+  // The one conversion from a DOS name to a host path.
+  HostPath ToHostPath(std::string_view name);
+  // The directory that holds a host path ("." for the current one).
+  HostPath DirectoryOf(const HostPath& path) const;
+  // The host path of the entry `name` (one component, as it stands on disk) in the directory
+  // that holds `path`.
+  HostPath Beside(const HostPath& path, std::string_view name) const;
   // Whether two DOS names name the same existing file or directory (Host::SameEntry on their
-  // host paths).
+  // host paths), and the same for two host paths.
   bool SameFile(std::string_view a, std::string_view b);
+  bool SameFile(const HostPath& a, const HostPath& b);
 
  private:
   struct Candidate {
@@ -212,6 +237,7 @@ class DosMachine {
                                       uint8_t access, int16_t& handle);
   [[nodiscard]] DosError CreateHostFile(std::string_view name, uint8_t attribute, HostOpenMode mode,
                                         int16_t& handle);
+  [[nodiscard]] DosError CreateHostFile(const HostPath& path, HostOpenMode mode, int16_t& handle);
   OpenFileEntry* FindOpenFile(int16_t handle);
   // CheckWholeDirectory and RemoveWholeDirectory; the files go only with `remove`. Sets
   // `fileCount` to the number of entries found.
@@ -236,7 +262,7 @@ class DosMachine {
   // valid until the names of a directory change.
   DosError ListDirectory(const std::string& directory, std::vector<HostEntry>& listed,
                          const std::vector<HostEntry>*& entries);
-  // HostPath, with the error of a directory that could not be listed on the way.
+  // ToHostPath, with the error of a directory that could not be listed on the way.
   [[nodiscard]] DosError PathOf(std::string_view name, std::string& path);
   // PathOf of two names, the first error if any.
   [[nodiscard]] DosError PathsOf(std::string_view from, std::string_view to, std::string& fromPath,

@@ -90,9 +90,10 @@ TEST_F(DosMachineTest, ResolvesEachComponentWithoutRegardToCase) {
   // A host whose names ignore case finds them itself; elsewhere the host path is the name on
   // disk, and from the first part that does not exist on, the name stays as written.
   if (dos_.NamesAreCaseSensitive()) {
-    EXPECT_EQ(dos_.HostPath(Dos("FIDO\\netmail\\1.MSG")), scratch_.At("Fido/NetMail/1.msg"));
-    EXPECT_EQ(dos_.HostPath(Dos("fido/NETMAIL/1.Msg")), scratch_.At("Fido/NetMail/1.msg"));
-    EXPECT_EQ(dos_.HostPath(Dos("FIDO\\New\\Sub\\X.TXT")), scratch_.At("Fido/New/Sub/X.TXT"));
+    EXPECT_EQ(dos_.ToHostPath(Dos("FIDO\\netmail\\1.MSG")).text, scratch_.At("Fido/NetMail/1.msg"));
+    EXPECT_EQ(dos_.ToHostPath(Dos("fido/NETMAIL/1.Msg")).text, scratch_.At("Fido/NetMail/1.msg"));
+    EXPECT_EQ(dos_.ToHostPath(Dos("FIDO\\New\\Sub\\X.TXT")).text,
+              scratch_.At("Fido/New/Sub/X.TXT"));
   }
   int16_t handle = 0;
   EXPECT_EQ(dos_.OpenFile(Dos("FIDO\\NEW\\X.TXT"), 0, handle), kDosPathNotFound);
@@ -476,7 +477,7 @@ TEST(DosMachineDrivesTest, HostPathsKeepTheDrive) {
       {"FIDO\\.\\AREAS.BBS", "FIDO/./AREAS.BBS"},
       {std::string("C:AREAS.BBS\0junk", 16), "C:AREAS.BBS"},
   };
-  for (const Case& c : cases) EXPECT_EQ(dos.HostPath(c.name), c.hostPath) << c.name;
+  for (const Case& c : cases) EXPECT_EQ(dos.ToHostPath(c.name).text, c.hostPath) << c.name;
 }
 
 }  // namespace

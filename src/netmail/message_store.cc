@@ -103,7 +103,7 @@ Text ReasonFor(DosError error) {
 const TemporaryMessageTag& RunTag(NetmailContext& ctx) {
   if (ctx.temporaryTag.node == 0) {
     ctx.temporaryTag.node = NodeTag(ctx.dos.host(), "");
-    const Text& areasFile = ctx.pendingAreas.temporaryName;
+    const HostPath& areasFile = ctx.pendingAreas.temporaryName;
     ctx.temporaryTag.areasFile = areasFile.empty() ? 0 : AreasFileTag(ctx.dos, areasFile);
   }
   return ctx.temporaryTag;
@@ -189,7 +189,7 @@ bool IsCompleteMessage(DosMachine& dos, std::string_view name) {
 // rename that the file system could not make in one leaves a message.
 bool HasSecondName(DosMachine& dos, std::string_view name) {
   HostEntry entry;
-  return dos.host().Stat(dos.HostPath(name), entry) == kDosOk && entry.linkCount > 1;
+  return dos.host().Stat(dos.ToHostPath(name).text, entry) == kDosOk && entry.linkCount > 1;
 }
 
 // What becomes of a leftover temporary message.
@@ -256,10 +256,13 @@ uint64_t NodeTag(Host& host, const std::string& directory) {
 }
 
 uint64_t AreasFileTag(DosMachine& dos, std::string_view name) {
-  const std::string path = dos.HostPath(dos.ResolveLinks(name));
+  return AreasFileTag(dos, dos.ResolveLinks(name));
+}
+
+uint64_t AreasFileTag(DosMachine& dos, const HostPath& path) {
   HostFileId id;
   HostEntry entry;
-  if (dos.host().Identify(path, id) != kDosOk || dos.host().Stat(path, entry) != kDosOk ||
+  if (dos.host().Identify(path.text, id) != kDosOk || dos.host().Stat(path.text, entry) != kDosOk ||
       entry.isDirectory || entry.isSymbolicLink) {
     return 0;
   }

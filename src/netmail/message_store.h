@@ -18,6 +18,7 @@
 #include <string>
 #include <string_view>
 
+#include "dos/host_path.h"
 #include "util/text.h"
 
 namespace vantrim {
@@ -63,6 +64,7 @@ uint64_t NodeTag(Host& host, const std::string& directory);
 // The tag part that stands for the file `name` leads to through its links, or 0 when it cannot
 // be told (the file is missing, say).
 uint64_t AreasFileTag(DosMachine& dos, std::string_view name);
+uint64_t AreasFileTag(DosMachine& dos, const HostPath& path);
 
 // The DOS name of message `number` in `netmailDir`: "N.msg" where the host tells names apart
 // by case (the tossers there look for lower case), else "N.MSG".

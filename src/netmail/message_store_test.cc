@@ -65,7 +65,7 @@ class MessageStoreTest : public ::testing::Test {
   // stops before they have numbers. Gives their names.
   std::vector<std::string> WriteLeftovers(const std::string& newAreas, int count) {
     scratch_.WriteFile(newAreas, "new areas " + newAreas + "\r\n");
-    ctx_.pendingAreas.temporaryName = scratch_.At(newAreas);
+    ctx_.pendingAreas.temporaryName = HostPath(scratch_.At(newAreas));
     ctx_.temporaryTag = {};
     ScanMessageNumbers(ctx_);
     for (int i = 0; i < count; ++i) {

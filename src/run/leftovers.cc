@@ -19,16 +19,16 @@ void RepairLeftovers(RunContext& ctx) {
   ReclaimTemporaryMessages(ctx);
   // The temporary areas file stands beside the file that the areas path leads to, through its
   // links, until its run has put it in place.
-  const Text temporaryAreas = TemporaryAreasFileName(ctx.dos.ResolveLinks(areasFile));
+  const HostPath temporaryAreas = TemporaryAreasFileName(ctx.dos, ctx.dos.ResolveLinks(areasFile));
   // Found as PruneAreasFile finds it, so a name without a backup fails there as it would here.
   int16_t found = 0;
   ctx.files.FileExists(areasFile + '\0', found);
   if (found != 0) RemoveSecondNameOfAreasFile(ctx, BackupNameFor(areasFile));
   FinishStoppedCleanup(ctx);
-  if (!NameExists(ctx.dos, temporaryAreas)) return;
+  uint8_t attribute = 0;
+  if (ctx.dos.GetAttributes(temporaryAreas, attribute) != kDosOk) return;
   if (ctx.options.dryRun) {
-    ConsoleWarn(ctx.dos,
-                "Would remove " + ShownName(ctx.dos, temporaryAreas) + ": a stopped run left it",
+    ConsoleWarn(ctx.dos, "Would remove " + ShownName(temporaryAreas) + ": a stopped run left it",
                 ConsoleLevel::kInfo);
   } else {
     (void)ctx.dos.DeleteOwnFile(temporaryAreas);

@@ -33,7 +33,11 @@ void ConsoleWarn(DosMachine& dos, std::string_view line, ConsoleLevel level) {
 }
 
 std::string ShownName(DosMachine& dos, std::string_view name) {
-  std::string shown = dos.HostPath(name.substr(0, name.find('\0')));
+  return ShownName(dos.ToHostPath(name.substr(0, name.find('\0'))));
+}
+
+std::string ShownName(const HostPath& path) {
+  std::string shown = path.text;
 #ifdef _WIN32
   for (char& c : shown) {
     if (c == '/') c = '\\';

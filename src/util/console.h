@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "dos/host_path.h"
+
 namespace vantrim {
 
 class DosMachine;
@@ -36,6 +38,7 @@ void ConsoleWarn(DosMachine& dos, std::string_view line,
 // directories on POSIX, "\" on Windows), so that a name in a message can be pasted into a
 // shell.
 std::string ShownName(DosMachine& dos, std::string_view name);
+std::string ShownName(const HostPath& path);
 
 // Writes one line to standard error, its control bytes escaped, with LF: what went wrong and
 // what to do, for the sysop, next to the console lines that stay as they always were.

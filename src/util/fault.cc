@@ -220,13 +220,31 @@ void RaiseTableFull(int capacity) {
                               .remedy = "keep to " + entries + " such lines"});
 }
 
-FaultExplanation ExplainFileFailure(DosMachine& dos, FileOperation operation, int faultNumber,
-                                    DosError error, std::string_view name, std::string_view other) {
-  const std::string shown = ShownName(dos, name);
+namespace {
+
+FaultExplanation ExplainShownFailure(DosMachine& dos, FileOperation operation, int faultNumber,
+                                     DosError error, const std::string& shown,
+                                     const std::string& shownOther) {
   std::string what = "cannot " + std::string(VerbFor(operation)) + " " + shown;
-  if (!other.empty()) what += " to " + ShownName(dos, other);
+  if (!shownOther.empty()) what += " to " + shownOther;
   what += " (" + dos.FailureReason(error) + ")";
   return FaultExplanation{"", what, FileRemedy(operation, faultNumber, shown)};
+}
+
+}  // namespace
+
+FaultExplanation ExplainFileFailure(DosMachine& dos, FileOperation operation, int faultNumber,
+                                    DosError error, std::string_view name, std::string_view other) {
+  return ExplainShownFailure(dos, operation, faultNumber, error, ShownName(dos, name),
+                             other.empty() ? std::string() : ShownName(dos, other));
+}
+
+void RaiseIfFailed(DosMachine& dos, FileOperation operation, DosError error, const HostPath& path,
+                   const HostPath& other) {
+  if (error == kDosOk) return;
+  const int fault = FaultForDosError(operation, error);
+  RaiseFault(fault, ExplainShownFailure(dos, operation, fault, error, ShownName(path),
+                                        other.empty() ? std::string() : ShownName(other)));
 }
 
 void RaiseIfFailed(DosMachine& dos, FileOperation operation, DosError error, std::string_view name,

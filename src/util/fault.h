@@ -104,5 +104,8 @@ FaultExplanation ExplainFileFailure(DosMachine& dos, FileOperation operation, in
 // Raises the fault for `error` unless it is 0, explained by ExplainFileFailure.
 void RaiseIfFailed(DosMachine& dos, FileOperation operation, DosError error, std::string_view name,
                    std::string_view other = {});
+// The same for a file named by its host path.
+void RaiseIfFailed(DosMachine& dos, FileOperation operation, DosError error, const HostPath& path,
+                   const HostPath& other = HostPath());
 
 }  // namespace vantrim

@@ -52,7 +52,7 @@ void RemoveDirectory(DosMachine& dos, std::string_view name) {
   RaiseIfFailed(dos, FileOperation::kRemoveDirectory, dos.RemoveDirectory(name), name);
 }
 
-void CopyFile(DosMachine& dos, std::string_view from, std::string_view to) {
+void CopyFile(DosMachine& dos, const HostPath& from, const HostPath& to) {
   int16_t source = 0;
   RaiseIfFailed(dos, FileOperation::kOpenRead, dos.OpenFile(from, 0, source), from);
   std::string bytes;

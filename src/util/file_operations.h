@@ -27,6 +27,6 @@ void RemoveDirectory(DosMachine& dos, std::string_view name);
 
 // A byte-for-byte copy of `from` under the new name `to`, for hosts where a file cannot have a
 // second name. Raises the fault of the first operation that fails (58 when `to` exists).
-void CopyFile(DosMachine& dos, std::string_view from, std::string_view to);
+void CopyFile(DosMachine& dos, const HostPath& from, const HostPath& to);
 
 }  // namespace vantrim

@@ -130,10 +130,29 @@ Text LineReader::NextLine() {
   return line;
 }
 
+void FileName::RaiseIfFailed(DosMachine& dos, FileOperation operation, DosError error) const {
+  if (path.empty()) {
+    vantrim::RaiseIfFailed(dos, operation, error, dosName);
+  } else {
+    vantrim::RaiseIfFailed(dos, operation, error, path);
+  }
+}
+
 LineFileReader::LineFileReader(DosMachine& dos, std::string_view name, std::size_t blockSize)
-    : dos_(dos), name_(name) {
-  RaiseIfFailed(dos_, FileOperation::kOpenRead, dos_.OpenFile(name, kOpenForReading, handle_),
-                name_);
+    : dos_(dos), name_{Text(name), {}} {
+  name_.RaiseIfFailed(dos_, FileOperation::kOpenRead,
+                      dos_.OpenFile(name, kOpenForReading, handle_));
+  Start(blockSize);
+}
+
+LineFileReader::LineFileReader(DosMachine& dos, const HostPath& path, std::size_t blockSize)
+    : dos_(dos), name_{{}, path} {
+  name_.RaiseIfFailed(dos_, FileOperation::kOpenRead,
+                      dos_.OpenFile(path, kOpenForReading, handle_));
+  Start(blockSize);
+}
+
+void LineFileReader::Start(std::size_t blockSize) {
   block_.resize(std::max<std::size_t>(blockSize, 1));
   LearnLineEnd();
   splitter_ = LineSplitter(lineEnd_);
@@ -146,7 +165,7 @@ LineFileReader::~LineFileReader() {
 void LineFileReader::Fail(DosError error) {
   (void)dos_.CloseFile(handle_);
   handle_ = 0;
-  RaiseIfFailed(dos_, FileOperation::kRead, error, name_);
+  name_.RaiseIfFailed(dos_, FileOperation::kRead, error);
   RaiseFault(kFaultDeviceIo);
 }
 
@@ -272,10 +291,19 @@ bool LineFileReader::NextLine(std::string_view& line) {
 
 LineWriter::LineWriter(DosMachine& dos, std::string_view name, LineEnd lineEnd,
                        FileCreation creation)
-    : dos_(dos), name_(name), lineEnd_(lineEnd) {
+    : dos_(dos), name_{Text(name), {}}, lineEnd_(lineEnd) {
   const DosError error = creation == FileCreation::kNew ? dos_.CreateNewFile(name, 0, handle_)
                                                         : dos_.CreateFile(name, 0, handle_);
-  RaiseIfFailed(dos_, FileOperation::kCreate, error, name_);
+  name_.RaiseIfFailed(dos_, FileOperation::kCreate, error);
+  buffer_.reserve(kBlockSize);
+}
+
+LineWriter::LineWriter(DosMachine& dos, const HostPath& path, LineEnd lineEnd,
+                       FileCreation creation)
+    : dos_(dos), name_{{}, path}, lineEnd_(lineEnd) {
+  const DosError error = creation == FileCreation::kNew ? dos_.CreateNewFile(path, 0, handle_)
+                                                        : dos_.CreateFile(path, 0, handle_);
+  name_.RaiseIfFailed(dos_, FileOperation::kCreate, error);
   buffer_.reserve(kBlockSize);
 }
 
@@ -300,13 +328,13 @@ void LineWriter::WriteLine(std::string_view line) {
   buffer_.append(line);
   buffer_ += lineEnd_ == LineEnd::kLf ? "\n" : "\r\n";
   if (buffer_.size() < kBlockSize) return;
-  RaiseIfFailed(dos_, FileOperation::kWrite, Flush(), name_);
+  name_.RaiseIfFailed(dos_, FileOperation::kWrite, Flush());
 }
 
 void LineWriter::WriteBytes(std::string_view bytes) {
   buffer_.append(bytes);
   if (buffer_.size() < kBlockSize) return;
-  RaiseIfFailed(dos_, FileOperation::kWrite, Flush(), name_);
+  name_.RaiseIfFailed(dos_, FileOperation::kWrite, Flush());
 }
 
 void LineWriter::Close() {
@@ -316,8 +344,8 @@ void LineWriter::Close() {
   handle_ = 0;
   const DosError commit = flushed == kDosOk ? dos_.CommitFile(handle) : kDosOk;
   const DosError close = dos_.CloseFile(handle);
-  RaiseIfFailed(dos_, FileOperation::kWrite, flushed, name_);
-  RaiseIfFailed(dos_, FileOperation::kWrite, commit != kDosOk ? commit : close, name_);
+  name_.RaiseIfFailed(dos_, FileOperation::kWrite, flushed);
+  name_.RaiseIfFailed(dos_, FileOperation::kWrite, commit != kDosOk ? commit : close);
 }
 
 }  // namespace vantrim

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "dos/dos_machine.h"
+#include "util/fault.h"
 #include "util/text.h"
 
 namespace vantrim {
@@ -79,6 +80,14 @@ class LineReader {
   LineEnd lineEnd_ = LineEnd::kCrLf;
 };
 
+// The name a reader or writer was opened by, a DOS name or a host path (the other empty), for
+// the faults it raises.
+struct FileName {
+  Text dosName;
+  HostPath path;
+  void RaiseIfFailed(DosMachine& dos, FileOperation operation, DosError error) const;
+};
+
 // Reads a text file line by line through a handle, a large block at a time, with the rules
 // of LineReader; it holds one block and the line being read, never the whole file. Faults
 // as ReadTextFileBytes. A file with no CR in its first block is read once to its end (or
@@ -88,6 +97,7 @@ class LineFileReader {
   static constexpr std::size_t kBlockSize = 256 * 1024;
 
   LineFileReader(DosMachine& dos, std::string_view name, std::size_t blockSize = kBlockSize);
+  LineFileReader(DosMachine& dos, const HostPath& path, std::size_t blockSize = kBlockSize);
   ~LineFileReader();
   LineFileReader(const LineFileReader&) = delete;
   LineFileReader& operator=(const LineFileReader&) = delete;
@@ -108,6 +118,8 @@ class LineFileReader {
 
   // Reads the next block; false at the end of the file or at its byte 26.
   bool ReadBlock();
+  // What both constructors do once the file is open.
+  void Start(std::size_t blockSize);
   // Reads the next block as it stands, for the tail; false at the end of the file.
   bool ReadRawBlock();
   // Whether a byte is left in the block, reading the next block when this one is used up.
@@ -116,7 +128,7 @@ class LineFileReader {
   void Fail(DosError error);
 
   DosMachine& dos_;
-  Text name_;
+  FileName name_;
   int16_t handle_ = 0;
   std::vector<char> block_;
   std::size_t size_ = 0;      // bytes of the block that belong to the file (up to byte 26)
@@ -141,6 +153,8 @@ class LineWriter {
  public:
   LineWriter(DosMachine& dos, std::string_view name, LineEnd lineEnd = LineEnd::kCrLf,
              FileCreation creation = FileCreation::kReplace);
+  LineWriter(DosMachine& dos, const HostPath& path, LineEnd lineEnd = LineEnd::kCrLf,
+             FileCreation creation = FileCreation::kReplace);
   ~LineWriter();
   LineWriter(const LineWriter&) = delete;
   LineWriter& operator=(const LineWriter&) = delete;
@@ -158,7 +172,7 @@ class LineWriter {
   DosError Flush();
 
   DosMachine& dos_;
-  Text name_;
+  FileName name_;
   int16_t handle_ = 0;
   LineEnd lineEnd_;
   Text buffer_;
