@@ -474,6 +474,46 @@ TEST(AreasRunTest, AreasFileBehindALinkIsReplacedWhereItLies) {
   EXPECT_EQ(node.dir.ReadFile("AREAS.BAK"), "#P\\B B 250/5\r\nLOCAL X\r\n");
 }
 
+// On a POSIX host "?", "*" and "\" are ordinary characters of a directory's name: a path on
+// disk that holds them is never read as a pattern or split at the "\". Here the working
+// directory has such a name, and the areas file is a link to a file below it, by its absolute
+// path and by a relative one whose directory name holds a "\" too. The backup keeps the name
+// it has on disk, the new file and the list of directories to clean are made and removed
+// beside the file the link leads to, and what a stopped run left there goes.
+TEST(AreasRunTest, PathsWithWildcardsAndBackslashesAreNamesOnDisk) {
+  if (testing::ProgramIsForWindows()) GTEST_SKIP() << "\"?\", \"*\" and \"\\\" in POSIX names";
+  struct Case {
+    const char* label;
+    bool absoluteLink;
+  };
+  for (const Case& c : {Case{"absolute link", true}, Case{"relative link", false}}) {
+    SCOPED_TRACE(c.label);
+    ScratchDirectory top;
+    const std::string node = "co?nf*\\x";
+    top.WriteFile(node + "/AREAFIX.CTL", ControlFile());
+    top.MakeDirectory(node + "/NETMAIL");
+    const std::string real = node + "/RE?L*\\d";
+    top.WriteFile(real + "/AREAS.BBS", "#PASS\\A A 250/5\r\nLOCAL X\r\n");
+    top.WriteFile(real + "/VANTRIM.$$$", "left by a stopped run");
+    top.WriteFile(node + "/areas.bak", "old backup");
+    top.WriteFile(node + "/PASS/A/1.MSG", "x");
+    const std::string target = c.absoluteLink ? top.At(real + "/AREAS.BBS") : "RE?L*\\d/AREAS.BBS";
+    ASSERT_EQ(::symlink(target.c_str(), top.At(node + "/AREAS.BBS").c_str()), 0);
+
+    const ProcessResult result = RunVantrim({}, top.At(node));
+    EXPECT_EQ(testing::ProgramText(result.standardOutput),
+              testing::ProgramText(kBanner + "Deleting A from 250/5\r\n"));
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(top.ReadFile(real + "/AREAS.BBS"), "LOCAL X\r\n");
+    EXPECT_EQ(top.ReadFile(node + "/areas.bak"), "#PASS\\A A 250/5\r\nLOCAL X\r\n");
+    EXPECT_FALSE(top.Exists(node + "/AREAS.BAK"));
+    EXPECT_FALSE(top.Exists(node + "/PASS/A"));
+    EXPECT_FALSE(top.Exists(real + "/VANTRIM.$$$"));
+    EXPECT_FALSE(top.Exists(real + "/VANTRIM.DIR"));
+    EXPECT_FALSE(top.Exists(node + "/VANTRIM.$$$"));
+  }
+}
+
 // Run as root, the new areas file keeps the owner and group of the old one, so that the
 // tosser's own AreaFix can still write it.
 TEST(AreasRunTest, AreasFileKeepsItsOwnerAndGroup) {
