@@ -380,10 +380,17 @@ void ReclaimTemporaryMessages(NetmailContext& ctx) {
   // This node's leftovers, sorted: a run's own in the order it wrote them.
   std::vector<std::pair<Text, TemporaryMessageTag>> ours;
   const Text pattern = InNetmailDirectory(ctx.settings.netmailDir, "VT-*.TMP");
-  (void)ctx.dos.ForEachFoundName(pattern, kAttrHidden | kAttrSystem, [&](const std::string& name) {
-    TemporaryMessageTag tag;
-    if (ParseTemporaryMessageName(name, tag) && tag.node == node) ours.emplace_back(name, tag);
-  });
+  const DosError listed =
+      ctx.dos.ForEachFoundName(pattern, kAttrHidden | kAttrSystem, [&](const std::string& name) {
+        TemporaryMessageTag tag;
+        if (ParseTemporaryMessageName(name, tag) && tag.node == node) ours.emplace_back(name, tag);
+      });
+  // A listing that fails part way is no view of the leftovers: settling some of them from it
+  // could leave an owed message beside its own new copy. A missing directory holds none.
+  if (listed != kDosOk && listed != kDosNoMoreFiles && listed != kDosPathNotFound &&
+      listed != kDosFileNotFound) {
+    RaiseIfFailed(ctx.dos, FileOperation::kRead, listed, ctx.settings.netmailDir);
+  }
   if (ours.empty()) return;
   std::sort(ours.begin(), ours.end(),
             [](const auto& a, const auto& b) { return a.first < b.first; });

@@ -226,6 +226,24 @@ TEST_F(MessageStoreTest, ALeftoverThatCannotBeRemovedIsAFault) {
   EXPECT_EQ(NetmailNames(), expected);
 }
 
+// A listing of the netmail directory that fails part way shows only some leftovers: none is
+// settled from it, and the run ends with the fault before it makes anything.
+TEST_F(MessageStoreTest, ALeftoverListingThatFailsIsAFault) {
+  const std::vector<std::string> owed = WriteLeftovers("VANTRIM.$$$", 2);
+  fs::rename(scratch_.At("VANTRIM.$$$"), scratch_.At("areas.bbs"));
+  host_.FailCall(HostCall::kList, "netmail", kDosReadFault);
+  try {
+    ReclaimTemporaryMessages(ctx_);
+    ADD_FAILURE() << "no fault";
+  } catch (const RunFault& fault) {
+    EXPECT_EQ(fault.number, 57);
+  }
+  host_.ClearFailures();
+  std::vector<std::string> expected = owed;
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(NetmailNames(), expected);
+}
+
 TEST_F(MessageStoreTest, NothingIsSettledWhileTheAreasFileCannotBeTold) {
   const std::vector<std::string> leftovers = WriteLeftovers("VANTRIM.$$$", 1);
   fs::remove(scratch_.At("VANTRIM.$$$"));
