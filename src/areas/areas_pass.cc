@@ -3,6 +3,7 @@
 #include <string>
 
 #include "areas/areas_context.h"
+#include "util/console.h"
 #include "util/text_file.h"
 
 namespace vantrim {
@@ -47,7 +48,7 @@ void StreamAreasFile(AreasContext& ctx, LineFileReader& reader, AreasPassVisitor
   AreasPlanner planner(ctx.forwardQueueList);
   planner.SetOwnZoneKnown(ctx.settings.ownZone != 0);
   PassWarnings warnings;
-  FileWarnings fileWarnings(ctx.settings.areasFile, reader.lineEnd());
+  FileWarnings fileWarnings(ShownName(ctx.dos, ctx.settings.areasFile), reader.lineEnd());
   const std::string noWarning;
   std::string_view line;
   DroppedArea area;
