@@ -623,7 +623,7 @@ class Win32Host final : public Host {
     if (open == nullptr) return kDosInvalidHandle;
     for (const HostEntry& entry : entries) {
       const DosError error =
-          CheckMayRemove(open->path.empty() ? entry.name : open->path + "/" + entry.name);
+          CheckMayRemove(HostPath(open->path.empty() ? entry.name : open->path + "/" + entry.name));
       if (error == kDosOk || error == kDosFileNotFound) continue;  // gone meanwhile
       refused = entry.name;
       return error;
@@ -679,7 +679,7 @@ class Win32Host final : public Host {
   DosError ListDirectory(HostHandle directory, std::vector<HostEntry>& entries) override {
     const OpenDirectoryEntry* open = OpenDirectoryOf(directory);
     if (open == nullptr) return kDosInvalidHandle;
-    return List(open->path, entries);
+    return List(HostPath(open->path), entries);
   }
 
   DosError UnlinkInDirectory(HostHandle directory, const std::string& name) override {
@@ -689,7 +689,7 @@ class Win32Host final : public Host {
         name.find_first_of("/\\:") != std::string::npos) {
       return kDosInvalidParameter;
     }
-    return Unlink(open->path.empty() ? name : open->path + "/" + name);
+    return Unlink(HostPath(open->path.empty() ? name : open->path + "/" + name));
   }
 
   DosError CloseDirectory(HostHandle directory) override {
@@ -707,7 +707,7 @@ class Win32Host final : public Host {
     return IsDirectory(path.text) ? kDosOk : kDosPathNotFound;
   }
 
-  bool IsCurrentDirectory(const HostPath& path) override { return SameEntry(".", path.text); }
+  bool IsCurrentDirectory(const HostPath& path) override { return SameEntry(HostPath("."), path); }
 
   bool SameEntry(const HostPath& a, const HostPath& b) override {
     BY_HANDLE_FILE_INFORMATION first{}, second{};
