@@ -94,13 +94,13 @@ class DirectoryIds {
   explicit DirectoryIds(DosMachine& dos) : dos_(dos) {}
 
   // False when `name` names nothing. `hostPath`, where given, is set to its host path.
-  bool Find(std::string_view name, HostFileId& id, std::string* hostPath = nullptr) {
+  bool Find(std::string_view name, HostFileId& id, HostPath* hostPath = nullptr) {
     const std::string key(name);
     auto known = known_.find(key);
     if (known == known_.end()) {
       if (known_.size() >= kMostRemembered) known_.clear();
       Known entry;
-      entry.hostPath = dos_.ToHostPath(name).text;
+      entry.hostPath = dos_.ToHostPath(name);
       entry.exists = dos_.host().Identify(entry.hostPath, entry.id) == kDosOk;
       known = known_.emplace(key, std::move(entry)).first;
     }
@@ -135,7 +135,7 @@ class DirectoryIds {
   struct Known {
     bool exists = false;
     HostFileId id;
-    std::string hostPath;
+    HostPath hostPath;
     bool linksListed = false;
     std::vector<std::string> links;  // the names of the symbolic links in it
   };
@@ -249,7 +249,7 @@ void WarnNotRemoving(AreasContext& ctx, const Text& directory, const std::string
 // earlier dropped area would remove is gone by then.
 DosError DescribeCleanup(AreasContext& ctx, const Text& directory, DosMachine::Refusal& refusal) {
   HostFileId id;
-  const bool identified = ctx.dos.host().Identify(ctx.dos.ToHostPath(directory).text, id) == kDosOk;
+  const bool identified = ctx.dos.host().Identify(ctx.dos.ToHostPath(directory), id) == kDosOk;
   std::vector<HostFileId>& removed = ctx.directoriesToRemove;
   if (identified && std::find(removed.begin(), removed.end(), id) != removed.end()) {
     ConsoleWarn(ctx.dos,
@@ -313,7 +313,7 @@ void DirectoryUsers::AddArea(const DroppedArea& area) {
   // the id of the directory it stands in, with its name there.
   const Text& directory = area.directory;
   Candidate candidate{index, {}, {}, LastComponent(directory), {}};
-  std::string parentPath;
+  HostPath parentPath;
   if (directory.empty() || !IsDirectory(s.ctx.dos, directory) ||
       !s.ids.Find(directory, candidate.id) ||
       !s.ids.Find(ContainingDirectory(directory), candidate.parentId, &parentPath)) {

@@ -13,7 +13,7 @@ namespace {
 
 bool IsSymbolicLink(DosMachine& dos, std::string_view name) {
   HostEntry entry;
-  return dos.host().Stat(dos.ToHostPath(name).text, entry) == kDosOk && entry.isSymbolicLink;
+  return dos.host().Stat(dos.ToHostPath(name), entry) == kDosOk && entry.isSymbolicLink;
 }
 
 // Fault 75 for a refusal to write `what` in the directory shown as `shown`.
@@ -69,7 +69,7 @@ std::vector<HostPath> OldBackupPaths(AreasContext& ctx, const Text& backupName) 
   const std::string name = path.text.substr(ctx.dos.Beside(path, "").text.size());
   std::vector<HostEntry> entries;
   std::vector<HostPath> paths;
-  if (ctx.dos.host().List(directory.text, entries) != kDosOk) return paths;
+  if (ctx.dos.host().List(directory, entries) != kDosOk) return paths;
   for (const HostEntry& entry : entries) {
     if (!entry.isDirectory && EqualIgnoringCase(entry.name, name)) {
       paths.push_back(ctx.dos.Beside(path, entry.name));

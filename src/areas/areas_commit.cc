@@ -39,10 +39,9 @@ void CheckRightsToCommit(AreasContext& ctx) {
 
 AreasFileStamp StampAreasFile(AreasContext& ctx, const HostPath& areasTarget) {
   AreasFileStamp stamp;
-  const std::string& path = areasTarget.text;
   HostEntry entry;
-  if (ctx.dos.host().Identify(path, stamp.id) != kDosOk ||
-      ctx.dos.host().Stat(path, entry) != kDosOk) {
+  if (ctx.dos.host().Identify(areasTarget, stamp.id) != kDosOk ||
+      ctx.dos.host().Stat(areasTarget, entry) != kDosOk) {
     return AreasFileStamp{};
   }
   stamp.size = entry.size;

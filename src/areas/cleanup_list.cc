@@ -24,7 +24,7 @@ std::string IdentityText(const HostFileId& id) {
 // The identity of the file a host path leads to, as text; "" when it names nothing.
 std::string IdentityOf(DosMachine& dos, const HostPath& path) {
   HostFileId id;
-  if (dos.host().Identify(path.text, id) != kDosOk) return "";
+  if (dos.host().Identify(path, id) != kDosOk) return "";
   return IdentityText(id);
 }
 

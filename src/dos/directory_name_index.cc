@@ -33,17 +33,17 @@ DosError DirectoryNameIndex::Entries(Host& host, const std::string& directory,
                                      const std::vector<HostEntry>*& entries) {
   entries = nullptr;
   if (!keep_) {
-    const DosError error = host.ListTypes(directory, unkept_);
+    const DosError error = host.ListTypes(HostPath(directory), unkept_);
     if (error == kDosOk) entries = &unkept_;
     return error;
   }
   HostFileId id;
-  DosError error = host.Identify(OrCurrent(directory), id);
+  DosError error = host.Identify(HostPath(OrCurrent(directory)), id);
   if (error != kDosOk) return error == kDosFileNotFound ? kDosPathNotFound : error;
   auto it = listings_.find(id);
   if (it == listings_.end()) {
     std::vector<HostEntry> listing;
-    error = host.ListTypes(directory, listing);
+    error = host.ListTypes(HostPath(directory), listing);
     if (error != kDosOk) return error;  // a partial listing is never kept
     it = listings_.emplace(id, std::move(listing)).first;
   }
@@ -72,10 +72,10 @@ void DirectoryNameIndex::NoteChanged(Host& host, const std::string& directory,
                                      const std::string& path, std::string_view name) {
   if (listings_.empty()) return;
   HostEntry now;
-  const bool exists = host.Stat(path, now) == kDosOk;
+  const bool exists = host.Stat(HostPath(path), now) == kDosOk;
   if (exists && now.isDirectory) Forget(host, path);
   HostFileId id;
-  if (host.Identify(OrCurrent(directory), id) != kDosOk) return;
+  if (host.Identify(HostPath(OrCurrent(directory)), id) != kDosOk) return;
   auto it = listings_.find(id);
   if (it == listings_.end()) return;
   std::vector<HostEntry>& entries = it->second;
@@ -96,7 +96,7 @@ void DirectoryNameIndex::NoteChanged(Host& host, const std::string& directory,
 void DirectoryNameIndex::Forget(Host& host, const std::string& path) {
   if (listings_.empty()) return;
   HostFileId id;
-  if (host.Identify(OrCurrent(path), id) == kDosOk) listings_.erase(id);
+  if (host.Identify(HostPath(OrCurrent(path)), id) == kDosOk) listings_.erase(id);
 }
 
 }  // namespace vantrim

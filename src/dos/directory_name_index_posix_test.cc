@@ -24,12 +24,12 @@ using vantrim::testing::HostCall;
 class CountingHost final : public HostWrapper {
  public:
   using HostWrapper::HostWrapper;
-  DosError ListTypes(const std::string& directory, std::vector<HostEntry>& entries) override {
-    ++listings[directory];
+  DosError ListTypes(const HostPath& directory, std::vector<HostEntry>& entries) override {
+    ++listings[directory.text];
     return HostWrapper::ListTypes(directory, entries);
   }
-  DosError List(const std::string& directory, std::vector<HostEntry>& entries) override {
-    ++listings[directory];
+  DosError List(const HostPath& directory, std::vector<HostEntry>& entries) override {
+    ++listings[directory.text];
     return HostWrapper::List(directory, entries);
   }
   std::map<std::string, int> listings;

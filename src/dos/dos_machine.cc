@@ -114,7 +114,7 @@ DosError Resolve(Host& host, DirectoryNameIndex& names, std::string_view name,
     }
     std::string candidate = Append(host, result.resolved, component);
     HostEntry entry;
-    if (component == "." || component == ".." || host.Stat(candidate, entry) == kDosOk) {
+    if (component == "." || component == ".." || host.Stat(HostPath(candidate), entry) == kDosOk) {
       result.resolved = std::move(candidate);
       continue;
     }
@@ -279,15 +279,15 @@ void FillFoundEntry(FindBlock& block, const HostEntry& entry, bool hasStatus) {
 // write or delete the file all the same.
 bool IsReadOnlyFile(Host& host, const std::string& hostPath) {
   HostEntry entry;
-  return host.Stat(hostPath, entry) == kDosOk && !entry.isDirectory && entry.isReadOnly;
+  return host.Stat(HostPath(hostPath), entry) == kDosOk && !entry.isDirectory && entry.isReadOnly;
 }
 
 DosError DeleteHostFile(Host& host, const std::string& hostPath) {
   HostEntry entry;
-  DosError error = host.Stat(hostPath, entry);
+  DosError error = host.Stat(HostPath(hostPath), entry);
   if (error != kDosOk) return error;
   if (entry.isDirectory || entry.isReadOnly) return kDosAccessDenied;
-  return host.Unlink(hostPath);
+  return host.Unlink(HostPath(hostPath));
 }
 
 }  // namespace
@@ -328,7 +328,7 @@ HostPath DosMachine::Beside(const HostPath& path, std::string_view name) const {
 }
 
 bool DosMachine::SameFile(const HostPath& a, const HostPath& b) {
-  return a == b || host_.SameEntry(OrCurrent(a.text), OrCurrent(b.text));
+  return a == b || host_.SameEntry(HostPath(OrCurrent(a.text)), HostPath(OrCurrent(b.text)));
 }
 
 void DosMachine::NoteChanged(const std::string& path) {
@@ -346,13 +346,14 @@ bool DosMachine::SameFile(std::string_view a, std::string_view b) {
   if (!host_.NamesAreCaseSensitive()) {
     const std::string firstPath = first.Joined(host_);
     const std::string secondPath = second.Joined(host_);
-    if (host_.SameEntry(OrCurrent(firstPath), OrCurrent(secondPath))) return true;
+    if (host_.SameEntry(HostPath(OrCurrent(firstPath)), HostPath(OrCurrent(secondPath))))
+      return true;
     const std::string firstParent = ParentOf(host_, firstPath);
     const std::string secondParent = ParentOf(host_, secondPath);
     const std::string_view firstName = LastPartOf(firstPath, firstParent);
     if (!IsSpecialName(firstName) &&
         EqualIgnoringCase(firstName, LastPartOf(secondPath, secondParent)) &&
-        host_.SameEntry(OrCurrent(firstParent), OrCurrent(secondParent))) {
+        host_.SameEntry(HostPath(OrCurrent(firstParent)), HostPath(OrCurrent(secondParent)))) {
       return true;
     }
   }
@@ -361,8 +362,8 @@ bool DosMachine::SameFile(std::string_view a, std::string_view b) {
   // regard to case once it is made.
   if (!EqualIgnoringCase(first.rest, second.rest)) return false;
   if (first.resolved == second.resolved) return true;
-  return host_.SameEntry(first.resolved.empty() ? "." : first.resolved,
-                         second.resolved.empty() ? "." : second.resolved);
+  return host_.SameEntry(HostPath(first.resolved.empty() ? "." : first.resolved),
+                         HostPath(second.resolved.empty() ? "." : second.resolved));
 }
 
 bool DosMachine::NamesAreCaseSensitive() const { return host_.NamesAreCaseSensitive(); }
@@ -378,7 +379,7 @@ DosError DosMachine::OpenHostFile(const std::string& hostPath, HostOpenMode mode
     ++number;
   }
   HostHandle hostHandle = 0;
-  DosError error = host_.Open(hostPath, mode, hostHandle);
+  DosError error = host_.Open(HostPath(hostPath), mode, hostHandle);
   if (error != kDosOk) return error;
   openFiles_[number] = OpenFileEntry{hostHandle, hostPath, access};
   handle = number;
@@ -550,7 +551,7 @@ DosError DosMachine::FindFirst(std::string_view pattern, uint8_t attribute, Find
     const std::string here = OrCurrent(search.directory);
     for (const char* special : {".", ".."}) {
       Candidate candidate;
-      if (host_.Stat(Append(host_, here, special), candidate.entry) != kDosOk) continue;
+      if (host_.Stat(HostPath(Append(host_, here, special)), candidate.entry) != kDosOk) continue;
       candidate.entry.name = special;
       candidate.hasStatus = true;
       if (MatchesDosPattern(last, special)) search.candidates.push_back(std::move(candidate));
@@ -576,7 +577,7 @@ DosError DosMachine::ListDirectory(const std::string& directory, std::vector<Hos
   // A host that finds names itself keeps no names: it lists afresh for each search.
   if (host_.NamesAreCaseSensitive()) return names_.Entries(host_, directory, entries);
   entries = nullptr;
-  const DosError error = host_.ListTypes(directory, listed);
+  const DosError error = host_.ListTypes(HostPath(directory), listed);
   if (error == kDosOk) entries = &listed;
   return error;
 }
@@ -605,7 +606,7 @@ DosError DosMachine::ForEachFoundName(std::string_view pattern, uint8_t attribut
 bool DosMachine::ReadStatus(const Search& search, Candidate& candidate) {
   HostEntry status;
   const std::string path = Append(host_, search.directory, candidate.entry.name);
-  if (host_.Stat(path, status) != kDosOk) return false;
+  if (host_.Stat(HostPath(path), status) != kDosOk) return false;
   status.name = std::move(candidate.entry.name);
   candidate.entry = std::move(status);
   candidate.hasStatus = true;
@@ -703,7 +704,7 @@ DosError DosMachine::DeleteOwnFile(std::string_view name) {
 }
 
 DosError DosMachine::DeleteOwnFile(const HostPath& path) {
-  const DosError error = host_.Unlink(path.text);
+  const DosError error = host_.Unlink(path);
   NoteChanged(path.text);
   return error;
 }
@@ -713,9 +714,9 @@ DosError DosMachine::RenameFile(std::string_view from, std::string_view to) {
   DosError error = PathsOf(from, to, fromPath, toPath);
   if (error != kDosOk) return error;
   HostEntry entry;
-  error = host_.Stat(fromPath, entry);
+  error = host_.Stat(HostPath(fromPath), entry);
   if (error != kDosOk) return error;
-  error = host_.Rename(fromPath, toPath);
+  error = host_.Rename(HostPath(fromPath), HostPath(toPath));
   NoteChanged(fromPath);
   NoteChanged(toPath);
   return error;
@@ -732,15 +733,15 @@ DosError DosMachine::RemoveHostDirectory(std::string path) {
   HostEntry entry;
   // Only a directory that is not there is one not found; a status that fails otherwise (an I/O
   // error) is that failure, never taken for a directory already gone.
-  const DosError status = host_.Stat(Append(host_, path, "."), entry);
+  const DosError status = host_.Stat(HostPath(Append(host_, path, ".")), entry);
   if (status == kDosFileNotFound || status == kDosPathNotFound ||
       (status == kDosOk && !entry.isDirectory)) {
     return kDosPathNotFound;
   }
   if (status != kDosOk) return status;
-  if (host_.IsCurrentDirectory(path)) return kDosCurrentDirectory;
+  if (host_.IsCurrentDirectory(HostPath(path))) return kDosCurrentDirectory;
   names_.Forget(host_, path);
-  const DosError error = host_.RemoveDirectory(path);
+  const DosError error = host_.RemoveDirectory(HostPath(path));
   NoteChanged(path);
   return error;
 }
@@ -749,7 +750,7 @@ DosError DosMachine::MakeDirectory(std::string_view name) {
   std::string path;
   DosError error = PathOf(name, path);
   if (error != kDosOk) return error;
-  error = host_.MakeDirectory(path);
+  error = host_.MakeDirectory(HostPath(path));
   NoteChanged(path);
   return error == kDosFileExists ? kDosAccessDenied : error;  // as DOS refuses a taken name
 }
@@ -764,7 +765,7 @@ DosError DosMachine::GetAttributes(std::string_view name, uint8_t& attribute) {
 DosError DosMachine::GetAttributes(const HostPath& path, uint8_t& attribute) {
   attribute = 0;
   HostEntry entry;
-  const DosError error = host_.Stat(path.text, entry);
+  const DosError error = host_.Stat(path, entry);
   if (error != kDosOk) return error;
   attribute = AttributeOf(entry);
   return kDosOk;
@@ -778,7 +779,7 @@ DosError DosMachine::ReplaceFile(std::string_view from, std::string_view to) {
 }
 
 DosError DosMachine::ReplaceFile(const HostPath& from, const HostPath& to) {
-  const DosError error = host_.Replace(from.text, to.text);
+  const DosError error = host_.Replace(from, to);
   NoteChanged(from.text);
   NoteChanged(to.text);
   return error;
@@ -793,9 +794,9 @@ DosError DosMachine::LinkFile(std::string_view from, std::string_view to) {
 
 DosError DosMachine::LinkFile(const HostPath& from, const HostPath& to) {
   HostEntry entry;
-  DosError error = host_.Stat(from.text, entry);
+  DosError error = host_.Stat(from, entry);
   if (error != kDosOk) return error;
-  error = host_.Link(from.text, to.text);
+  error = host_.Link(from, to);
   NoteChanged(to.text);
   return error;
 }
@@ -803,21 +804,21 @@ DosError DosMachine::LinkFile(const HostPath& from, const HostPath& to) {
 DosError DosMachine::CopyPermissions(std::string_view from, std::string_view to) {
   std::string fromPath, toPath;
   const DosError error = PathsOf(from, to, fromPath, toPath);
-  return error == kDosOk ? host_.CopyPermissions(fromPath, toPath) : error;
+  return error == kDosOk ? host_.CopyPermissions(HostPath(fromPath), HostPath(toPath)) : error;
 }
 
 DosError DosMachine::CopyOwner(std::string_view from, std::string_view to) {
   std::string fromPath, toPath;
   const DosError error = PathsOf(from, to, fromPath, toPath);
-  return error == kDosOk ? host_.CopyOwner(fromPath, toPath) : error;
+  return error == kDosOk ? host_.CopyOwner(HostPath(fromPath), HostPath(toPath)) : error;
 }
 
 DosError DosMachine::CopyPermissions(const HostPath& from, const HostPath& to) {
-  return host_.CopyPermissions(from.text, to.text);
+  return host_.CopyPermissions(from, to);
 }
 
 DosError DosMachine::CopyOwner(const HostPath& from, const HostPath& to) {
-  return host_.CopyOwner(from.text, to.text);
+  return host_.CopyOwner(from, to);
 }
 
 HostPath DosMachine::ResolveLinks(std::string_view name) {
@@ -825,7 +826,7 @@ HostPath DosMachine::ResolveLinks(std::string_view name) {
   std::string path = ToHostPath(name).text;
   for (int link = 0; link < kMostLinks; ++link) {
     std::string target;
-    if (host_.ReadLink(path, target) != kDosOk || target.empty()) break;
+    if (host_.ReadLink(HostPath(path), target) != kDosOk || target.empty()) break;
     // A host with drives also separates by "\" (and finds names itself); elsewhere a "\" or
     // a wildcard in a link's target is part of a name on disk.
     if (host_.NamesHaveDrives()) std::replace(target.begin(), target.end(), '\\', '/');
@@ -849,11 +850,11 @@ DosError DosMachine::MayCreateIn(std::string_view name) {
 }
 
 DosError DosMachine::MayRemove(const HostPath& path) {
-  return host_.CheckMayRemove(OrCurrent(path.text));
+  return host_.CheckMayRemove(HostPath(OrCurrent(path.text)));
 }
 
 DosError DosMachine::MayCreateIn(const HostPath& directory) {
-  return host_.CheckMayCreateIn(directory.text);
+  return host_.CheckMayCreateIn(directory);
 }
 
 DosError DosMachine::CheckWholeDirectory(std::string_view name, Refusal& refusal,
@@ -878,17 +879,17 @@ DosError DosMachine::CleanWholeDirectory(std::string_view name, Refusal& refusal
   const std::string path = WithoutDots(host_, written);
   if (path != written) {
     HostEntry entry;
-    if (host_.Stat(OrCurrent(path), entry) != kDosOk || !entry.isDirectory ||
-        !host_.SameEntry(OrCurrent(path), OrCurrent(written))) {
+    if (host_.Stat(HostPath(OrCurrent(path)), entry) != kDosOk || !entry.isDirectory ||
+        !host_.SameEntry(HostPath(OrCurrent(path)), HostPath(OrCurrent(written)))) {
       refusal = {"", 0, Refusal::Kind::kPathThroughLink};
       return kDosAccessDenied;
     }
   }
   // Asked before the directory is held open: a Win32 host holds it without leave to delete it.
-  const DosError parentRights = host_.CheckMayRemove(OrCurrent(path));
-  const DosError ownRights = host_.CheckMayCreateIn(path);
+  const DosError parentRights = host_.CheckMayRemove(HostPath(OrCurrent(path)));
+  const DosError ownRights = host_.CheckMayCreateIn(HostPath(path));
   HostHandle directory = 0;
-  error = host_.OpenDirectory(path, directory);
+  error = host_.OpenDirectory(HostPath(path), directory);
   if (error != kDosOk) return error;
   // Closed however this ends, also by an exception from below: a directory left open stays
   // held (on Windows without leave to delete it) for as long as the process lives.
@@ -955,7 +956,7 @@ DosError DosMachine::SyncDirectoryOf(std::string_view name) {
 }
 
 DosError DosMachine::SyncDirectoryOf(const HostPath& path) {
-  return host_.SyncDirectory(ParentOf(host_, path.text));
+  return host_.SyncDirectory(HostPath(ParentOf(host_, path.text)));
 }
 
 // --- Clock and console -------------------------------------------------------------------

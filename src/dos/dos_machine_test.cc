@@ -418,8 +418,8 @@ TEST_F(DosMachineTest, RemoveDirectory) {
 TEST_F(DosMachineTest, RemoveDirectoryPassesOnAStatusThatFails) {
   struct FailingStatus final : HostWrapper {
     using HostWrapper::HostWrapper;
-    DosError Stat(const std::string& path, HostEntry& entry) override {
-      if (path.find("empty") != std::string::npos) return kDosGeneralFailure;
+    DosError Stat(const HostPath& path, HostEntry& entry) override {
+      if (path.text.find("empty") != std::string::npos) return kDosGeneralFailure;
       return HostWrapper::Stat(path, entry);
     }
   };

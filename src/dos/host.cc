@@ -66,7 +66,7 @@ std::string DosErrorText(DosError error) {
   }
 }
 
-DosError Host::ListTypes(const std::string& directory, std::vector<HostEntry>& entries) {
+DosError Host::ListTypes(const HostPath& directory, std::vector<HostEntry>& entries) {
   const DosError error = List(directory, entries);
   for (HostEntry& entry : entries) {
     HostEntry typeOnly;

@@ -5,9 +5,10 @@
 // read-only files, wildcards) belongs to DosMachine, never to a host: a host does what its call
 // says and no more.
 //
-// Paths are host path names as DosMachine builds them: components separated by "/", either
-// relative to the process's current directory or, after a leading "/", from the root; "." is
-// the current directory. Components are passed as they stand on disk. On a host with drive
+// Paths are host paths (HostPath, host_path.h) as DosMachine builds them, never DOS names (on
+// a POSIX host a "?", "*" or "\\" in one is part of a name): components separated by "/",
+// either relative to the process's current directory or, after a leading "/", from the root;
+// "." is the current directory. Components are passed as they stand on disk. On a host with drive
 // letters (NamesHaveDrives) a path may begin with a drive: "C:" alone is the current directory
 // of that drive, "C:/" its root. A host whose system uses another separator or root converts
 // them.
@@ -33,6 +34,7 @@
 #include <vector>
 
 #include "dos/dos_error.h"
+#include "dos/host_path.h"
 
 namespace vantrim {
 
@@ -109,7 +111,7 @@ class Host {
   // kDosFileNotFound when the file does not exist (for the first three modes),
   // kDosFileExists when it does (kCreateNew), kDosAccessDenied when `path` is a directory or
   // the access is refused, kDosTooManyOpenFiles when the process has no handle left.
-  [[nodiscard]] virtual DosError Open(const std::string& path, HostOpenMode mode,
+  [[nodiscard]] virtual DosError Open(const HostPath& path, HostOpenMode mode,
                                       HostHandle& handle) = 0;
   // Reads up to `count` bytes at the file position into `buffer`, sets `done` to the number
   // read and moves the position past them. Keeps reading until `count` bytes are in or the
@@ -151,76 +153,75 @@ class Host {
 
   // Describes `path` in `entry` (entry.name is its last component) without following a final
   // symbolic link: a link describes itself, as neither a directory nor special.
-  [[nodiscard]] virtual DosError Stat(const std::string& path, HostEntry& entry) = 0;
+  [[nodiscard]] virtual DosError Stat(const HostPath& path, HostEntry& entry) = 0;
   // Replaces `entries` with the entries of `directory` ("" is the current directory), each
   // described as Stat would, without "." and "..", in no particular order; an entry that
   // vanishes while the listing is made is left out. kDosPathNotFound when `directory` does
   // not exist or is not a directory.
-  [[nodiscard]] virtual DosError List(const std::string& directory,
+  [[nodiscard]] virtual DosError List(const HostPath& directory,
                                       std::vector<HostEntry>& entries) = 0;
   // Like List, but each entry holds only its name, its type and its hidden and system marks
   // (see HostEntry), taken from the directory itself where the host can (d_type), so that a
   // long directory costs no status call per entry. Fails as List does. This base version
   // calls List and clears the other fields.
-  [[nodiscard]] virtual DosError ListTypes(const std::string& directory,
+  [[nodiscard]] virtual DosError ListTypes(const HostPath& directory,
                                            std::vector<HostEntry>& entries);
   // Like unlink(2): removes the name `path` of a file (a symbolic link itself, never what it
   // leads to), whether the owner may write the file or not. kDosAccessDenied for a directory
   // or a name the process may not remove.
-  [[nodiscard]] virtual DosError Unlink(const std::string& path) = 0;
+  [[nodiscard]] virtual DosError Unlink(const HostPath& path) = 0;
   // Like rename(2), but never replaces: kDosFileExists when any entry named `to` exists,
   // which then stays as it was. Renames files and directories, in one step where the file
   // system can (so that `from` and `to` never name one file, even after a crash).
   // kDosFileNotFound when `from` does not exist, kDosNotSameDevice when the two lie on
   // different file systems. On any failure both names stand as they stood.
-  [[nodiscard]] virtual DosError Rename(const std::string& from, const std::string& to) = 0;
+  [[nodiscard]] virtual DosError Rename(const HostPath& from, const HostPath& to) = 0;
   // Like rename(2) for a file: puts `from` in the place of `to` in one atomic step, replacing
   // the file that stood there. At no moment is `to` missing or partly written: after a crash
   // it names the old file or the new one (which one is settled on disk once SyncDirectory of
   // its directory returns). kDosFileNotFound when `from` does not exist, kDosAccessDenied when
   // `to` is a directory, kDosNotSameDevice across file systems.
-  [[nodiscard]] virtual DosError Replace(const std::string& from, const std::string& to) = 0;
+  [[nodiscard]] virtual DosError Replace(const HostPath& from, const HostPath& to) = 0;
   // Like link(2): a second name `to` for the file `from`, both then naming the same data.
   // kDosFileExists when any entry named `to` exists, which stays as it was. Where the file
   // system has no second names the call fails with another code (kDosAccessDenied,
   // kDosGeneralFailure), and callers fall back to Rename.
-  [[nodiscard]] virtual DosError Link(const std::string& from, const std::string& to) = 0;
+  [[nodiscard]] virtual DosError Link(const HostPath& from, const HostPath& to) = 0;
   // Like rmdir(2): removes an empty directory. kDosAccessDenied when it is not empty or is in
   // use. (DosMachine has made sure that it is a directory and not the current one.)
-  [[nodiscard]] virtual DosError RemoveDirectory(const std::string& path) = 0;
+  [[nodiscard]] virtual DosError RemoveDirectory(const HostPath& path) = 0;
   // Like mkdir(2): makes an empty directory with the process's default permissions.
   // kDosFileExists when any entry named `path` exists.
-  [[nodiscard]] virtual DosError MakeDirectory(const std::string& path) = 0;
+  [[nodiscard]] virtual DosError MakeDirectory(const HostPath& path) = 0;
   // Gives the file `to` the permission bits of the file `from` (both after following symbolic
   // links), so that a rewritten file keeps who may read and write it. A host without such
   // bits returns kDosOk and does nothing.
-  [[nodiscard]] virtual DosError CopyPermissions(const std::string& from,
-                                                 const std::string& to) = 0;
+  [[nodiscard]] virtual DosError CopyPermissions(const HostPath& from, const HostPath& to) = 0;
   // Gives the file `to` the owner and the group of the file `from` (both after following
   // symbolic links), as far as the process may set them: a process that may not give away a
   // file (not root, say) still sets the group where it belongs to it. kDosAccessDenied when it
   // could set neither, the file then keeping the owner and group it had. A host without owners
   // returns kDosOk and does nothing.
-  [[nodiscard]] virtual DosError CopyOwner(const std::string& from, const std::string& to) = 0;
+  [[nodiscard]] virtual DosError CopyOwner(const HostPath& from, const HostPath& to) = 0;
   // Like readlink(2): sets `target` to the text that the symbolic link `path` holds, as it
   // stands (a relative target is relative to the directory that holds the link).
   // kDosInvalidParameter when `path` exists but is no symbolic link (`target` then empty).
-  [[nodiscard]] virtual DosError ReadLink(const std::string& path, std::string& target) = 0;
+  [[nodiscard]] virtual DosError ReadLink(const HostPath& path, std::string& target) = 0;
   // Like fsync(2) on a directory: returns once the entries of `path` ("" is the current
   // directory) that were made, renamed or removed are on the disk, so that a name given
   // survives a crash or a power cut. A host whose file system needs no such step returns
   // kDosOk. kDosPathNotFound or kDosFileNotFound when `path` does not exist.
-  [[nodiscard]] virtual DosError SyncDirectory(const std::string& path) = 0;
+  [[nodiscard]] virtual DosError SyncDirectory(const HostPath& path) = 0;
   // Sets `id` for the file or directory that `path` names, after following symbolic links ("" is
   // the current directory): two paths get the same id exactly when SameEntry holds for them.
-  [[nodiscard]] virtual DosError Identify(const std::string& path, HostFileId& id) = 0;
+  [[nodiscard]] virtual DosError Identify(const HostPath& path, HostFileId& id) = 0;
   // Whether `path` names the process's current directory (the same directory, whatever the
   // text); false when `path` does not exist.
-  virtual bool IsCurrentDirectory(const std::string& path) = 0;
+  virtual bool IsCurrentDirectory(const HostPath& path) = 0;
   // Whether two paths name the same existing file or directory, after following symbolic
   // links; not merely the same text ("" is the current directory). False when either does not
   // exist.
-  virtual bool SameEntry(const std::string& a, const std::string& b) = 0;
+  virtual bool SameEntry(const HostPath& a, const HostPath& b) = 0;
 
   // --- Rights ---
   // Questions only: each tells what a change would meet, as far as it can be told without making
@@ -237,12 +238,12 @@ class Host {
   // kDosPathNotFound for a missing directory. A path whose last component is "." or ".." names
   // no entry that can be removed: kDosAccessDenied. A Win32 host asks the system for leave to
   // delete, which an access list or another process holding the file open may refuse.
-  [[nodiscard]] virtual DosError CheckMayRemove(const std::string& path) = 0;
+  [[nodiscard]] virtual DosError CheckMayRemove(const HostPath& path) = 0;
   // Whether this process may create entries in the directory `directory` ("" is the current
   // directory) and rename entries into and out of it: writable and searchable, neither
   // immutable nor append-only. kDosOk, kDosAccessDenied for a refusal (kDosWriteProtected for a
   // read-only file system), kDosPathNotFound when `directory` does not exist or is no directory.
-  [[nodiscard]] virtual DosError CheckMayCreateIn(const std::string& directory) = 0;
+  [[nodiscard]] virtual DosError CheckMayCreateIn(const HostPath& directory) = 0;
   // CheckMayRemove for each of `entries` (by its name, one component) of the directory open as
   // `directory` (see OpenDirectory), the directory's own rights asked once, so that a directory
   // of many files costs one question per file. kDosOk when the process may remove every entry
@@ -260,7 +261,7 @@ class Host {
   // Opens the directory `path` and sets `handle` (0 on failure). A final symbolic link is not
   // followed: kDosPathNotFound when `path` is a symbolic link, is no directory or does not
   // exist. kDosTooManyOpenFiles when the process has no handle left.
-  [[nodiscard]] virtual DosError OpenDirectory(const std::string& path, HostHandle& handle) = 0;
+  [[nodiscard]] virtual DosError OpenDirectory(const HostPath& path, HostHandle& handle) = 0;
   // Replaces `entries` with the entries of the open directory, as List describes them.
   // kDosInvalidHandle for a handle that OpenDirectory did not give.
   [[nodiscard]] virtual DosError ListDirectory(HostHandle directory,

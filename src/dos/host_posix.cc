@@ -401,7 +401,7 @@ auto ListedWithStatus(std::vector<HostEntry>& entries) {
 
 class PosixHost final : public Host {
  public:
-  DosError Open(const std::string& path, HostOpenMode mode, HostHandle& handle) override {
+  DosError Open(const HostPath& path, HostOpenMode mode, HostHandle& handle) override {
     // Not blocking in open, so that a pipe without a writer cannot hold the run; a read from
     // it then finds the end at once.
     int flags = O_CLOEXEC | O_NONBLOCK;
@@ -422,11 +422,11 @@ class PosixHost final : public Host {
         flags |= O_RDWR | O_CREAT | O_EXCL;
         break;
     }
-    int fd = mode == HostOpenMode::kRead ? OpenForReading(AT_FDCWD, path.c_str(), flags)
-                                         : ::open(path.c_str(), flags, 0666);
+    int fd = mode == HostOpenMode::kRead ? OpenForReading(AT_FDCWD, path.text.c_str(), flags)
+                                         : ::open(path.text.c_str(), flags, 0666);
     if (fd < 0) {
       handle = 0;
-      return PathError(path);
+      return PathError(path.text);
     }
     // A directory opens for reading on POSIX; to DOS it is no file.
     struct stat info {};
@@ -496,24 +496,25 @@ class PosixHost final : public Host {
     return ::close(static_cast<int>(handle)) == 0 ? kDosOk : LastError();
   }
 
-  DosError Stat(const std::string& path, HostEntry& entry) override {
+  DosError Stat(const HostPath& path, HostEntry& entry) override {
     struct stat info {};
-    if (::lstat(path.c_str(), &info) != 0) return PathError(path);
-    std::string::size_type slash = path.find_last_of('/');
-    entry = EntryFromStat(slash == std::string::npos ? path : path.substr(slash + 1), info);
+    if (::lstat(path.text.c_str(), &info) != 0) return PathError(path.text);
+    std::string::size_type slash = path.text.find_last_of('/');
+    entry =
+        EntryFromStat(slash == std::string::npos ? path.text : path.text.substr(slash + 1), info);
     return kDosOk;
   }
 
-  DosError List(const std::string& directory, std::vector<HostEntry>& entries) override {
+  DosError List(const HostPath& directory, std::vector<HostEntry>& entries) override {
     entries.clear();
-    const bool listed = ForEachEntry(OpenForListing(directory), ListedWithStatus(entries));
+    const bool listed = ForEachEntry(OpenForListing(directory.text), ListedWithStatus(entries));
     return listed ? kDosOk : ListError();
   }
 
-  DosError ListTypes(const std::string& directory, std::vector<HostEntry>& entries) override {
+  DosError ListTypes(const HostPath& directory, std::vector<HostEntry>& entries) override {
     entries.clear();
     const bool listed =
-        ForEachEntry(OpenForListing(directory), [&](DIR* dir, const struct dirent& item) {
+        ForEachEntry(OpenForListing(directory.text), [&](DIR* dir, const struct dirent& item) {
           HostEntry entry;
           entry.name = item.d_name;
           if (!SetTypeFromDirectory(entry, item)) {
@@ -530,75 +531,81 @@ class PosixHost final : public Host {
     return listed ? kDosOk : ListError();
   }
 
-  DosError Unlink(const std::string& path) override {
-    return ::unlink(path.c_str()) == 0 ? kDosOk : PathError(path);
+  DosError Unlink(const HostPath& path) override {
+    return ::unlink(path.text.c_str()) == 0 ? kDosOk : PathError(path.text);
   }
 
-  DosError Rename(const std::string& from, const std::string& to) override {
+  DosError Rename(const HostPath& from, const HostPath& to) override {
     // In one step where the file system can refuse to replace; the new name is never taken over.
-    if (RenameWithoutReplacing(from.c_str(), to.c_str()) == 0) return kDosOk;
+    if (RenameWithoutReplacing(from.text.c_str(), to.text.c_str()) == 0) return kDosOk;
     if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP && errno != ENOTSUP) {
-      return RenameError(from, to);
+      return RenameError(from.text, to.text);
     }
     // Elsewhere a second name first, then the old one goes.
     struct stat info {};
-    if (::lstat(from.c_str(), &info) != 0) return PathError(from);
+    if (::lstat(from.text.c_str(), &info) != 0) return PathError(from.text);
     if (S_ISDIR(info.st_mode)) {
-      if (::lstat(to.c_str(), &info) == 0) return kDosFileExists;
-      return ::rename(from.c_str(), to.c_str()) == 0 ? kDosOk : RenameError(from, to);
+      if (::lstat(to.text.c_str(), &info) == 0) return kDosFileExists;
+      return ::rename(from.text.c_str(), to.text.c_str()) == 0 ? kDosOk
+                                                               : RenameError(from.text, to.text);
     }
-    if (::link(from.c_str(), to.c_str()) != 0) {
-      if (errno != EPERM && errno != EOPNOTSUPP && errno != EMLINK) return RenameError(from, to);
+    if (::link(from.text.c_str(), to.text.c_str()) != 0) {
+      if (errno != EPERM && errno != EOPNOTSUPP && errno != EMLINK)
+        return RenameError(from.text, to.text);
       // A file system without hard links: test, then rename.
-      if (::lstat(to.c_str(), &info) == 0) return kDosFileExists;
-      return ::rename(from.c_str(), to.c_str()) == 0 ? kDosOk : RenameError(from, to);
+      if (::lstat(to.text.c_str(), &info) == 0) return kDosFileExists;
+      return ::rename(from.text.c_str(), to.text.c_str()) == 0 ? kDosOk
+                                                               : RenameError(from.text, to.text);
     }
-    if (::unlink(from.c_str()) != 0) {
+    if (::unlink(from.text.c_str()) != 0) {
       const DosError error = LastError();
-      ::unlink(to.c_str());
+      ::unlink(to.text.c_str());
       return error;
     }
     return kDosOk;
   }
 
-  DosError Replace(const std::string& from, const std::string& to) override {
-    return ::rename(from.c_str(), to.c_str()) == 0 ? kDosOk : RenameError(from, to);
+  DosError Replace(const HostPath& from, const HostPath& to) override {
+    return ::rename(from.text.c_str(), to.text.c_str()) == 0 ? kDosOk
+                                                             : RenameError(from.text, to.text);
   }
 
-  DosError Link(const std::string& from, const std::string& to) override {
-    return ::link(from.c_str(), to.c_str()) == 0 ? kDosOk : RenameError(from, to);
+  DosError Link(const HostPath& from, const HostPath& to) override {
+    return ::link(from.text.c_str(), to.text.c_str()) == 0 ? kDosOk
+                                                           : RenameError(from.text, to.text);
   }
 
-  DosError RemoveDirectory(const std::string& path) override {
-    if (::rmdir(path.c_str()) == 0) return kDosOk;
+  DosError RemoveDirectory(const HostPath& path) override {
+    if (::rmdir(path.text.c_str()) == 0) return kDosOk;
     const DosError error = LastError();
     return error == kDosFileNotFound ? kDosPathNotFound : error;  // the directory is the path
   }
 
-  DosError MakeDirectory(const std::string& path) override {
-    return ::mkdir(path.c_str(), 0777) == 0 ? kDosOk : PathError(path);
+  DosError MakeDirectory(const HostPath& path) override {
+    return ::mkdir(path.text.c_str(), 0777) == 0 ? kDosOk : PathError(path.text);
   }
 
-  DosError CopyPermissions(const std::string& from, const std::string& to) override {
+  DosError CopyPermissions(const HostPath& from, const HostPath& to) override {
     struct stat info {};
-    if (::stat(from.c_str(), &info) != 0) return PathError(from);
-    return ::chmod(to.c_str(), info.st_mode & 07777) == 0 ? kDosOk : LastError();
+    if (::stat(from.text.c_str(), &info) != 0) return PathError(from.text);
+    return ::chmod(to.text.c_str(), info.st_mode & 07777) == 0 ? kDosOk : LastError();
   }
 
-  DosError CopyOwner(const std::string& from, const std::string& to) override {
+  DosError CopyOwner(const HostPath& from, const HostPath& to) override {
     struct stat info {};
-    if (::stat(from.c_str(), &info) != 0) return LastError();
-    if (::chown(to.c_str(), info.st_uid, info.st_gid) == 0) return kDosOk;
+    if (::stat(from.text.c_str(), &info) != 0) return LastError();
+    if (::chown(to.text.c_str(), info.st_uid, info.st_gid) == 0) return kDosOk;
     if (errno != EPERM) return LastError();
     // Not allowed to give the file away: the group alone, where the process belongs to it.
-    return ::chown(to.c_str(), static_cast<uid_t>(-1), info.st_gid) == 0 ? kDosOk : LastError();
+    return ::chown(to.text.c_str(), static_cast<uid_t>(-1), info.st_gid) == 0 ? kDosOk
+                                                                              : LastError();
   }
 
-  DosError ReadLink(const std::string& path, std::string& target) override {
+  DosError ReadLink(const HostPath& path, std::string& target) override {
     target.clear();
     std::string buffer(256, '\0');
     for (;;) {
-      const ssize_t length = ::readlink(path.c_str(), buffer.data(), buffer.size());
+      const ssize_t length = ::readlink(path.text.c_str(), buffer.data(), buffer.size());
       if (length < 0) return errno == EINVAL ? kDosInvalidParameter : LastError();
       if (static_cast<std::size_t>(length) < buffer.size()) {
         target.assign(buffer.data(), static_cast<std::size_t>(length));
@@ -609,10 +616,10 @@ class PosixHost final : public Host {
     }
   }
 
-  DosError OpenDirectory(const std::string& path, HostHandle& handle) override {
+  DosError OpenDirectory(const HostPath& path, HostHandle& handle) override {
     handle = 0;
-    const int fd =
-        ::open(path.empty() ? "." : path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const int fd = ::open(path.text.empty() ? "." : path.text.c_str(),
+                          O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) {
       return errno == ENOENT || errno == ENOTDIR || errno == ELOOP ? kDosPathNotFound : LastError();
     }
@@ -641,29 +648,30 @@ class PosixHost final : public Host {
     return ::close(static_cast<int>(directory)) == 0 ? kDosOk : LastError();
   }
 
-  DosError SyncDirectory(const std::string& path) override {
-    int fd = ::open(path.empty() ? "." : path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  DosError SyncDirectory(const HostPath& path) override {
+    int fd =
+        ::open(path.text.empty() ? "." : path.text.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return LastError();
     DosError result = ::fsync(fd) == 0 ? kDosOk : LastError();
     ::close(fd);
     return result;
   }
 
-  DosError Identify(const std::string& path, HostFileId& id) override {
+  DosError Identify(const HostPath& path, HostFileId& id) override {
     struct stat info {};
-    if (::stat(path.empty() ? "." : path.c_str(), &info) != 0) return LastError();
+    if (::stat(path.text.empty() ? "." : path.text.c_str(), &info) != 0) return LastError();
     id.volume = static_cast<uint64_t>(info.st_dev);
     id.file = static_cast<uint64_t>(info.st_ino);
     return kDosOk;
   }
 
-  DosError CheckMayRemove(const std::string& path) override {
+  DosError CheckMayRemove(const HostPath& path) override {
     RightsFacts entry;
-    if (!ReadRightsFacts(path, false, entry)) return PathError(path);
-    const std::string::size_type slash = path.find_last_of('/');
-    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (!ReadRightsFacts(path.text, false, entry)) return PathError(path.text);
+    const std::string::size_type slash = path.text.find_last_of('/');
+    const std::string name = slash == std::string::npos ? path.text : path.text.substr(slash + 1);
     if (name.empty() || name == "." || name == "..") return kDosAccessDenied;
-    const std::string parent = ParentOf(path);
+    const std::string parent = ParentOf(path.text);
     if (const DosError error = CheckWriteAndSearch(parent); error != kDosOk) return error;
     RightsFacts directory;
     if (!ReadRightsFacts(parent, true, directory)) return LastError();
@@ -711,8 +719,8 @@ class PosixHost final : public Host {
     return kDosOk;
   }
 
-  DosError CheckMayCreateIn(const std::string& directory) override {
-    const std::string path = directory.empty() ? "." : directory;
+  DosError CheckMayCreateIn(const HostPath& directory) override {
+    const std::string path = directory.text.empty() ? "." : directory.text;
     RightsFacts facts;
     if (!ReadRightsFacts(path, true, facts)) {
       const DosError error = LastError();
@@ -723,18 +731,18 @@ class PosixHost final : public Host {
     return facts.marked ? kDosAccessDenied : kDosOk;
   }
 
-  bool IsCurrentDirectory(const std::string& path) override {
+  bool IsCurrentDirectory(const HostPath& path) override {
     struct stat here {
     }, there{};
-    if (::stat(".", &here) != 0 || ::stat(path.c_str(), &there) != 0) return false;
+    if (::stat(".", &here) != 0 || ::stat(path.text.c_str(), &there) != 0) return false;
     return here.st_dev == there.st_dev && here.st_ino == there.st_ino;
   }
 
-  bool SameEntry(const std::string& a, const std::string& b) override {
+  bool SameEntry(const HostPath& a, const HostPath& b) override {
     struct stat first {
     }, second{};
-    if (::stat(a.empty() ? "." : a.c_str(), &first) != 0) return false;
-    if (::stat(b.empty() ? "." : b.c_str(), &second) != 0) return false;
+    if (::stat(a.text.empty() ? "." : a.text.c_str(), &first) != 0) return false;
+    if (::stat(b.text.empty() ? "." : b.text.c_str(), &second) != 0) return false;
     return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
   }
 

@@ -28,7 +28,7 @@ TEST(PosixHostTest, ListTypesTakesLinksAndPipesFromTheDirectory) {
   ASSERT_EQ(::mkfifo(scratch.At("pipe").c_str(), 0666), 0);
   std::unique_ptr<Host> host = MakeNativeHost();
   std::vector<HostEntry> entries;
-  ASSERT_EQ(host->ListTypes(scratch.path(), entries), kDosOk);
+  ASSERT_EQ(host->ListTypes(HostPath(scratch.path()), entries), kDosOk);
   ASSERT_EQ(entries.size(), 4u);
   for (const HostEntry& entry : entries) {
     SCOPED_TRACE(entry.name);
@@ -59,14 +59,15 @@ class PosixHostCallsTest : public ::testing::Test {
 TEST_F(PosixHostCallsTest, AnOpenDirectoryIsListedAndEmptiedThroughItsHandle) {
   ASSERT_EQ(::symlink("full", At("link").c_str()), 0);
   HostHandle handle = 0;
-  EXPECT_EQ(host_->OpenDirectory(At("link"), handle), kDosPathNotFound);  // a link: not followed
+  EXPECT_EQ(host_->OpenDirectory(HostPath(At("link")), handle),
+            kDosPathNotFound);  // a link: not followed
   EXPECT_EQ(handle, 0);
-  EXPECT_EQ(host_->OpenDirectory(At("file"), handle), kDosPathNotFound);
-  EXPECT_EQ(host_->OpenDirectory(At("missing"), handle), kDosPathNotFound);
-  ASSERT_EQ(host_->OpenDirectory(At("full"), handle), kDosOk);
+  EXPECT_EQ(host_->OpenDirectory(HostPath(At("file")), handle), kDosPathNotFound);
+  EXPECT_EQ(host_->OpenDirectory(HostPath(At("missing")), handle), kDosPathNotFound);
+  ASSERT_EQ(host_->OpenDirectory(HostPath(At("full")), handle), kDosOk);
   // The handle keeps the directory it opened when its path is given to another one.
-  ASSERT_EQ(host_->Rename(At("full"), At("moved")), kDosOk);
-  ASSERT_EQ(host_->MakeDirectory(At("full")), kDosOk);
+  ASSERT_EQ(host_->Rename(HostPath(At("full")), HostPath(At("moved"))), kDosOk);
+  ASSERT_EQ(host_->MakeDirectory(HostPath(At("full"))), kDosOk);
   scratch_.WriteFile("full/decoy", "x");
   std::vector<HostEntry> entries;
   ASSERT_EQ(host_->ListDirectory(handle, entries), kDosOk);
@@ -80,8 +81,8 @@ TEST_F(PosixHostCallsTest, AnOpenDirectoryIsListedAndEmptiedThroughItsHandle) {
   EXPECT_EQ(host_->CloseDirectory(handle), kDosOk);
   EXPECT_EQ(scratch_.ReadFile("full/decoy"), "x");
   EXPECT_EQ(scratch_.ReadFile("file"), "old");
-  ASSERT_EQ(host_->OpenDirectory(At("empty"), handle), kDosOk);
-  ASSERT_EQ(host_->MakeDirectory(At("empty/sub")), kDosOk);
+  ASSERT_EQ(host_->OpenDirectory(HostPath(At("empty")), handle), kDosOk);
+  ASSERT_EQ(host_->MakeDirectory(HostPath(At("empty/sub"))), kDosOk);
   EXPECT_EQ(host_->UnlinkInDirectory(handle, "sub"), kDosAccessDenied);
   EXPECT_EQ(host_->CloseDirectory(handle), kDosOk);
 }
@@ -89,14 +90,14 @@ TEST_F(PosixHostCallsTest, AnOpenDirectoryIsListedAndEmptiedThroughItsHandle) {
 TEST_F(PosixHostCallsTest, IdentifyTellsFilesApartAsSameEntryDoes) {
   ASSERT_EQ(::symlink("full", At("link").c_str()), 0);
   HostFileId full, viaLink, viaDots, file;
-  ASSERT_EQ(host_->Identify(At("full"), full), kDosOk);
-  ASSERT_EQ(host_->Identify(At("link"), viaLink), kDosOk);
-  ASSERT_EQ(host_->Identify(At("empty/../full"), viaDots), kDosOk);
-  ASSERT_EQ(host_->Identify(At("file"), file), kDosOk);
+  ASSERT_EQ(host_->Identify(HostPath(At("full")), full), kDosOk);
+  ASSERT_EQ(host_->Identify(HostPath(At("link")), viaLink), kDosOk);
+  ASSERT_EQ(host_->Identify(HostPath(At("empty/../full")), viaDots), kDosOk);
+  ASSERT_EQ(host_->Identify(HostPath(At("file")), file), kDosOk);
   EXPECT_EQ(full, viaLink);
   EXPECT_EQ(full, viaDots);
   EXPECT_FALSE(full == file);
-  EXPECT_EQ(host_->Identify(At("missing"), file), kDosFileNotFound);
+  EXPECT_EQ(host_->Identify(HostPath(At("missing")), file), kDosFileNotFound);
 }
 
 TEST_F(PosixHostCallsTest, ReadLinkGivesTheTextOfALinkOnly) {
@@ -104,28 +105,28 @@ TEST_F(PosixHostCallsTest, ReadLinkGivesTheTextOfALinkOnly) {
   ASSERT_EQ(::symlink("full/inner", At("link").c_str()), 0);
   ASSERT_EQ(::symlink(longTarget.c_str(), At("long").c_str()), 0);
   std::string target = "stale";
-  EXPECT_EQ(host_->ReadLink(At("link"), target), kDosOk);
+  EXPECT_EQ(host_->ReadLink(HostPath(At("link")), target), kDosOk);
   EXPECT_EQ(target, "full/inner");
-  EXPECT_EQ(host_->ReadLink(At("long"), target), kDosOk);
+  EXPECT_EQ(host_->ReadLink(HostPath(At("long")), target), kDosOk);
   EXPECT_EQ(target, longTarget);
-  EXPECT_EQ(host_->ReadLink(At("file"), target), kDosInvalidParameter);
+  EXPECT_EQ(host_->ReadLink(HostPath(At("file")), target), kDosInvalidParameter);
   EXPECT_EQ(target, "");
-  EXPECT_EQ(host_->ReadLink(At("missing"), target), kDosFileNotFound);
+  EXPECT_EQ(host_->ReadLink(HostPath(At("missing")), target), kDosFileNotFound);
 }
 
 TEST_F(PosixHostCallsTest, CopyOwnerGivesTheOwnerAndGroupWhereAllowed) {
   if (::geteuid() != 0) {
     // Without root the owner cannot be given away; the group alone is tried.
-    EXPECT_EQ(host_->CopyOwner(At("other"), At("file")), kDosOk);
+    EXPECT_EQ(host_->CopyOwner(HostPath(At("other")), HostPath(At("file"))), kDosOk);
     GTEST_SKIP() << "giving a file another owner needs root; run as root to check it";
   }
   ASSERT_EQ(::chown(At("other").c_str(), 1234, 5678), 0);
-  EXPECT_EQ(host_->CopyOwner(At("other"), At("file")), kDosOk);
+  EXPECT_EQ(host_->CopyOwner(HostPath(At("other")), HostPath(At("file"))), kDosOk);
   struct stat info {};
   ASSERT_EQ(::stat(At("file").c_str(), &info), 0);
   EXPECT_EQ(info.st_uid, 1234u);
   EXPECT_EQ(info.st_gid, 5678u);
-  EXPECT_EQ(host_->CopyOwner(At("missing"), At("file")), kDosFileNotFound);
+  EXPECT_EQ(host_->CopyOwner(HostPath(At("missing")), HostPath(At("file"))), kDosFileNotFound);
 }
 
 // The rights to remove and to create, for a process that the modes bind: as root the test acts
@@ -142,7 +143,8 @@ class PosixHostRightsTest : public ::testing::Test {
   // the entry refused ("" for none).
   std::pair<DosError, std::string> MayRemoveEach(const std::string& directory) {
     HostHandle handle = 0;
-    if (host_->OpenDirectory(At(directory), handle) != kDosOk) return {kDosPathNotFound, ""};
+    if (host_->OpenDirectory(HostPath(At(directory)), handle) != kDosOk)
+      return {kDosPathNotFound, ""};
     std::vector<HostEntry> entries;
     (void)host_->ListDirectory(handle, entries);
     std::sort(entries.begin(), entries.end(),
@@ -188,7 +190,7 @@ TEST_F(PosixHostRightsTest, TheDirectorysModeDecides) {
   };
   for (const auto& [path, error] : removals) {
     SCOPED_TRACE(path);
-    EXPECT_EQ(host_->CheckMayRemove(At(path)), error);
+    EXPECT_EQ(host_->CheckMayRemove(HostPath(At(path))), error);
   }
   const std::pair<const char*, DosError> creations[] = {
       {"open", kDosOk},
@@ -200,7 +202,7 @@ TEST_F(PosixHostRightsTest, TheDirectorysModeDecides) {
   };
   for (const auto& [path, error] : creations) {
     SCOPED_TRACE(path);
-    EXPECT_EQ(host_->CheckMayCreateIn(At(path)), error);
+    EXPECT_EQ(host_->CheckMayCreateIn(HostPath(At(path))), error);
   }
 }
 
@@ -215,12 +217,12 @@ TEST_F(PosixHostRightsTest, AStickyDirectoryLeavesEachEntryToItsOwners) {
                     vantrim::testing::AsOrdinaryUser::kGroup),
             0);
   // Root may act as any owner.
-  EXPECT_EQ(host_->CheckMayRemove(At("sticky/file")), kDosOk);
+  EXPECT_EQ(host_->CheckMayRemove(HostPath(At("sticky/file"))), kDosOk);
   vantrim::testing::AsOrdinaryUser user;
-  EXPECT_EQ(host_->CheckMayRemove(At("sticky/file")), kDosAccessDenied);
-  EXPECT_EQ(host_->CheckMayRemove(At("sticky/sub")), kDosAccessDenied);
-  EXPECT_EQ(host_->CheckMayRemove(At("sticky/mine")), kDosOk);
-  EXPECT_EQ(host_->CheckMayCreateIn(At("sticky")), kDosOk);
+  EXPECT_EQ(host_->CheckMayRemove(HostPath(At("sticky/file"))), kDosAccessDenied);
+  EXPECT_EQ(host_->CheckMayRemove(HostPath(At("sticky/sub"))), kDosAccessDenied);
+  EXPECT_EQ(host_->CheckMayRemove(HostPath(At("sticky/mine"))), kDosOk);
+  EXPECT_EQ(host_->CheckMayCreateIn(HostPath(At("sticky"))), kDosOk);
   EXPECT_EQ(MayRemoveEach("sticky"), std::make_pair(kDosAccessDenied, std::string("file")));
 }
 
@@ -251,11 +253,11 @@ TEST_F(PosixHostRightsTest, ImmutableAndAppendOnlyMarksStopEveryone) {
   // The marks hold for root too.
   for (const auto& [path, error] : removals) {
     SCOPED_TRACE(path);
-    EXPECT_EQ(host_->CheckMayRemove(At(path)), error);
+    EXPECT_EQ(host_->CheckMayRemove(HostPath(At(path))), error);
   }
-  EXPECT_EQ(host_->CheckMayCreateIn(At("marked")), kDosOk);
-  EXPECT_EQ(host_->CheckMayCreateIn(At("frozen")), kDosAccessDenied);
-  EXPECT_EQ(host_->CheckMayCreateIn(At("growing")), kDosAccessDenied);
+  EXPECT_EQ(host_->CheckMayCreateIn(HostPath(At("marked"))), kDosOk);
+  EXPECT_EQ(host_->CheckMayCreateIn(HostPath(At("frozen"))), kDosAccessDenied);
+  EXPECT_EQ(host_->CheckMayCreateIn(HostPath(At("growing"))), kDosAccessDenied);
   // The same for all the entries of a directory at once: the first refused in the order given.
   const std::pair<const char*, std::pair<DosError, std::string>> each[] = {
       {"marked", {kDosAccessDenied, "append"}},

@@ -34,7 +34,8 @@ class HostTest : public ::testing::Test {
   // Writes `bytes` through a new handle (kCreateNew) and closes it.
   DosError WriteNew(const std::string& name, const std::string& bytes) {
     HostHandle handle = 0;
-    if (DosError error = host_->Open(At(name), HostOpenMode::kCreateNew, handle); error != kDosOk) {
+    if (DosError error = host_->Open(HostPath(At(name)), HostOpenMode::kCreateNew, handle);
+        error != kDosOk) {
       return error;
     }
     std::size_t done = 0;
@@ -52,7 +53,7 @@ class HostTest : public ::testing::Test {
 TEST_F(HostTest, ReadStopsAtTheEndAndSeekMayPassIt) {
   ASSERT_EQ(WriteNew("new", "abcdef"), kDosOk);
   HostHandle handle = 0;
-  ASSERT_EQ(host_->Open(At("new"), HostOpenMode::kReadWrite, handle), kDosOk);
+  ASSERT_EQ(host_->Open(HostPath(At("new")), HostOpenMode::kReadWrite, handle), kDosOk);
   uint8_t buffer[4] = {};
   std::size_t done = 99;
   EXPECT_EQ(host_->Read(handle, buffer, 4, done), kDosOk);
@@ -80,8 +81,8 @@ TEST_F(HostTest, ReadStopsAtTheEndAndSeekMayPassIt) {
 TEST_F(HostTest, AHandleServesOnlyTheDirectionItWasOpenedFor) {
   HostHandle reader = 0;
   HostHandle writer = 0;
-  ASSERT_EQ(host_->Open(At("file"), HostOpenMode::kRead, reader), kDosOk);
-  ASSERT_EQ(host_->Open(At("other"), HostOpenMode::kWrite, writer), kDosOk);
+  ASSERT_EQ(host_->Open(HostPath(At("file")), HostOpenMode::kRead, reader), kDosOk);
+  ASSERT_EQ(host_->Open(HostPath(At("other")), HostOpenMode::kWrite, writer), kDosOk);
   uint8_t byte = 'x';
   std::size_t done = 0;
   EXPECT_EQ(host_->Write(reader, &byte, 1, done), kDosInvalidHandle);
@@ -109,7 +110,7 @@ TEST_F(HostTest, OpenOutcomes) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     HostHandle handle = 99;
-    const DosError error = host_->Open(At(c.name), c.mode, handle);
+    const DosError error = host_->Open(HostPath(At(c.name)), c.mode, handle);
     EXPECT_TRUE(error == c.error || (c.otherError != kDosOk && error == c.otherError)) << error;
     if (error == kDosOk) {
       EXPECT_EQ(host_->Close(handle), kDosOk);
@@ -118,7 +119,7 @@ TEST_F(HostTest, OpenOutcomes) {
     }
   }
   HostHandle handle = 0;
-  ASSERT_EQ(host_->Open(At("file"), HostOpenMode::kCreateTruncate, handle), kDosOk);
+  ASSERT_EQ(host_->Open(HostPath(At("file")), HostOpenMode::kCreateTruncate, handle), kDosOk);
   EXPECT_EQ(host_->Close(handle), kDosOk);
   EXPECT_EQ(scratch_.ReadFile("file"), "");
 }
@@ -126,8 +127,8 @@ TEST_F(HostTest, OpenOutcomes) {
 TEST_F(HostTest, LockFileHoldsAgainstOtherHandlesUntilClosed) {
   HostHandle first = 0;
   HostHandle second = 0;
-  ASSERT_EQ(host_->Open(At("file"), HostOpenMode::kRead, first), kDosOk);
-  ASSERT_EQ(host_->Open(At("file"), HostOpenMode::kRead, second), kDosOk);
+  ASSERT_EQ(host_->Open(HostPath(At("file")), HostOpenMode::kRead, first), kDosOk);
+  ASSERT_EQ(host_->Open(HostPath(At("file")), HostOpenMode::kRead, second), kDosOk);
   EXPECT_EQ(host_->LockFile(first), kDosOk);
   EXPECT_EQ(host_->LockFile(second), kDosLockViolation);
   // The locked file can still be read through another handle.
@@ -142,71 +143,73 @@ TEST_F(HostTest, LockFileHoldsAgainstOtherHandlesUntilClosed) {
 
 TEST_F(HostTest, AMissingNameTellsAMissingFileFromAMissingDirectory) {
   HostHandle handle = 0;
-  EXPECT_EQ(host_->Open(At("missing"), HostOpenMode::kRead, handle), kDosFileNotFound);
-  EXPECT_EQ(host_->Open(At("nodir/missing"), HostOpenMode::kRead, handle), kDosPathNotFound);
-  EXPECT_EQ(host_->Open(At("file/missing"), HostOpenMode::kRead, handle), kDosPathNotFound);
+  EXPECT_EQ(host_->Open(HostPath(At("missing")), HostOpenMode::kRead, handle), kDosFileNotFound);
+  EXPECT_EQ(host_->Open(HostPath(At("nodir/missing")), HostOpenMode::kRead, handle),
+            kDosPathNotFound);
+  EXPECT_EQ(host_->Open(HostPath(At("file/missing")), HostOpenMode::kRead, handle),
+            kDosPathNotFound);
   HostEntry entry;
-  EXPECT_EQ(host_->Stat(At("nodir/missing"), entry), kDosPathNotFound);
-  EXPECT_EQ(host_->Rename(At("file"), At("nodir/new")), kDosPathNotFound);
-  EXPECT_EQ(host_->Rename(At("nodir/file"), At("new")), kDosPathNotFound);
+  EXPECT_EQ(host_->Stat(HostPath(At("nodir/missing")), entry), kDosPathNotFound);
+  EXPECT_EQ(host_->Rename(HostPath(At("file")), HostPath(At("nodir/new"))), kDosPathNotFound);
+  EXPECT_EQ(host_->Rename(HostPath(At("nodir/file")), HostPath(At("new"))), kDosPathNotFound);
 }
 
 TEST_F(HostTest, RenameNeverReplacesAndReplaceDoes) {
-  EXPECT_EQ(host_->Rename(At("file"), At("other")), kDosFileExists);
-  EXPECT_EQ(host_->Rename(At("file"), At("empty")), kDosFileExists);
-  EXPECT_EQ(host_->Rename(At("missing"), At("new")), kDosFileNotFound);
+  EXPECT_EQ(host_->Rename(HostPath(At("file")), HostPath(At("other"))), kDosFileExists);
+  EXPECT_EQ(host_->Rename(HostPath(At("file")), HostPath(At("empty"))), kDosFileExists);
+  EXPECT_EQ(host_->Rename(HostPath(At("missing")), HostPath(At("new"))), kDosFileNotFound);
   EXPECT_EQ(scratch_.ReadFile("file"), "old");
   EXPECT_EQ(scratch_.ReadFile("other"), "other");
 
-  EXPECT_EQ(host_->Rename(At("file"), At("renamed")), kDosOk);
-  EXPECT_EQ(host_->Rename(At("empty"), At("moved")), kDosOk);
-  EXPECT_EQ(host_->Replace(At("renamed"), At("other")), kDosOk);
-  EXPECT_EQ(host_->Replace(At("missing"), At("other")), kDosFileNotFound);
+  EXPECT_EQ(host_->Rename(HostPath(At("file")), HostPath(At("renamed"))), kDosOk);
+  EXPECT_EQ(host_->Rename(HostPath(At("empty")), HostPath(At("moved"))), kDosOk);
+  EXPECT_EQ(host_->Replace(HostPath(At("renamed")), HostPath(At("other"))), kDosOk);
+  EXPECT_EQ(host_->Replace(HostPath(At("missing")), HostPath(At("other"))), kDosFileNotFound);
   EXPECT_EQ(scratch_.Tree(), (std::vector<std::string>{"full/", "full/inner", "moved/", "other"}));
   EXPECT_EQ(scratch_.ReadFile("other"), "old");
 }
 
 TEST_F(HostTest, LinkGivesASecondNameAndNeverTakesOne) {
-  EXPECT_EQ(host_->Link(At("file"), At("other")), kDosFileExists);
+  EXPECT_EQ(host_->Link(HostPath(At("file")), HostPath(At("other"))), kDosFileExists);
   EXPECT_EQ(scratch_.ReadFile("other"), "other");
-  ASSERT_EQ(host_->Link(At("file"), At("second")), kDosOk);
+  ASSERT_EQ(host_->Link(HostPath(At("file")), HostPath(At("second"))), kDosOk);
   // A host that counts names counts both; one that does not says 0 for either.
   HostEntry first;
   HostEntry second;
-  ASSERT_EQ(host_->Stat(At("file"), first), kDosOk);
-  ASSERT_EQ(host_->Stat(At("second"), second), kDosOk);
+  ASSERT_EQ(host_->Stat(HostPath(At("file")), first), kDosOk);
+  ASSERT_EQ(host_->Stat(HostPath(At("second")), second), kDosOk);
 #ifdef _WIN32
   EXPECT_TRUE(first.linkCount == 2 || first.linkCount == 0) << first.linkCount;
 #else
   EXPECT_EQ(first.linkCount, 2u);
 #endif
   EXPECT_EQ(second.linkCount, first.linkCount);
-  EXPECT_EQ(host_->Unlink(At("file")), kDosOk);
+  EXPECT_EQ(host_->Unlink(HostPath(At("file"))), kDosOk);
   EXPECT_EQ(scratch_.ReadFile("second"), "old");
-  ASSERT_EQ(host_->Stat(At("second"), second), kDosOk);
+  ASSERT_EQ(host_->Stat(HostPath(At("second")), second), kDosOk);
   EXPECT_EQ(second.linkCount, first.linkCount / 2);
-  EXPECT_TRUE(host_->SameEntry(At("second"), At("second")));
-  EXPECT_FALSE(host_->SameEntry(At("second"), At("other")));
-  EXPECT_FALSE(host_->SameEntry(At("second"), At("missing")));
+  EXPECT_TRUE(host_->SameEntry(HostPath(At("second")), HostPath(At("second"))));
+  EXPECT_FALSE(host_->SameEntry(HostPath(At("second")), HostPath(At("other"))));
+  EXPECT_FALSE(host_->SameEntry(HostPath(At("second")), HostPath(At("missing"))));
 }
 
 TEST_F(HostTest, DirectoryOutcomes) {
-  EXPECT_EQ(host_->Unlink(At("empty")), kDosAccessDenied);
-  EXPECT_EQ(host_->Unlink(At("missing")), kDosFileNotFound);
-  EXPECT_EQ(host_->RemoveDirectory(At("full")), kDosAccessDenied);
-  EXPECT_EQ(host_->MakeDirectory(At("file")), kDosFileExists);
-  EXPECT_EQ(host_->MakeDirectory(At("empty")), kDosFileExists);
-  EXPECT_EQ(host_->MakeDirectory(At("made")), kDosOk);
-  EXPECT_EQ(host_->RemoveDirectory(At("empty")), kDosOk);
-  EXPECT_EQ(host_->SyncDirectory(scratch_.path()), kDosOk);
-  const DosError missing = host_->SyncDirectory(At("missing"));
+  EXPECT_EQ(host_->Unlink(HostPath(At("empty"))), kDosAccessDenied);
+  EXPECT_EQ(host_->Unlink(HostPath(At("missing"))), kDosFileNotFound);
+  EXPECT_EQ(host_->RemoveDirectory(HostPath(At("full"))), kDosAccessDenied);
+  EXPECT_EQ(host_->MakeDirectory(HostPath(At("file"))), kDosFileExists);
+  EXPECT_EQ(host_->MakeDirectory(HostPath(At("empty"))), kDosFileExists);
+  EXPECT_EQ(host_->MakeDirectory(HostPath(At("made"))), kDosOk);
+  EXPECT_EQ(host_->RemoveDirectory(HostPath(At("empty"))), kDosOk);
+  EXPECT_EQ(host_->SyncDirectory(HostPath(scratch_.path())), kDosOk);
+  const DosError missing = host_->SyncDirectory(HostPath(At("missing")));
   EXPECT_TRUE(missing == kDosPathNotFound || missing == kDosFileNotFound) << missing;
-  EXPECT_FALSE(host_->IsCurrentDirectory(At("missing")));
+  EXPECT_FALSE(host_->IsCurrentDirectory(HostPath(At("missing"))));
 
   std::vector<HostEntry> entries(1);
-  EXPECT_EQ(host_->List(At("missing"), entries), kDosPathNotFound);
-  EXPECT_EQ(host_->List(At("file"), entries), kDosPathNotFound);
-  ASSERT_EQ(host_->List(scratch_.path(), entries), kDosOk);
+  EXPECT_EQ(host_->List(HostPath(At("missing")), entries), kDosPathNotFound);
+  EXPECT_EQ(host_->List(HostPath(At("file")), entries), kDosPathNotFound);
+  ASSERT_EQ(host_->List(HostPath(scratch_.path()), entries), kDosOk);
   std::vector<std::string> names;
   for (const HostEntry& entry : entries) {
     names.push_back(entry.name + (entry.isDirectory ? "/" : ""));
@@ -215,7 +218,7 @@ TEST_F(HostTest, DirectoryOutcomes) {
   EXPECT_EQ(names, (std::vector<std::string>{"file", "full/", "made/", "other"}));
 
   HostEntry entry;
-  ASSERT_EQ(host_->Stat(At("file"), entry), kDosOk);
+  ASSERT_EQ(host_->Stat(HostPath(At("file")), entry), kDosOk);
   EXPECT_EQ(entry.name, "file");
   EXPECT_EQ(entry.size, 3u);
   EXPECT_FALSE(entry.isDirectory || entry.isSpecial || entry.isReadOnly);
@@ -234,7 +237,7 @@ TEST_F(HostTest, RightsQuestionsAnswerForEntriesAndDirectories) {
   };
   for (const auto& [name, error] : removals) {
     SCOPED_TRACE(name);
-    EXPECT_EQ(host_->CheckMayRemove(At(name)), error);
+    EXPECT_EQ(host_->CheckMayRemove(HostPath(At(name))), error);
   }
   const std::pair<const char*, DosError> creations[] = {
       {"", kDosOk},  // the scratch itself
@@ -245,11 +248,11 @@ TEST_F(HostTest, RightsQuestionsAnswerForEntriesAndDirectories) {
   for (const auto& [name, error] : creations) {
     SCOPED_TRACE(name);
     const std::string path = *name == '\0' ? scratch_.path() : At(name);
-    EXPECT_EQ(host_->CheckMayCreateIn(path), error);
+    EXPECT_EQ(host_->CheckMayCreateIn(HostPath(path)), error);
   }
   // Every entry of an open directory at once; one gone meanwhile counts as removed.
   HostHandle directory = 0;
-  ASSERT_EQ(host_->OpenDirectory(scratch_.path(), directory), kDosOk);
+  ASSERT_EQ(host_->OpenDirectory(HostPath(scratch_.path()), directory), kDosOk);
   std::vector<HostEntry> entries;
   ASSERT_EQ(host_->ListDirectory(directory, entries), kDosOk);
   entries.push_back(HostEntry{.name = "gone"});
@@ -267,11 +270,11 @@ TEST_F(HostTest, AListingThatFailsHalfwayIsAFault) {
     SCOPED_TRACE(reads);
     std::vector<HostEntry> entries;
     FailListingReadAfter(reads);
-    EXPECT_EQ(host_->List(scratch_.path(), entries), kDosGeneralFailure);
+    EXPECT_EQ(host_->List(HostPath(scratch_.path()), entries), kDosGeneralFailure);
     FailListingReadAfter(reads);
-    EXPECT_EQ(host_->ListTypes(scratch_.path(), entries), kDosGeneralFailure);
+    EXPECT_EQ(host_->ListTypes(HostPath(scratch_.path()), entries), kDosGeneralFailure);
     HostHandle directory = 0;
-    ASSERT_EQ(host_->OpenDirectory(scratch_.path(), directory), kDosOk);
+    ASSERT_EQ(host_->OpenDirectory(HostPath(scratch_.path()), directory), kDosOk);
     FailListingReadAfter(reads);
     EXPECT_EQ(host_->ListDirectory(directory, entries), kDosGeneralFailure);
     EXPECT_EQ(host_->ListDirectory(directory, entries), kDosOk);  // one read failed, not the disk
@@ -288,15 +291,15 @@ TEST_F(HostTest, ListTypesGivesNamesAndTypesOnly) {
   vantrim::testing::MarkHidden(At(".hidden"));
   struct PlainHost : HostWrapper {
     using HostWrapper::HostWrapper;
-    DosError ListTypes(const std::string& directory, std::vector<HostEntry>& entries) override {
+    DosError ListTypes(const HostPath& directory, std::vector<HostEntry>& entries) override {
       return Host::ListTypes(directory, entries);
     }
   };
   PlainHost plain(*host_);
   for (Host* host : {static_cast<Host*>(host_.get()), static_cast<Host*>(&plain)}) {
     std::vector<HostEntry> full, typed(1);
-    ASSERT_EQ(host->List(scratch_.path(), full), kDosOk);
-    ASSERT_EQ(host->ListTypes(scratch_.path(), typed), kDosOk);
+    ASSERT_EQ(host->List(HostPath(scratch_.path()), full), kDosOk);
+    ASSERT_EQ(host->ListTypes(HostPath(scratch_.path()), typed), kDosOk);
     const auto byName = [](const HostEntry& a, const HostEntry& b) { return a.name < b.name; };
     std::sort(full.begin(), full.end(), byName);
     std::sort(typed.begin(), typed.end(), byName);
@@ -313,8 +316,8 @@ TEST_F(HostTest, ListTypesGivesNamesAndTypesOnly) {
       EXPECT_EQ(typed[i].size, 0u);
       EXPECT_EQ(typed[i].modifiedTime, 0);
     }
-    EXPECT_EQ(host->ListTypes(At("missing"), typed), kDosPathNotFound);
-    EXPECT_EQ(host->ListTypes(At("file"), typed), kDosPathNotFound);
+    EXPECT_EQ(host->ListTypes(HostPath(At("missing")), typed), kDosPathNotFound);
+    EXPECT_EQ(host->ListTypes(HostPath(At("file")), typed), kDosPathNotFound);
   }
 }
 

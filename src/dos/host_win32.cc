@@ -308,7 +308,7 @@ struct OpenDirectoryEntry {
 
 class Win32Host final : public Host {
  public:
-  DosError Open(const std::string& path, HostOpenMode mode, HostHandle& handle) override {
+  DosError Open(const HostPath& path, HostOpenMode mode, HostHandle& handle) override {
     handle = 0;
     DWORD access = GENERIC_READ | GENERIC_WRITE;
     DWORD disposition = OPEN_EXISTING;
@@ -330,7 +330,7 @@ class Win32Host final : public Host {
         break;
     }
     // Others may read, write, rename and delete the file meanwhile, as on a POSIX host.
-    HANDLE file = ::CreateFileA(NativePath(path).c_str(), access,
+    HANDLE file = ::CreateFileA(NativePath(path.text).c_str(), access,
                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                 disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return LastError();
@@ -420,31 +420,31 @@ class Win32Host final : public Host {
     return ::CloseHandle(AsHandle(handle)) ? kDosOk : LastError();
   }
 
-  DosError Stat(const std::string& path, HostEntry& entry) override {
-    const std::string last = LastPart(path);
+  DosError Stat(const HostPath& path, HostEntry& entry) override {
+    const std::string last = LastPart(path.text);
     if (last.empty() || last == "." || last == "..") {
       // "x/." stands for the directory that x leads to, a link followed; a root is never a
       // link, whatever stands behind its drive.
       BY_HANDLE_FILE_INFORMATION info{};
-      if (!IdentityOf(path, info)) return LastError();
+      if (!IdentityOf(path.text, info)) return LastError();
       entry = EntryFor(last, info.dwFileAttributes, 0, info.nFileSizeHigh, info.nFileSizeLow,
                        info.ftLastWriteTime);
       return kDosOk;
     }
     WIN32_FILE_ATTRIBUTE_DATA data{};
-    if (!::GetFileAttributesExA(NativePath(path).c_str(), GetFileExInfoStandard, &data)) {
+    if (!::GetFileAttributesExA(NativePath(path.text).c_str(), GetFileExInfoStandard, &data)) {
       return LastError();
     }
     const DWORD tag =
-        (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 ? ReparseTagOf(path) : 0;
+        (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 ? ReparseTagOf(path.text) : 0;
     entry = EntryFor(last, data.dwFileAttributes, tag, data.nFileSizeHigh, data.nFileSizeLow,
                      data.ftLastWriteTime);
     return kDosOk;
   }
 
-  DosError List(const std::string& directory, std::vector<HostEntry>& entries) override {
+  DosError List(const HostPath& directory, std::vector<HostEntry>& entries) override {
     entries.clear();
-    std::string pattern = NativePath(directory);
+    std::string pattern = NativePath(directory.text);
     if (pattern.back() != '\\' && pattern.back() != ':') pattern += '\\';
     pattern += '*';
     WIN32_FIND_DATAA found{};
@@ -453,7 +453,7 @@ class Win32Host final : public Host {
                                        FindExSearchNameMatch, nullptr, 0);
     if (search == INVALID_HANDLE_VALUE) {
       const DWORD error = ::GetLastError();
-      if (!IsDirectory(directory)) return kDosPathNotFound;
+      if (!IsDirectory(directory.text)) return kDosPathNotFound;
       // An empty root directory has not even "." and "..".
       return error == ERROR_FILE_NOT_FOUND ? kDosOk : DosErrorFor(error);
     }
@@ -480,28 +480,29 @@ class Win32Host final : public Host {
     return error == ERROR_NO_MORE_FILES ? kDosOk : DosErrorFor(error);
   }
 
-  DosError Unlink(const std::string& path) override {
-    const std::string native = NativePath(path);
+  DosError Unlink(const HostPath& path) override {
+    const std::string native = NativePath(path.text);
     const DWORD attributes = ::GetFileAttributesA(native.c_str());
     // A link to a directory goes as a directory does; what it leads to stays.
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-      if (!IsDirectoryLink(path, attributes)) return kDosAccessDenied;
+      if (!IsDirectoryLink(path.text, attributes)) return kDosAccessDenied;
       return ::RemoveDirectoryA(native.c_str()) ? kDosOk : LastError();
     }
-    const bool removed = ThroughReadOnly(path, [&] { return ::DeleteFileA(native.c_str()) != 0; });
+    const bool removed =
+        ThroughReadOnly(path.text, [&] { return ::DeleteFileA(native.c_str()) != 0; });
     return removed ? kDosOk : LastError();
   }
 
-  DosError Rename(const std::string& from, const std::string& to) override {
+  DosError Rename(const HostPath& from, const HostPath& to) override {
     // Without MOVEFILE_REPLACE_EXISTING the call never takes over an existing name.
-    if (::MoveFileExA(NativePath(from).c_str(), NativePath(to).c_str(), 0)) return kDosOk;
+    if (::MoveFileExA(NativePath(from.text).c_str(), NativePath(to.text).c_str(), 0)) return kDosOk;
     return LastError();
   }
 
-  DosError Replace(const std::string& from, const std::string& to) override {
-    const std::string source = NativePath(from);
-    const std::string target = NativePath(to);
-    const bool moved = ThroughReadOnly(to, [&] {
+  DosError Replace(const HostPath& from, const HostPath& to) override {
+    const std::string source = NativePath(from.text);
+    const std::string target = NativePath(to.text);
+    const bool moved = ThroughReadOnly(to.text, [&] {
       return ::MoveFileExA(source.c_str(), target.c_str(),
                            MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
     });
@@ -510,34 +511,34 @@ class Win32Host final : public Host {
 
   // A file system without second names (FAT) refuses with a code of its own; the callers then
   // copy or rename, as they do on any such host.
-  DosError Link(const std::string& from, const std::string& to) override {
-    if (::CreateHardLinkA(NativePath(to).c_str(), NativePath(from).c_str(), nullptr)) {
+  DosError Link(const HostPath& from, const HostPath& to) override {
+    if (::CreateHardLinkA(NativePath(to.text).c_str(), NativePath(from.text).c_str(), nullptr)) {
       return kDosOk;
     }
     return LastError();
   }
 
-  DosError RemoveDirectory(const std::string& path) override {
-    if (::RemoveDirectoryA(NativePath(path).c_str())) return kDosOk;
+  DosError RemoveDirectory(const HostPath& path) override {
+    if (::RemoveDirectoryA(NativePath(path.text).c_str())) return kDosOk;
     const DosError error = LastError();
     return error == kDosFileNotFound ? kDosPathNotFound : error;  // the directory is the path
   }
 
-  DosError MakeDirectory(const std::string& path) override {
-    return ::CreateDirectoryA(NativePath(path).c_str(), nullptr) ? kDosOk : LastError();
+  DosError MakeDirectory(const HostPath& path) override {
+    return ::CreateDirectoryA(NativePath(path.text).c_str(), nullptr) ? kDosOk : LastError();
   }
 
   // Who may read and write a file is its access list; the read-only, hidden and system
   // attributes go with it. A file system without access lists (FAT) has the attributes only.
-  DosError CopyPermissions(const std::string& from, const std::string& to) override {
+  DosError CopyPermissions(const HostPath& from, const HostPath& to) override {
     constexpr DWORD kCopied =
         FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
-    const DWORD source = ::GetFileAttributesA(NativePath(from).c_str());
+    const DWORD source = ::GetFileAttributesA(NativePath(from.text).c_str());
     if (source == INVALID_FILE_ATTRIBUTES) return LastError();
-    const std::string target = NativePath(to);
+    const std::string target = NativePath(to.text);
     const DWORD attributes = ::GetFileAttributesA(target.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) return LastError();
-    if (!CopySecurity(from, to, DACL_SECURITY_INFORMATION)) {
+    if (!CopySecurity(from.text, to.text, DACL_SECURITY_INFORMATION)) {
       const DWORD error = ::GetLastError();
       if (error != ERROR_NOT_SUPPORTED && error != ERROR_INVALID_FUNCTION) {
         return DosErrorFor(error);
@@ -550,17 +551,17 @@ class Win32Host final : public Host {
 
   // Giving a file another owner takes a privilege that a process rarely holds; the group alone
   // is then tried. A file system without owners (FAT) has nothing to copy.
-  DosError CopyOwner(const std::string& from, const std::string& to) override {
-    if (::GetFileAttributesA(NativePath(from).c_str()) == INVALID_FILE_ATTRIBUTES ||
-        ::GetFileAttributesA(NativePath(to).c_str()) == INVALID_FILE_ATTRIBUTES) {
+  DosError CopyOwner(const HostPath& from, const HostPath& to) override {
+    if (::GetFileAttributesA(NativePath(from.text).c_str()) == INVALID_FILE_ATTRIBUTES ||
+        ::GetFileAttributesA(NativePath(to.text).c_str()) == INVALID_FILE_ATTRIBUTES) {
       return LastError();
     }
-    if (CopySecurity(from, to, OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION)) {
+    if (CopySecurity(from.text, to.text, OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION)) {
       return kDosOk;
     }
     DWORD error = ::GetLastError();
     if (error == ERROR_NOT_SUPPORTED || error == ERROR_INVALID_FUNCTION) return kDosOk;
-    if (CopySecurity(from, to, GROUP_SECURITY_INFORMATION)) return kDosOk;
+    if (CopySecurity(from.text, to.text, GROUP_SECURITY_INFORMATION)) return kDosOk;
     error = ::GetLastError();
     const DosError dosError = DosErrorFor(error);
     return dosError == kDosGeneralFailure ? kDosAccessDenied : dosError;
@@ -568,13 +569,13 @@ class Win32Host final : public Host {
 
   // The text of a symbolic link or a junction, read from its reparse data: the name it was
   // given, relative or absolute, with "/" between parts.
-  DosError ReadLink(const std::string& path, std::string& target) override {
+  DosError ReadLink(const HostPath& path, std::string& target) override {
     target.clear();
-    const DWORD attributes = ::GetFileAttributesA(NativePath(path).c_str());
+    const DWORD attributes = ::GetFileAttributesA(NativePath(path.text).c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) return LastError();
     if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) return kDosInvalidParameter;
     HANDLE link = ::CreateFileA(
-        NativePath(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+        NativePath(path.text).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
         nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (link == INVALID_HANDLE_VALUE) return LastError();
     std::vector<BYTE> data(MAXIMUM_REPARSE_DATA_BUFFER_SIZE);
@@ -586,13 +587,13 @@ class Win32Host final : public Host {
     if (read) return LinkTextOfReparseData(data.data(), length, target);
     // A system that marks a link without holding its reparse data (Wine, for a Unix symbolic
     // link) still tells where it finally leads: that absolute path serves the same callers.
-    if (error == ERROR_NOT_A_REPARSE_POINT) return FinalPath(path, target);
+    if (error == ERROR_NOT_A_REPARSE_POINT) return FinalPath(path.text, target);
     return DosErrorFor(error);
   }
 
-  DosError Identify(const std::string& path, HostFileId& id) override {
+  DosError Identify(const HostPath& path, HostFileId& id) override {
     BY_HANDLE_FILE_INFORMATION info{};
-    if (!IdentityOf(path, info)) return LastError();
+    if (!IdentityOf(path.text, info)) return LastError();
     id.volume = info.dwVolumeSerialNumber;
     id.file = (uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
     return kDosOk;
@@ -601,14 +602,15 @@ class Win32Host final : public Host {
   // Windows decides at the open whether an entry may go: its own access list or leave to delete
   // entries of its directory grants DELETE, and another process that holds it open without
   // sharing deletion refuses it. The handle asks for that right and is closed unused.
-  DosError CheckMayRemove(const std::string& path) override {
-    const std::string last = LastPart(path);
+  DosError CheckMayRemove(const HostPath& path) override {
+    const std::string last = LastPart(path.text);
     if (last.empty() || last == "." || last == "..") {
-      return IsDirectory(path) ? kDosAccessDenied : kDosPathNotFound;
+      return IsDirectory(path.text) ? kDosAccessDenied : kDosPathNotFound;
     }
     HANDLE entry = ::CreateFileA(
-        NativePath(path).c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-        nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+        NativePath(path.text).c_str(), DELETE,
+        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+        FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (entry == INVALID_HANDLE_VALUE) return LastError();
     ::CloseHandle(entry);
     return kDosOk;
@@ -621,7 +623,7 @@ class Win32Host final : public Host {
     if (open == nullptr) return kDosInvalidHandle;
     for (const HostEntry& entry : entries) {
       const DosError error =
-          CheckMayRemove(open->path.empty() ? entry.name : open->path + "/" + entry.name);
+          CheckMayRemove(HostPath(open->path.empty() ? entry.name : open->path + "/" + entry.name));
       if (error == kDosOk || error == kDosFileNotFound) continue;  // gone meanwhile
       refused = entry.name;
       return error;
@@ -630,9 +632,9 @@ class Win32Host final : public Host {
   }
 
   // Leave to add files and subdirectories, asked for at the open as CheckMayRemove asks.
-  DosError CheckMayCreateIn(const std::string& directory) override {
+  DosError CheckMayCreateIn(const HostPath& directory) override {
     HANDLE handle =
-        ::CreateFileA(NativePath(directory).c_str(), FILE_ADD_FILE | FILE_ADD_SUBDIRECTORY,
+        ::CreateFileA(NativePath(directory.text).c_str(), FILE_ADD_FILE | FILE_ADD_SUBDIRECTORY,
                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                       OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
@@ -649,11 +651,11 @@ class Win32Host final : public Host {
   // The directory is held open without leave to delete or rename it, so its path keeps naming
   // it (and no directory on that path can be renamed) until CloseDirectory; the listing and the
   // deletes then go through that path.
-  DosError OpenDirectory(const std::string& path, HostHandle& handle) override {
+  DosError OpenDirectory(const HostPath& path, HostHandle& handle) override {
     handle = 0;
     HANDLE directory = ::CreateFileA(
-        NativePath(path).c_str(), FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+        NativePath(path.text).c_str(), FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE,
+        nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (directory == INVALID_HANDLE_VALUE) {
       const DosError error = LastError();
       return error == kDosFileNotFound ? kDosPathNotFound : error;
@@ -668,7 +670,7 @@ class Win32Host final : public Host {
       ::CloseHandle(directory);
       return kDosPathNotFound;
     }
-    auto* entry = new OpenDirectoryEntry{directory, path};
+    auto* entry = new OpenDirectoryEntry{directory, path.text};
     openDirectories_.insert(entry);
     handle = reinterpret_cast<HostHandle>(entry);
     return kDosOk;
@@ -677,7 +679,7 @@ class Win32Host final : public Host {
   DosError ListDirectory(HostHandle directory, std::vector<HostEntry>& entries) override {
     const OpenDirectoryEntry* open = OpenDirectoryOf(directory);
     if (open == nullptr) return kDosInvalidHandle;
-    return List(open->path, entries);
+    return List(HostPath(open->path), entries);
   }
 
   DosError UnlinkInDirectory(HostHandle directory, const std::string& name) override {
@@ -687,7 +689,7 @@ class Win32Host final : public Host {
         name.find_first_of("/\\:") != std::string::npos) {
       return kDosInvalidParameter;
     }
-    return Unlink(open->path.empty() ? name : open->path + "/" + name);
+    return Unlink(HostPath(open->path.empty() ? name : open->path + "/" + name));
   }
 
   DosError CloseDirectory(HostHandle directory) override {
@@ -701,15 +703,15 @@ class Win32Host final : public Host {
 
   // Windows keeps no separate record of a directory's entries to flush: a rename or replace
   // is written through by MoveFileEx, and a new file's entry goes with its FlushFileBuffers.
-  DosError SyncDirectory(const std::string& path) override {
-    return IsDirectory(path) ? kDosOk : kDosPathNotFound;
+  DosError SyncDirectory(const HostPath& path) override {
+    return IsDirectory(path.text) ? kDosOk : kDosPathNotFound;
   }
 
-  bool IsCurrentDirectory(const std::string& path) override { return SameEntry(".", path); }
+  bool IsCurrentDirectory(const HostPath& path) override { return SameEntry(HostPath("."), path); }
 
-  bool SameEntry(const std::string& a, const std::string& b) override {
+  bool SameEntry(const HostPath& a, const HostPath& b) override {
     BY_HANDLE_FILE_INFORMATION first{}, second{};
-    if (!IdentityOf(a, first) || !IdentityOf(b, second)) return false;
+    if (!IdentityOf(a.text, first) || !IdentityOf(b.text, second)) return false;
     return first.dwVolumeSerialNumber == second.dwVolumeSerialNumber &&
            first.nFileIndexHigh == second.nFileIndexHigh &&
            first.nFileIndexLow == second.nFileIndexLow;

@@ -73,17 +73,20 @@ TEST_F(Win32HostTest, CallsThatMayGoThroughAReadOnlyFileDo) {
   scratch_.WriteFile("areas.bbs", "old");
   SetAttributes("areas.bbs", FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN);
   // The new file takes the old one's attributes, then its place.
-  ASSERT_EQ(host_->CopyPermissions(scratch_.At("areas.bbs"), scratch_.At("new.txt")), kDosOk);
+  ASSERT_EQ(
+      host_->CopyPermissions(HostPath(scratch_.At("areas.bbs")), HostPath(scratch_.At("new.txt"))),
+      kDosOk);
   EXPECT_EQ(::GetFileAttributesA(scratch_.At("new.txt").c_str()) &
                 (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN),
             DWORD{FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN});
-  ASSERT_EQ(host_->Replace(scratch_.At("new.txt"), scratch_.At("areas.bbs")), kDosOk);
+  ASSERT_EQ(host_->Replace(HostPath(scratch_.At("new.txt")), HostPath(scratch_.At("areas.bbs"))),
+            kDosOk);
   EXPECT_EQ(scratch_.ReadFile("areas.bbs"), "new");
   // The host removes a read-only file of its own; the DOS services refuse it.
   scratch_.WriteFile("locked.txt", "x");
   SetAttributes("locked.txt", FILE_ATTRIBUTE_READONLY);
   EXPECT_EQ(dos_.DeleteFile(Dos("locked.txt")), kDosAccessDenied);
-  EXPECT_EQ(host_->Unlink(scratch_.At("locked.txt")), kDosOk);
+  EXPECT_EQ(host_->Unlink(HostPath(scratch_.At("locked.txt"))), kDosOk);
   EXPECT_FALSE(scratch_.Exists("locked.txt"));
   SetAttributes("areas.bbs", FILE_ATTRIBUTE_NORMAL);
 }
@@ -115,7 +118,7 @@ TEST_F(Win32HostTest, WindowsErrorsComeOutAsTheCodesOfEachCall) {
                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
   HostHandle reading = 0;
-  ASSERT_EQ(host_->Open(scratch_.At("file"), HostOpenMode::kRead, reading), kDosOk);
+  ASSERT_EQ(host_->Open(HostPath(scratch_.At("file")), HostOpenMode::kRead, reading), kDosOk);
   HostHandle handle = 0;
   HostEntry entry;
   HostFileId id;
@@ -130,65 +133,82 @@ TEST_F(Win32HostTest, WindowsErrorsComeOutAsTheCodesOfEachCall) {
     DosError expected;
   };
   const Case cases[] = {
-      {"Open missing", [&] { return host_->Open(missing, HostOpenMode::kRead, handle); },
+      {"Open missing", [&] { return host_->Open(HostPath(missing), HostOpenMode::kRead, handle); },
        kDosFileNotFound},
       {"Open in a missing directory",
-       [&] { return host_->Open(nowhere, HostOpenMode::kCreateNew, handle); }, kDosPathNotFound},
-      {"Open taken", [&] { return host_->Open(file, HostOpenMode::kCreateNew, handle); },
+       [&] { return host_->Open(HostPath(nowhere), HostOpenMode::kCreateNew, handle); },
+       kDosPathNotFound},
+      {"Open taken", [&] { return host_->Open(HostPath(file), HostOpenMode::kCreateNew, handle); },
        kDosFileExists},
       {"Open a directory",
-       [&] { return host_->Open(scratch_.At("empty"), HostOpenMode::kRead, handle); },
+       [&] { return host_->Open(HostPath(scratch_.At("empty")), HostOpenMode::kRead, handle); },
        kDosAccessDenied},
-      {"Open held", [&] { return host_->Open(scratch_.At("held"), HostOpenMode::kRead, handle); },
+      {"Open held",
+       [&] { return host_->Open(HostPath(scratch_.At("held")), HostOpenMode::kRead, handle); },
        kDosSharingViolation},
       {"Commit a handle for reading", [&] { return host_->Commit(reading); }, kDosOk},
-      {"Stat missing", [&] { return host_->Stat(missing, entry); }, kDosFileNotFound},
-      {"Stat in a missing directory", [&] { return host_->Stat(nowhere, entry); },
+      {"Stat missing", [&] { return host_->Stat(HostPath(missing), entry); }, kDosFileNotFound},
+      {"Stat in a missing directory", [&] { return host_->Stat(HostPath(nowhere), entry); },
        kDosPathNotFound},
-      {"List missing", [&] { return host_->List(missing, entries); }, kDosPathNotFound},
-      {"List a file", [&] { return host_->List(file, entries); }, kDosPathNotFound},
-      {"Unlink missing", [&] { return host_->Unlink(missing); }, kDosFileNotFound},
-      {"Unlink in a missing directory", [&] { return host_->Unlink(nowhere); }, kDosPathNotFound},
-      {"Unlink a directory", [&] { return host_->Unlink(scratch_.At("empty")); }, kDosAccessDenied},
-      {"Unlink held", [&] { return host_->Unlink(scratch_.At("held")); }, kDosSharingViolation},
-      {"Rename missing", [&] { return host_->Rename(missing, scratch_.At("new")); },
-       kDosFileNotFound},
-      {"Rename onto a name", [&] { return host_->Rename(file, scratch_.At("held")); },
-       kDosFileExists},
-      {"Rename held", [&] { return host_->Rename(scratch_.At("held"), scratch_.At("new")); },
+      {"List missing", [&] { return host_->List(HostPath(missing), entries); }, kDosPathNotFound},
+      {"List a file", [&] { return host_->List(HostPath(file), entries); }, kDosPathNotFound},
+      {"Unlink missing", [&] { return host_->Unlink(HostPath(missing)); }, kDosFileNotFound},
+      {"Unlink in a missing directory", [&] { return host_->Unlink(HostPath(nowhere)); },
+       kDosPathNotFound},
+      {"Unlink a directory", [&] { return host_->Unlink(HostPath(scratch_.At("empty"))); },
+       kDosAccessDenied},
+      {"Unlink held", [&] { return host_->Unlink(HostPath(scratch_.At("held"))); },
        kDosSharingViolation},
-      {"Replace missing", [&] { return host_->Replace(missing, file); }, kDosFileNotFound},
-      {"Replace a directory", [&] { return host_->Replace(file, scratch_.At("empty")); },
-       kDosAccessDenied},
-      {"Link missing", [&] { return host_->Link(missing, scratch_.At("new")); }, kDosFileNotFound},
-      {"Link onto a name", [&] { return host_->Link(file, scratch_.At("held")); }, kDosFileExists},
-      {"RemoveDirectory missing", [&] { return host_->RemoveDirectory(missing); },
-       kDosPathNotFound},
-      {"RemoveDirectory full", [&] { return host_->RemoveDirectory(scratch_.At("full")); },
-       kDosAccessDenied},
-      {"MakeDirectory taken", [&] { return host_->MakeDirectory(file); }, kDosFileExists},
-      {"MakeDirectory in a missing directory", [&] { return host_->MakeDirectory(nowhere); },
-       kDosPathNotFound},
-      {"CopyPermissions from missing", [&] { return host_->CopyPermissions(missing, file); },
+      {"Rename missing",
+       [&] { return host_->Rename(HostPath(missing), HostPath(scratch_.At("new"))); },
        kDosFileNotFound},
-      {"CopyOwner from missing", [&] { return host_->CopyOwner(missing, file); }, kDosFileNotFound},
-      {"ReadLink missing", [&] { return host_->ReadLink(missing, text); }, kDosFileNotFound},
-      {"ReadLink a file", [&] { return host_->ReadLink(file, text); }, kDosInvalidParameter},
-      {"SyncDirectory missing", [&] { return host_->SyncDirectory(missing); }, kDosPathNotFound},
-      {"Identify missing", [&] { return host_->Identify(missing, id); }, kDosFileNotFound},
-      {"OpenDirectory missing", [&] { return host_->OpenDirectory(missing, handle); },
+      {"Rename onto a name",
+       [&] { return host_->Rename(HostPath(file), HostPath(scratch_.At("held"))); },
+       kDosFileExists},
+      {"Rename held",
+       [&] { return host_->Rename(HostPath(scratch_.At("held")), HostPath(scratch_.At("new"))); },
+       kDosSharingViolation},
+      {"Replace missing", [&] { return host_->Replace(HostPath(missing), HostPath(file)); },
+       kDosFileNotFound},
+      {"Replace a directory",
+       [&] { return host_->Replace(HostPath(file), HostPath(scratch_.At("empty"))); },
+       kDosAccessDenied},
+      {"Link missing", [&] { return host_->Link(HostPath(missing), HostPath(scratch_.At("new"))); },
+       kDosFileNotFound},
+      {"Link onto a name",
+       [&] { return host_->Link(HostPath(file), HostPath(scratch_.At("held"))); }, kDosFileExists},
+      {"RemoveDirectory missing", [&] { return host_->RemoveDirectory(HostPath(missing)); },
        kDosPathNotFound},
-      {"OpenDirectory a file", [&] { return host_->OpenDirectory(file, handle); },
+      {"RemoveDirectory full",
+       [&] { return host_->RemoveDirectory(HostPath(scratch_.At("full"))); }, kDosAccessDenied},
+      {"MakeDirectory taken", [&] { return host_->MakeDirectory(HostPath(file)); }, kDosFileExists},
+      {"MakeDirectory in a missing directory",
+       [&] { return host_->MakeDirectory(HostPath(nowhere)); }, kDosPathNotFound},
+      {"CopyPermissions from missing",
+       [&] { return host_->CopyPermissions(HostPath(missing), HostPath(file)); }, kDosFileNotFound},
+      {"CopyOwner from missing",
+       [&] { return host_->CopyOwner(HostPath(missing), HostPath(file)); }, kDosFileNotFound},
+      {"ReadLink missing", [&] { return host_->ReadLink(HostPath(missing), text); },
+       kDosFileNotFound},
+      {"ReadLink a file", [&] { return host_->ReadLink(HostPath(file), text); },
+       kDosInvalidParameter},
+      {"SyncDirectory missing", [&] { return host_->SyncDirectory(HostPath(missing)); },
+       kDosPathNotFound},
+      {"Identify missing", [&] { return host_->Identify(HostPath(missing), id); },
+       kDosFileNotFound},
+      {"OpenDirectory missing", [&] { return host_->OpenDirectory(HostPath(missing), handle); },
+       kDosPathNotFound},
+      {"OpenDirectory a file", [&] { return host_->OpenDirectory(HostPath(file), handle); },
        kDosPathNotFound},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.call);
     EXPECT_EQ(c.run(), c.expected);
   }
-  ASSERT_EQ(host_->OpenDirectory(scratch_.At("full"), handle), kDosOk);
+  ASSERT_EQ(host_->OpenDirectory(HostPath(scratch_.At("full")), handle), kDosOk);
   // While it is open, its path keeps naming it.
-  EXPECT_NE(host_->Rename(scratch_.At("full"), scratch_.At("moved")), kDosOk);
-  ASSERT_EQ(host_->MakeDirectory(scratch_.At("full/sub")), kDosOk);
+  EXPECT_NE(host_->Rename(HostPath(scratch_.At("full")), HostPath(scratch_.At("moved"))), kDosOk);
+  ASSERT_EQ(host_->MakeDirectory(HostPath(scratch_.At("full/sub"))), kDosOk);
   EXPECT_EQ(host_->UnlinkInDirectory(handle, "sub"), kDosAccessDenied);
   EXPECT_EQ(host_->UnlinkInDirectory(handle, "missing"), kDosFileNotFound);
   EXPECT_EQ(host_->CloseDirectory(handle), kDosOk);
@@ -218,11 +238,11 @@ TEST_F(Win32HostTest, ModifiedTimesKeepTheirPartOfASecond) {
   ASSERT_TRUE(::SetFileTime(file, nullptr, nullptr, &written));
   ::CloseHandle(file);
   HostEntry entry;
-  ASSERT_EQ(host_->Stat(scratch_.At("file"), entry), kDosOk);
+  ASSERT_EQ(host_->Stat(HostPath(scratch_.At("file")), entry), kDosOk);
   EXPECT_EQ(entry.modifiedTime, 1'767'225'600);
   EXPECT_EQ(entry.modifiedNanoseconds, 123'456'700);
   std::vector<HostEntry> entries;
-  ASSERT_EQ(host_->List(scratch_.path(), entries), kDosOk);
+  ASSERT_EQ(host_->List(HostPath(scratch_.path()), entries), kDosOk);
   ASSERT_EQ(entries.size(), 1u);
   EXPECT_EQ(entries[0].modifiedNanoseconds, 123'456'700);
 }
@@ -235,14 +255,15 @@ TEST_F(Win32HostTest, ANameTheCodePageCannotSpellIsNeverAFileToDelete) {
   ASSERT_NE(file, INVALID_HANDLE_VALUE);
   ::CloseHandle(file);
   std::vector<HostEntry> entries;
-  ASSERT_EQ(host_->List(scratch_.At("area"), entries), kDosOk);
+  ASSERT_EQ(host_->List(HostPath(scratch_.At("area")), entries), kDosOk);
   ASSERT_EQ(entries.size(), 2u);
   // Each entry is one that the host can find again by its name, or one the DOS services keep
   // away from: the directory is then cleaned whole or not at all.
   for (const HostEntry& entry : entries) {
     SCOPED_TRACE(entry.name);
     HostEntry again;
-    EXPECT_TRUE(entry.isSpecial || host_->Stat(scratch_.At("area/" + entry.name), again) == kDosOk);
+    EXPECT_TRUE(entry.isSpecial ||
+                host_->Stat(HostPath(scratch_.At("area/" + entry.name)), again) == kDosOk);
   }
   DosMachine::Refusal refusal;
   const DosError removed = dos_.RemoveWholeDirectory(Dos("area"), refusal);
@@ -264,17 +285,17 @@ TEST_F(Win32HostTest, ALinkIsReadAsTheTextItHolds) {
     GTEST_SKIP() << "this Windows makes no symbolic links for this process";
   }
   std::string target;
-  EXPECT_EQ(host_->ReadLink(scratch_.At("link"), target), kDosOk);
+  EXPECT_EQ(host_->ReadLink(HostPath(scratch_.At("link")), target), kDosOk);
   EXPECT_EQ(target, "full/inner");
   HostEntry entry;
-  ASSERT_EQ(host_->Stat(scratch_.At("dirlink"), entry), kDosOk);
+  ASSERT_EQ(host_->Stat(HostPath(scratch_.At("dirlink")), entry), kDosOk);
   EXPECT_TRUE(entry.isSymbolicLink);
   EXPECT_FALSE(entry.isDirectory);
   HostHandle handle = 0;
-  EXPECT_EQ(host_->OpenDirectory(scratch_.At("dirlink"), handle), kDosPathNotFound);
+  EXPECT_EQ(host_->OpenDirectory(HostPath(scratch_.At("dirlink")), handle), kDosPathNotFound);
   // Removing the link leaves what it leads to.
-  EXPECT_EQ(host_->Unlink(scratch_.At("dirlink")), kDosOk);
-  EXPECT_EQ(host_->Unlink(scratch_.At("link")), kDosOk);
+  EXPECT_EQ(host_->Unlink(HostPath(scratch_.At("dirlink"))), kDosOk);
+  EXPECT_EQ(host_->Unlink(HostPath(scratch_.At("link"))), kDosOk);
   EXPECT_EQ(scratch_.ReadFile("full/inner"), "x");
 }
 

@@ -25,7 +25,7 @@ class HostWrapper : public Host {
   // The host that the calls go to.
   Host& target() const { return *target_; }
 
-  DosError Open(const std::string& path, HostOpenMode mode, HostHandle& handle) override {
+  DosError Open(const HostPath& path, HostOpenMode mode, HostHandle& handle) override {
     return target_->Open(path, mode, handle);
   }
   DosError Read(HostHandle handle, uint8_t* buffer, std::size_t count, std::size_t& done) override {
@@ -43,60 +43,54 @@ class HostWrapper : public Host {
   DosError LockFile(HostHandle handle) override { return target_->LockFile(handle); }
   DosError Close(HostHandle handle) override { return target_->Close(handle); }
 
-  DosError Stat(const std::string& path, HostEntry& entry) override {
+  DosError Stat(const HostPath& path, HostEntry& entry) override {
     return target_->Stat(path, entry);
   }
-  DosError List(const std::string& directory, std::vector<HostEntry>& entries) override {
+  DosError List(const HostPath& directory, std::vector<HostEntry>& entries) override {
     return target_->List(directory, entries);
   }
-  DosError ListTypes(const std::string& directory, std::vector<HostEntry>& entries) override {
+  DosError ListTypes(const HostPath& directory, std::vector<HostEntry>& entries) override {
     return target_->ListTypes(directory, entries);
   }
-  DosError Unlink(const std::string& path) override { return target_->Unlink(path); }
-  DosError Rename(const std::string& from, const std::string& to) override {
+  DosError Unlink(const HostPath& path) override { return target_->Unlink(path); }
+  DosError Rename(const HostPath& from, const HostPath& to) override {
     return target_->Rename(from, to);
   }
-  DosError Replace(const std::string& from, const std::string& to) override {
+  DosError Replace(const HostPath& from, const HostPath& to) override {
     return target_->Replace(from, to);
   }
-  DosError Link(const std::string& from, const std::string& to) override {
+  DosError Link(const HostPath& from, const HostPath& to) override {
     return target_->Link(from, to);
   }
-  DosError RemoveDirectory(const std::string& path) override {
-    return target_->RemoveDirectory(path);
-  }
-  DosError MakeDirectory(const std::string& path) override { return target_->MakeDirectory(path); }
-  DosError CopyPermissions(const std::string& from, const std::string& to) override {
+  DosError RemoveDirectory(const HostPath& path) override { return target_->RemoveDirectory(path); }
+  DosError MakeDirectory(const HostPath& path) override { return target_->MakeDirectory(path); }
+  DosError CopyPermissions(const HostPath& from, const HostPath& to) override {
     return target_->CopyPermissions(from, to);
   }
-  DosError CopyOwner(const std::string& from, const std::string& to) override {
+  DosError CopyOwner(const HostPath& from, const HostPath& to) override {
     return target_->CopyOwner(from, to);
   }
-  DosError ReadLink(const std::string& path, std::string& target) override {
+  DosError ReadLink(const HostPath& path, std::string& target) override {
     return target_->ReadLink(path, target);
   }
-  DosError SyncDirectory(const std::string& path) override { return target_->SyncDirectory(path); }
-  DosError Identify(const std::string& path, HostFileId& id) override {
+  DosError SyncDirectory(const HostPath& path) override { return target_->SyncDirectory(path); }
+  DosError Identify(const HostPath& path, HostFileId& id) override {
     return target_->Identify(path, id);
   }
-  DosError CheckMayRemove(const std::string& path) override {
-    return target_->CheckMayRemove(path);
-  }
-  DosError CheckMayCreateIn(const std::string& directory) override {
+  DosError CheckMayRemove(const HostPath& path) override { return target_->CheckMayRemove(path); }
+  DosError CheckMayCreateIn(const HostPath& directory) override {
     return target_->CheckMayCreateIn(directory);
   }
   DosError CheckMayRemoveEach(HostHandle directory, const std::vector<HostEntry>& entries,
                               std::string& refused) override {
     return target_->CheckMayRemoveEach(directory, entries, refused);
   }
-  bool IsCurrentDirectory(const std::string& path) override {
+  bool IsCurrentDirectory(const HostPath& path) override {
     return target_->IsCurrentDirectory(path);
   }
-  bool SameEntry(const std::string& a, const std::string& b) override {
-    return target_->SameEntry(a, b);
-  }
+  bool SameEntry(const HostPath& a, const HostPath& b) override { return target_->SameEntry(a, b); }
 
-  DosError OpenDirectory(const std::string& path, HostHandle& handle) override {
+  DosError OpenDirectory(const HostPath& path, HostHandle& handle) override {
     return target_->OpenDirectory(path, handle);
   }
   DosError ListDirectory(HostHandle directory, std::vector<HostEntry>& entries) override {

@@ -7,10 +7,10 @@ DosError ReadOnlyHost::Refuse(const std::string& call, const std::string& path) 
   return kDosWriteProtected;
 }
 
-DosError ReadOnlyHost::Open(const std::string& path, HostOpenMode mode, HostHandle& handle) {
+DosError ReadOnlyHost::Open(const HostPath& path, HostOpenMode mode, HostHandle& handle) {
   if (mode == HostOpenMode::kRead) return HostWrapper::Open(path, mode, handle);
   handle = 0;
-  return Refuse("Open for writing", path);
+  return Refuse("Open for writing", path.text);
 }
 
 DosError ReadOnlyHost::Write(HostHandle, const uint8_t*, std::size_t, std::size_t& done) {
@@ -18,34 +18,34 @@ DosError ReadOnlyHost::Write(HostHandle, const uint8_t*, std::size_t, std::size_
   return Refuse("Write", "to an open file");
 }
 
-DosError ReadOnlyHost::Unlink(const std::string& path) { return Refuse("Unlink", path); }
+DosError ReadOnlyHost::Unlink(const HostPath& path) { return Refuse("Unlink", path.text); }
 
-DosError ReadOnlyHost::Rename(const std::string& from, const std::string& to) {
-  return Refuse("Rename", from + " to " + to);
+DosError ReadOnlyHost::Rename(const HostPath& from, const HostPath& to) {
+  return Refuse("Rename", from.text + " to " + to.text);
 }
 
-DosError ReadOnlyHost::Replace(const std::string& from, const std::string& to) {
-  return Refuse("Replace", to + " with " + from);
+DosError ReadOnlyHost::Replace(const HostPath& from, const HostPath& to) {
+  return Refuse("Replace", to.text + " with " + from.text);
 }
 
-DosError ReadOnlyHost::Link(const std::string& from, const std::string& to) {
-  return Refuse("Link", from + " as " + to);
+DosError ReadOnlyHost::Link(const HostPath& from, const HostPath& to) {
+  return Refuse("Link", from.text + " as " + to.text);
 }
 
-DosError ReadOnlyHost::RemoveDirectory(const std::string& path) {
-  return Refuse("RemoveDirectory", path);
+DosError ReadOnlyHost::RemoveDirectory(const HostPath& path) {
+  return Refuse("RemoveDirectory", path.text);
 }
 
-DosError ReadOnlyHost::MakeDirectory(const std::string& path) {
-  return Refuse("MakeDirectory", path);
+DosError ReadOnlyHost::MakeDirectory(const HostPath& path) {
+  return Refuse("MakeDirectory", path.text);
 }
 
-DosError ReadOnlyHost::CopyPermissions(const std::string& from, const std::string& to) {
-  return Refuse("CopyPermissions", from + " to " + to);
+DosError ReadOnlyHost::CopyPermissions(const HostPath& from, const HostPath& to) {
+  return Refuse("CopyPermissions", from.text + " to " + to.text);
 }
 
-DosError ReadOnlyHost::CopyOwner(const std::string& from, const std::string& to) {
-  return Refuse("CopyOwner", from + " to " + to);
+DosError ReadOnlyHost::CopyOwner(const HostPath& from, const HostPath& to) {
+  return Refuse("CopyOwner", from.text + " to " + to.text);
 }
 
 DosError ReadOnlyHost::UnlinkInDirectory(HostHandle, const std::string& name) {

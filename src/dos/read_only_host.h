@@ -19,17 +19,17 @@ class ReadOnlyHost : public HostWrapper {
   const std::string& firstRefused() const { return firstRefused_; }
 
   // Opens for reading only; every other mode is refused.
-  DosError Open(const std::string& path, HostOpenMode mode, HostHandle& handle) override;
+  DosError Open(const HostPath& path, HostOpenMode mode, HostHandle& handle) override;
   DosError Write(HostHandle handle, const uint8_t* buffer, std::size_t count,
                  std::size_t& done) override;
-  DosError Unlink(const std::string& path) override;
-  DosError Rename(const std::string& from, const std::string& to) override;
-  DosError Replace(const std::string& from, const std::string& to) override;
-  DosError Link(const std::string& from, const std::string& to) override;
-  DosError RemoveDirectory(const std::string& path) override;
-  DosError MakeDirectory(const std::string& path) override;
-  DosError CopyPermissions(const std::string& from, const std::string& to) override;
-  DosError CopyOwner(const std::string& from, const std::string& to) override;
+  DosError Unlink(const HostPath& path) override;
+  DosError Rename(const HostPath& from, const HostPath& to) override;
+  DosError Replace(const HostPath& from, const HostPath& to) override;
+  DosError Link(const HostPath& from, const HostPath& to) override;
+  DosError RemoveDirectory(const HostPath& path) override;
+  DosError MakeDirectory(const HostPath& path) override;
+  DosError CopyPermissions(const HostPath& from, const HostPath& to) override;
+  DosError CopyOwner(const HostPath& from, const HostPath& to) override;
   DosError UnlinkInDirectory(HostHandle directory, const std::string& name) override;
 
  private:

@@ -25,36 +25,36 @@ TEST(ReadOnlyHostTest, RefusesEveryChangeAndLetsReadsThrough) {
   const std::string file = scratch.At("file");
 
   HostHandle reading = 0;
-  ASSERT_EQ(host.Open(file, HostOpenMode::kRead, reading), kDosOk);
+  ASSERT_EQ(host.Open(HostPath(file), HostOpenMode::kRead, reading), kDosOk);
   uint8_t buffer[8] = {};
   std::size_t done = 0;
   EXPECT_EQ(host.Read(reading, buffer, sizeof buffer, done), kDosOk);
   EXPECT_EQ(done, 3u);
   HostHandle directory = 0;
-  ASSERT_EQ(host.OpenDirectory(scratch.At("full"), directory), kDosOk);
+  ASSERT_EQ(host.OpenDirectory(HostPath(scratch.At("full")), directory), kDosOk);
 
   const std::vector<std::function<DosError()>> changes = {
       [&] {
         HostHandle handle = 0;
-        return host.Open(file, HostOpenMode::kReadWrite, handle);
+        return host.Open(HostPath(file), HostOpenMode::kReadWrite, handle);
       },
       [&] {
         HostHandle handle = 0;
-        return host.Open(scratch.At("new"), HostOpenMode::kCreateNew, handle);
+        return host.Open(HostPath(scratch.At("new")), HostOpenMode::kCreateNew, handle);
       },
       [&] {
         HostHandle handle = 0;
-        return host.Open(file, HostOpenMode::kCreateTruncate, handle);
+        return host.Open(HostPath(file), HostOpenMode::kCreateTruncate, handle);
       },
       [&] { return host.Write(reading, buffer, 1, done); },
-      [&] { return host.Unlink(file); },
-      [&] { return host.Rename(file, scratch.At("renamed")); },
-      [&] { return host.Replace(file, scratch.At("full/inner")); },
-      [&] { return host.Link(file, scratch.At("linked")); },
-      [&] { return host.RemoveDirectory(scratch.At("empty")); },
-      [&] { return host.MakeDirectory(scratch.At("made")); },
-      [&] { return host.CopyPermissions(file, scratch.At("full/inner")); },
-      [&] { return host.CopyOwner(file, scratch.At("full/inner")); },
+      [&] { return host.Unlink(HostPath(file)); },
+      [&] { return host.Rename(HostPath(file), HostPath(scratch.At("renamed"))); },
+      [&] { return host.Replace(HostPath(file), HostPath(scratch.At("full/inner"))); },
+      [&] { return host.Link(HostPath(file), HostPath(scratch.At("linked"))); },
+      [&] { return host.RemoveDirectory(HostPath(scratch.At("empty"))); },
+      [&] { return host.MakeDirectory(HostPath(scratch.At("made"))); },
+      [&] { return host.CopyPermissions(HostPath(file), HostPath(scratch.At("full/inner"))); },
+      [&] { return host.CopyOwner(HostPath(file), HostPath(scratch.At("full/inner"))); },
       [&] { return host.UnlinkInDirectory(directory, "inner"); },
   };
   for (std::size_t i = 0; i < changes.size(); ++i) {
@@ -64,9 +64,9 @@ TEST(ReadOnlyHostTest, RefusesEveryChangeAndLetsReadsThrough) {
   EXPECT_EQ(host.refusedCount(), changes.size());
   EXPECT_EQ(host.firstRefused(), "Open for writing " + file);
   // The rights questions go through, so that a dry run is told what the run would meet.
-  EXPECT_EQ(host.CheckMayRemove(file), kDosOk);
-  EXPECT_EQ(host.CheckMayCreateIn(scratch.At("empty")), kDosOk);
-  EXPECT_EQ(host.CheckMayCreateIn(scratch.At("missing")), kDosPathNotFound);
+  EXPECT_EQ(host.CheckMayRemove(HostPath(file)), kDosOk);
+  EXPECT_EQ(host.CheckMayCreateIn(HostPath(scratch.At("empty"))), kDosOk);
+  EXPECT_EQ(host.CheckMayCreateIn(HostPath(scratch.At("missing"))), kDosPathNotFound);
   EXPECT_EQ(host.refusedCount(), changes.size());
   EXPECT_EQ(host.CloseDirectory(directory), kDosOk);
   EXPECT_EQ(host.Close(reading), kDosOk);

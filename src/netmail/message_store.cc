@@ -189,7 +189,7 @@ bool IsCompleteMessage(DosMachine& dos, std::string_view name) {
 // rename that the file system could not make in one leaves a message.
 bool HasSecondName(DosMachine& dos, std::string_view name) {
   HostEntry entry;
-  return dos.host().Stat(dos.ToHostPath(name).text, entry) == kDosOk && entry.linkCount > 1;
+  return dos.host().Stat(dos.ToHostPath(name), entry) == kDosOk && entry.linkCount > 1;
 }
 
 // What becomes of a leftover temporary message.
@@ -251,7 +251,7 @@ bool ParseTemporaryMessageName(std::string_view name, TemporaryMessageTag& tag) 
 // The node is its working directory: two nodes that share a netmail directory never share it.
 uint64_t NodeTag(Host& host, const std::string& directory) {
   HostFileId id;
-  if (host.Identify(directory, id) != kDosOk) return 0;
+  if (host.Identify(HostPath(directory), id) != kDosOk) return 0;
   return Fingerprint({id.volume, id.file});
 }
 
@@ -262,7 +262,7 @@ uint64_t AreasFileTag(DosMachine& dos, std::string_view name) {
 uint64_t AreasFileTag(DosMachine& dos, const HostPath& path) {
   HostFileId id;
   HostEntry entry;
-  if (dos.host().Identify(path.text, id) != kDosOk || dos.host().Stat(path.text, entry) != kDosOk ||
+  if (dos.host().Identify(path, id) != kDosOk || dos.host().Stat(path, entry) != kDosOk ||
       entry.isDirectory || entry.isSymbolicLink) {
     return 0;
   }

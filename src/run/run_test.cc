@@ -41,12 +41,12 @@ class HookedHost final : public HostWrapper {
   HookedHost(Host& target, std::string pathPart, std::function<void()> hook)
       : HostWrapper(target), pathPart_(std::move(pathPart)), hook_(std::move(hook)) {}
 
-  DosError Open(const std::string& path, HostOpenMode mode, HostHandle& handle) override {
-    Maybe(path);
+  DosError Open(const HostPath& path, HostOpenMode mode, HostHandle& handle) override {
+    Maybe(path.text);
     return HostWrapper::Open(path, mode, handle);
   }
-  DosError Link(const std::string& from, const std::string& to) override {
-    Maybe(to);
+  DosError Link(const HostPath& from, const HostPath& to) override {
+    Maybe(to.text);
     return HostWrapper::Link(from, to);
   }
   DosError UnlinkInDirectory(HostHandle directory, const std::string& name) override {

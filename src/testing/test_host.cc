@@ -53,16 +53,16 @@ void TestHost::MoveUnsyncedMark(const std::string& from, const std::string& to, 
   if (!keepFrom) unsyncedFiles_.erase(from);
 }
 
-DosError TestHost::Open(const std::string& path, HostOpenMode mode, HostHandle& handle) {
-  if (DosError error = InjectedFor(HostCall::kOpen, path); error != kDosOk) {
+DosError TestHost::Open(const HostPath& path, HostOpenMode mode, HostHandle& handle) {
+  if (DosError error = InjectedFor(HostCall::kOpen, path.text); error != kDosOk) {
     handle = 0;
     return error;
   }
   DosError error = target().Open(path, mode, handle);
   if (error != kDosOk) return error;
-  openPaths_[handle] = path;
+  openPaths_[handle] = path.text;
   if (mode == HostOpenMode::kCreateTruncate || mode == HostOpenMode::kCreateNew) {
-    NameChanged(path);
+    NameChanged(path.text);
   }
   return error;
 }
@@ -111,83 +111,86 @@ DosError TestHost::Close(HostHandle handle) {
   return injected != kDosOk ? injected : error;
 }
 
-DosError TestHost::List(const std::string& directory, std::vector<HostEntry>& entries) {
-  if (DosError error = InjectedFor(HostCall::kList, directory); error != kDosOk) return error;
+DosError TestHost::List(const HostPath& directory, std::vector<HostEntry>& entries) {
+  if (DosError error = InjectedFor(HostCall::kList, directory.text); error != kDosOk) return error;
   return target().List(directory, entries);
 }
 
 // A listing of names fails where a whole listing does.
-DosError TestHost::ListTypes(const std::string& directory, std::vector<HostEntry>& entries) {
-  if (DosError error = InjectedFor(HostCall::kList, directory); error != kDosOk) return error;
+DosError TestHost::ListTypes(const HostPath& directory, std::vector<HostEntry>& entries) {
+  if (DosError error = InjectedFor(HostCall::kList, directory.text); error != kDosOk) return error;
   return target().ListTypes(directory, entries);
 }
 
-DosError TestHost::Unlink(const std::string& path) {
-  if (DosError error = InjectedFor(HostCall::kUnlink, path); error != kDosOk) return error;
+DosError TestHost::Unlink(const HostPath& path) {
+  if (DosError error = InjectedFor(HostCall::kUnlink, path.text); error != kDosOk) return error;
   const DosError error = target().Unlink(path);
   if (error == kDosOk) {
-    unsyncedFiles_.erase(path);
-    NameChanged(path);
+    unsyncedFiles_.erase(path.text);
+    NameChanged(path.text);
   }
   return error;
 }
 
-DosError TestHost::Rename(const std::string& from, const std::string& to) {
-  if (DosError error = InjectedFor(HostCall::kRename, from, to); error != kDosOk) return error;
+DosError TestHost::Rename(const HostPath& from, const HostPath& to) {
+  if (DosError error = InjectedFor(HostCall::kRename, from.text, to.text); error != kDosOk)
+    return error;
   const DosError error = target().Rename(from, to);
   if (error == kDosOk) {
-    MoveUnsyncedMark(from, to, false);
-    NameChanged(from);
-    NameChanged(to);
+    MoveUnsyncedMark(from.text, to.text, false);
+    NameChanged(from.text);
+    NameChanged(to.text);
   }
   return error;
 }
 
-DosError TestHost::Replace(const std::string& from, const std::string& to) {
-  if (DosError error = InjectedFor(HostCall::kReplace, from, to); error != kDosOk) return error;
-  ReplaceRecord record{from, to, unsyncedFiles_, unsyncedDirectories_};
+DosError TestHost::Replace(const HostPath& from, const HostPath& to) {
+  if (DosError error = InjectedFor(HostCall::kReplace, from.text, to.text); error != kDosOk)
+    return error;
+  ReplaceRecord record{from.text, to.text, unsyncedFiles_, unsyncedDirectories_};
   const DosError error = target().Replace(from, to);
   if (error == kDosOk) {
     replaces_.push_back(std::move(record));
-    unsyncedFiles_.erase(to);
-    MoveUnsyncedMark(from, to, false);
-    NameChanged(from);
-    NameChanged(to);
+    unsyncedFiles_.erase(to.text);
+    MoveUnsyncedMark(from.text, to.text, false);
+    NameChanged(from.text);
+    NameChanged(to.text);
   }
   return error;
 }
 
-DosError TestHost::Link(const std::string& from, const std::string& to) {
-  if (DosError error = InjectedFor(HostCall::kLink, from, to); error != kDosOk) return error;
+DosError TestHost::Link(const HostPath& from, const HostPath& to) {
+  if (DosError error = InjectedFor(HostCall::kLink, from.text, to.text); error != kDosOk)
+    return error;
   const DosError error = target().Link(from, to);
   if (error == kDosOk) {
-    MoveUnsyncedMark(from, to, true);
-    NameChanged(to);
+    MoveUnsyncedMark(from.text, to.text, true);
+    NameChanged(to.text);
   }
   return error;
 }
 
-DosError TestHost::RemoveDirectory(const std::string& path) {
-  if (DosError error = InjectedFor(HostCall::kRemoveDirectory, path); error != kDosOk) {
+DosError TestHost::RemoveDirectory(const HostPath& path) {
+  if (DosError error = InjectedFor(HostCall::kRemoveDirectory, path.text); error != kDosOk) {
     return error;
   }
   const DosError error = target().RemoveDirectory(path);
-  if (error == kDosOk) NameChanged(path);
+  if (error == kDosOk) NameChanged(path.text);
   return error;
 }
 
-DosError TestHost::MakeDirectory(const std::string& path) {
-  if (DosError error = InjectedFor(HostCall::kMakeDirectory, path); error != kDosOk) {
+DosError TestHost::MakeDirectory(const HostPath& path) {
+  if (DosError error = InjectedFor(HostCall::kMakeDirectory, path.text); error != kDosOk) {
     return error;
   }
   const DosError error = target().MakeDirectory(path);
-  if (error == kDosOk) NameChanged(path);
+  if (error == kDosOk) NameChanged(path.text);
   return error;
 }
 
-DosError TestHost::OpenDirectory(const std::string& path, HostHandle& handle) {
+DosError TestHost::OpenDirectory(const HostPath& path, HostHandle& handle) {
   const DosError error = target().OpenDirectory(path, handle);
-  if (error == kDosOk) openDirectories_[handle] = path;
+  if (error == kDosOk) openDirectories_[handle] = path.text;
   return error;
 }
 
@@ -209,19 +212,20 @@ DosError TestHost::CloseDirectory(HostHandle directory) {
   return target().CloseDirectory(directory);
 }
 
-DosError TestHost::SyncDirectory(const std::string& path) {
+DosError TestHost::SyncDirectory(const HostPath& path) {
   const DosError error = target().SyncDirectory(path);
-  if (error == kDosOk) unsyncedDirectories_.erase(DirectoryPath(path));
+  if (error == kDosOk) unsyncedDirectories_.erase(DirectoryPath(path.text));
   return error;
 }
 
-DosError TestHost::CheckMayRemove(const std::string& path) {
-  if (DosError error = InjectedFor(HostCall::kCheckMayRemove, path); error != kDosOk) return error;
+DosError TestHost::CheckMayRemove(const HostPath& path) {
+  if (DosError error = InjectedFor(HostCall::kCheckMayRemove, path.text); error != kDosOk)
+    return error;
   return target().CheckMayRemove(path);
 }
 
-DosError TestHost::CheckMayCreateIn(const std::string& directory) {
-  if (DosError error = InjectedFor(HostCall::kCheckMayCreateIn, directory); error != kDosOk) {
+DosError TestHost::CheckMayCreateIn(const HostPath& directory) {
+  if (DosError error = InjectedFor(HostCall::kCheckMayCreateIn, directory.text); error != kDosOk) {
     return error;
   }
   return target().CheckMayCreateIn(directory);

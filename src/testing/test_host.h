@@ -73,28 +73,28 @@ class TestHost final : public HostWrapper {
   // Every successful Replace so far, with what was unsynced just before it.
   const std::vector<ReplaceRecord>& replaces() const { return replaces_; }
 
-  DosError Open(const std::string& path, HostOpenMode mode, HostHandle& handle) override;
+  DosError Open(const HostPath& path, HostOpenMode mode, HostHandle& handle) override;
   DosError Write(HostHandle handle, const uint8_t* buffer, std::size_t count,
                  std::size_t& done) override;
   DosError Commit(HostHandle handle) override;
   DosError LockFile(HostHandle handle) override;
   DosError Close(HostHandle handle) override;
-  DosError List(const std::string& directory, std::vector<HostEntry>& entries) override;
-  DosError ListTypes(const std::string& directory, std::vector<HostEntry>& entries) override;
-  DosError Unlink(const std::string& path) override;
-  DosError Rename(const std::string& from, const std::string& to) override;
-  DosError Replace(const std::string& from, const std::string& to) override;
-  DosError Link(const std::string& from, const std::string& to) override;
-  DosError RemoveDirectory(const std::string& path) override;
-  DosError MakeDirectory(const std::string& path) override;
-  DosError SyncDirectory(const std::string& path) override;
-  DosError CheckMayRemove(const std::string& path) override;
-  DosError CheckMayCreateIn(const std::string& directory) override;
+  DosError List(const HostPath& directory, std::vector<HostEntry>& entries) override;
+  DosError ListTypes(const HostPath& directory, std::vector<HostEntry>& entries) override;
+  DosError Unlink(const HostPath& path) override;
+  DosError Rename(const HostPath& from, const HostPath& to) override;
+  DosError Replace(const HostPath& from, const HostPath& to) override;
+  DosError Link(const HostPath& from, const HostPath& to) override;
+  DosError RemoveDirectory(const HostPath& path) override;
+  DosError MakeDirectory(const HostPath& path) override;
+  DosError SyncDirectory(const HostPath& path) override;
+  DosError CheckMayRemove(const HostPath& path) override;
+  DosError CheckMayCreateIn(const HostPath& directory) override;
   // A refusal injected for CheckMayRemove counts for the entry of an open directory too.
   DosError CheckMayRemoveEach(HostHandle directory, const std::vector<HostEntry>& entries,
                               std::string& refused) override;
   // A delete in an open directory counts, and fails, as an Unlink of its whole path.
-  DosError OpenDirectory(const std::string& path, HostHandle& handle) override;
+  DosError OpenDirectory(const HostPath& path, HostHandle& handle) override;
   DosError UnlinkInDirectory(HostHandle directory, const std::string& name) override;
   DosError CloseDirectory(HostHandle directory) override;
   LocalDateTime Now() override;

@@ -33,7 +33,7 @@ class RecordingHost final : public HostWrapper {
   std::vector<HostOpenMode> opens;
   int openCount = 0;
 
-  DosError Open(const std::string& path, HostOpenMode mode, HostHandle& handle) override {
+  DosError Open(const HostPath& path, HostOpenMode mode, HostHandle& handle) override {
     opens.push_back(mode);
     const DosError error = target().Open(path, mode, handle);
     if (error == kDosOk) ++openCount;

@@ -47,10 +47,10 @@ RunLog::~RunLog() {
 DosError RunLog::Open(const std::string& path) {
   // Append to the log there is; make one where there is none (and if another process made it
   // meanwhile, append to that).
-  DosError error = host_.Open(path, HostOpenMode::kWrite, handle_);
+  DosError error = host_.Open(HostPath(path), HostOpenMode::kWrite, handle_);
   if (error == kDosFileNotFound) {
-    error = host_.Open(path, HostOpenMode::kCreateNew, handle_);
-    if (error == kDosFileExists) error = host_.Open(path, HostOpenMode::kWrite, handle_);
+    error = host_.Open(HostPath(path), HostOpenMode::kCreateNew, handle_);
+    if (error == kDosFileExists) error = host_.Open(HostPath(path), HostOpenMode::kWrite, handle_);
   }
   if (error != kDosOk) handle_ = 0;
   return error;
