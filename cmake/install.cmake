@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # What `cmake --install` puts under the prefix, and the Debian package that CPack builds from it
 # (scripts/package.sh): the two programs in bin/, their manual pages in share/man/man1/, and the
 # copyright file and changelog in share/doc/vantrim/.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Cross-compiles vantrim for 64-bit Windows with Debian's mingw-w64 toolchain (the POSIX thread
 # model, g++-mingw-w64-x86-64-posix). Programs come out statically linked: they need no DLL
 # beyond those of Windows itself. Tests run under Wine when it is installed.

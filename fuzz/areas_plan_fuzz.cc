@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The areas-line split and the plan on any areas file (its first line names the queued tags):
 // a dropped area is a single-link passthrough area whose link is a node address and whose tag
 // is not queued; at most the table's capacity are dropped; every kept line stays, in order.

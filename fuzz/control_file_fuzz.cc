@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The control-file reader on any bytes: it fills at most the password table's capacity, and
 // when it stops, it stops with fault 5, 6 or 9.
 #include <cstddef>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The forward-queue reader on any bytes: records split and tags collected; every tag is one
 // non-empty word, and the reader stops only with fault 5 or 9.
 #include <cstddef>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What every fuzz target checks beyond the absence of crashes: a fault that ends a run is one
 // of the program's numbered faults, and a broken property stops the fuzzer with a message.
 #pragma once

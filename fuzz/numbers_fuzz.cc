@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The number and address parsers on any text: ParseInteger agrees with ParseWholeNumber inside
 // the 16-bit range and faults 6 outside it; ParseNodeAddress faults 5 exactly when there is no
 // "/", and otherwise only 6.

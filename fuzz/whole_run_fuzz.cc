@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A whole run on a scratch node built from the input: extra control-file lines, the areas
 // file and the forward queue, separated by form feeds. Paths the input could turn outside the
 // node are tamed first (area directories stay relative and below the node; the netmail, areas

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Cross-compiles vantrim for 64-bit Windows with Debian's mingw-w64 toolchain.
 # Usage: scripts/build-windows.sh [build-directory [cmake-option ...]]
 # Leaves vantrim.exe and vantrim-msgdump.exe in the build directory (build-windows/ unless

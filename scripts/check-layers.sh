@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Fails when a lower layer of the program includes a higher one. The layers, lowest first:
 #   dos  util  settings  areas  netmail  run  (main.cc, tools/)
 # A file may include its own layer and those below. src/testing/ (the test helpers) sits on

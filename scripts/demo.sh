@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Builds vantrim, copies the sample node to demo-node/ and runs vantrim there, then shows what
 # the run did: its console output, the change to the areas file, the directories it removed and
 # the netmail it wrote.

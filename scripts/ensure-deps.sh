@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Installs, from Debian's packages, what building and testing vantrim needs, when it is missing.
 # Usage: scripts/ensure-deps.sh [--no-tests] [package ...] [--optional package ...]
 # The build packages (cmake, g++, make, and libgtest-dev unless --no-tests says that the build

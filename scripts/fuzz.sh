@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Builds the libFuzzer targets (fuzz/) with clang in build-fuzz and runs each, all at once,
 # for SECONDS (300 unless told) from the seed corpus in fuzz/corpus. New inputs go to a scratch
 # copy, never into the repository. Fails when any target finds a crash or a broken property;

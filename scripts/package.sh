@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Builds the Debian package of vantrim and leaves it in dist/, checked by lintian.
 # Usage: scripts/package.sh [--check]
 # With --check it also compares the package's file list with the expected one and, as root,

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The reliability passes over a built vantrim: fault injection at every file-system call of a
 # clean run (with strace), and overlapping runs on one node.
 # Usage: scripts/reliability.sh [build-directory]

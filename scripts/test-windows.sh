@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Builds the Windows programs with their unit tests and runs, under Wine, the unit tests and the
 # whole-run tests of the Linux build against vantrim.exe.
 # Usage: scripts/test-windows.sh [linux-build-directory [windows-build-directory]]

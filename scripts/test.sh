@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Builds vantrim and runs every test. Usage: scripts/test.sh [build-directory [cmake-option ...]]
 set -euo pipefail
 cd "$(dirname "$0")/.."

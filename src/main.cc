@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // vantrim: run in a FidoNet node's working directory, it drops every passthrough area that only
 // its feeding node still links, and writes the netmail that reports and unsubscribes them.
 #include <cstdio>

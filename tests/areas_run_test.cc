@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The central job, run as the built program on fixture nodes: which areas go, what the areas
 // file and its backup hold afterwards, which directories are removed, and what is refused.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The built program as a sysop runs it: its banner, its command line and its exit status.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The dry run on whole nodes: it prints what a run prints, in the same order and with the same
 // exit status, plus the lines that tell what the run would do, and leaves the node exactly as
 // it stood: every name, byte, size, mode, owner and time stamp, the access times included.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A run killed at any moment leaves the areas path with the complete old or the complete new
 // file and no partial message, and with the old file every area directory whole; the next run
 // completes the job: the new areas file, a backup of its own, every dropped directory gone, and

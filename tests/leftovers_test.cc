@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What one run leaves for the next: the run lock keeps a second run out, and whatever a stopped
 // run left (a backup that is a second name of the areas file, the temporary areas file,
 // temporary messages, owed or not) is cleared so that the next run completes the job.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The vantrim program that the whole-run tests start: the one built beside them, or the one that
 // VANTRIM_PROGRAM names (vantrim.exe of a Windows build), started through the program that
 // VANTRIM_PROGRAM_RUNNER names (wine) when it is set. Expected results differ only where the

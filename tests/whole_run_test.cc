@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Whole runs of the built program on complete nodes: each case builds a node in a scratch
 // directory, runs vantrim there and compares everything the run leaves behind with what it
 // should be, byte for byte: the console output, the exit status, the new areas file and its

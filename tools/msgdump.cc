@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // vantrim-msgdump: shows stored netmail messages (FTS-0001 *.MSG files) in readable form, every
 // header field and then the text, with CR as line ends and control bytes made visible.
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The cleanup of a dropped area's directory: planned while the areas file is read, with every
 // check made, and carried out only once the new areas file is in place. A directory is
 // removed with all its files, or nothing in it is deleted: when the node still needs it, a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The DOS-name helpers that the areas pass, the cleanup and the commit share.
 #pragma once
 

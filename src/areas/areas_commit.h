@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The commit of the new areas file: the old one becomes the backup and the new one takes its
 // place, or a run that will not commit it removes the new file.
 #pragma once

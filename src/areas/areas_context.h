@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // AreasContext: a run's context as far as the areas pass uses it: the settings, and what the
 // pass leaves for the netmail and the commit.
 #pragma once

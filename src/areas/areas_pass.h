@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // One read of the areas file: each line read, trimmed and planned, and handed on in the order
 // of the file, as a line that stays (with its warning, if any) or as a dropped area. It holds
 // one block of the file, never the file, whatever its size. The run reads the file this way

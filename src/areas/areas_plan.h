@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The plan of the pass over the areas file, made line by line as the pass reads it: for each
 // trimmed line whether it stays or its area is dropped. Pure: it holds the queued tags and a
 // count, never the lines, so a file of any size is planned in the same memory.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Planning the pass over the areas file: which lines stay, which areas go, and why.
 #include "areas/areas_plan.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The passthrough areas that one run removes, and their order by feeding node.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Ordering of the dropped areas by the bytes of their node text.
 #include "areas/dropped_areas.h"
 

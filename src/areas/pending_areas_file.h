@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The new areas file that PruneAreasFile has written and CommitAreasFile puts in place.
 #pragma once
 

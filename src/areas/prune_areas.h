@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The central job, planned: the areas file rewritten without the passthrough areas that only
 // their feeding node still links, and the cleanup of those areas' directories.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // MS-DOS error codes, as the DOS services of this program report them. 0 is success.
 #pragma once
 

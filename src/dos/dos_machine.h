@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The MS-DOS services that this program was written against, built over the host's system
 // calls. Everything DOS about them lives here, the same on every host: DOS path names ("\" or
 // "/" between directories, an ignored drive prefix, names compared without regard to case),

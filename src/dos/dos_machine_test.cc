@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The DOS services on the machine's own host, on real scratch directories: case-blind names,
 // attributes, the directory search, rename and remove directory.
 #include "dos/dos_machine.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Pure DOS name logic, shared by every host: splitting DOS path names, the wildcard rules of
 // the directory search, and names compared and upper-cased as DOS does (ASCII letters only;
 // bytes of 128 and more are left as they are).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // DOS name rules: the wildcard match of the directory search, the names a search reports, and
 // DOS path names taken apart.
 #include "dos/dos_names.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The host: the few system calls that the DOS services of this program (DosMachine) are built
 // on. One implementation per host operating system, each in its own file (host_posix.cc,
 // host_win32.cc); HostWrapper (host_wrapper.h) forwards every call to another host, for hosts

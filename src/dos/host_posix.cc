@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The POSIX host: the system calls under the DOS services, and errno read as DOS error codes.
 // Calls beyond POSIX are used where the build found them (VANTRIM_HAVE_..., set by
 // cmake/posix_host_features.cmake for this file alone); each has a portable way beside it.

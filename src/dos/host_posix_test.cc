@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What the POSIX host takes from the directory entries themselves: a symbolic link is an
 // ordinary entry, marked as a link, whatever it leads to; a pipe is special. And its calls that
 // symbolic links and owners take part in, held to host.h.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The machine's own host held to the contract in host.h, on a real scratch directory. Only
 // Host calls are used, so that every host can be checked by the same cases.
 #include "dos/host.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The Win32 host: the system calls under the DOS services, and Windows error codes read as DOS
 // error codes. Names are handed to the ANSI calls as they are, byte for byte, so they mean
 // what they meant in the DOS files they came from; the file system finds them without regard

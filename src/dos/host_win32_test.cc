@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The Win32 host on real files: the attributes that Windows keeps are the ones the DOS services
 // see, whatever the name, the calls that must go through a read-only file do, Windows' errors
 // come out as the codes of host.h for each call, and links are read as links.

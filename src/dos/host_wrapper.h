@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // HostWrapper: a host that forwards every call to another host. A host that changes only a few
 // calls (a test host with a fixed clock, one that injects failures or records what was brought
 // to disk) derives from it and overrides just those.

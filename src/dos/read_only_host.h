@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // ReadOnlyHost: a host that lets every call through that only looks at the disk and refuses
 // every one that would change it, for a dry run. A dry run is meant never to reach such a call;
 // this host makes sure that one that does changes nothing and is found out.

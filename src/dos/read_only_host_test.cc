@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The dry run's safety net: every call that would change the disk is refused and counted,
 // and nothing changes; calls that only look go through.
 #include "dos/read_only_host.h"

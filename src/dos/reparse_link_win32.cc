@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Reading the text of a Windows link from its reparse data.
 #include "dos/reparse_link_win32.h"
 

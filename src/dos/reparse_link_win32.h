@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The text of a Windows link (a symbolic link or a junction) from its reparse data, as
 // FSCTL_GET_REPARSE_POINT gives it, in the form the host's paths take.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The text of symbolic links and junctions read from reparse data as Windows lays it out.
 #include "dos/reparse_link_win32.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The unsubscribe requests after the report: one per run of equal node texts, the password
 // looked up by number, and the console line for a node without one.
 #include "netmail/areafix_requests.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "netmail/deletion_report.h"
 
 #include "netmail/message_store.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The report to the sysop, byte for byte, with the clock fixed.
 #include "netmail/deletion_report.h"
 

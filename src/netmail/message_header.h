@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The stored-message header of FTS-0001: 190 bytes, fourteen fields in file order, every
 // 16-bit field low byte first. One template lives for the whole run; its fields keep their
 // values from one message to the next.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The header's file layout, byte by byte, and the fill rule of its text fields.
 #include "netmail/message_header.h"
 

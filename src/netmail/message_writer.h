@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What goes into a stored message: the header stamped with sender, recipient and date, the
 // text lines, the empty line, the tear line and the final NUL; and, in a dry run, the console
 // lines that describe the message a run would write. Where and under which name the bytes go

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Stored-message files on disk: numbering, names, the date stamp, the text layout, exclusive
 // creation, and what a message that cannot be written whole leaves behind.
 #include "netmail/message_writer.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // NetmailContext: a run's context as far as the netmail writers use it: the settings and the
 // dropped areas, and the state of the messages being written.
 #pragma once

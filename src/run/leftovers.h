@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What a stopped or failed run leaves behind, cleared by the next run under the run lock (so
 // that none of it belongs to a run still working) before it plans anything.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The run sequence: start, the phases in their fixed order, the central fault report, the end.
 #pragma once
 

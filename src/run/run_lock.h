@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // One run at a time in a node: a run holds an advisory lock on its control file from before it
 // reads anything to its end. The system drops the lock when the process ends in any way, so a
 // run that was stopped never blocks the next one, and no lock file appears in the node.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Whole runs in process over a test host, for what only injected failures can show: the areas
 // file goes in only together with all of its netmail, and only once that netmail is on the disk;
 // no area directory goes before it; a change made to the areas file meanwhile is never lost;

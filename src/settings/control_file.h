@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The AreaFix control file: the run's settings and the passwords of the linked nodes.
 //
 // A line whose first byte is "%" is a comment. Any other line, trimmed, is a keyword, a space

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The control-file reader over a real AREAFIX.CTL in a scratch node: the keyword and value
 // rules, the password table and its early stop, the line rule, and how a bad file ends a run.
 #include "settings/control_file.h"

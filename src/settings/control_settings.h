@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What the settings files give a run: the control file's settings and the passwords of the
 // linked nodes, and the forward queue's waiting area tags.
 #pragma once

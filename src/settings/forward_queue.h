@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The forward queue: the tags of areas that a downlink has asked for and that wait for the
 // uplink. Such an area stays in the areas file even with a single link.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The forward-queue reader: the record rule, the tags it takes, and the file it reads.
 #include "settings/forward_queue.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // How the program reads numbers and node addresses from text.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Reading numbers and node addresses, as tables of texts and what they give.
 #include "settings/numbers.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // SettingsContext: a run's context as far as the settings files fill it.
 #pragma once
 

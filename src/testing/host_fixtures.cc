@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "testing/host_fixtures.h"
 
 #include "dos/host.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Fixtures whose making differs from host to host: an entry that the DOS layer counts as a
 // system file, a file or directory that the host hides, and the names that messages get.
 #pragma once

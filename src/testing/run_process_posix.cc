@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Runs a program for the whole-binary tests, on a POSIX host (fork and exec).
 #include <fcntl.h>
 #include <sys/wait.h>

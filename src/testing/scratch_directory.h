@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Test helpers: a scratch directory that goes away with the test, and small file tools for
 // building fixtures in it and reading results back.
 #pragma once

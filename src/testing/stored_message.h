@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Test helpers for stored messages: the bytes a message should have, and a comparison that
 // allows for the date and time at which it was written.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A host for tests: the machine's own host underneath, with a clock that stands still, the
 // console captured in memory, failures injected on chosen calls (a disk that fills up, a path
 // that cannot be opened or linked), and a record of what was brought onto the disk: the files

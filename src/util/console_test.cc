@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Warnings stay one line each whatever bytes of the input they echo.
 #include "util/console.h"
 

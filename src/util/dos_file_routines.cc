@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "util/dos_file_routines.h"
 
 #include <cstring>

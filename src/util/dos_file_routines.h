@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The handle-level file routines and the directory search with its found-entry accessors.
 // They never raise a fault: every outcome comes back in out-arguments, 0 for success, a DOS
 // error code, or -1 for a transfer that moved fewer bytes than asked. Names end at their first

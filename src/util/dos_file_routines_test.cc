@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The handle-level file routines and the directory search with its accessors, on real
 // scratch directories.
 #include "util/dos_file_routines.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The file operations that raise a numbered fault when they fail: delete by pattern, rename,
 // remove directory and a byte copy. The first three have a Try form that hands back the fault
 // number they would raise (0 for success), for callers that carry on past a failure.

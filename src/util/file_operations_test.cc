@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Delete by pattern, rename and remove directory with the faults they raise, and the reading
 // of DOS error codes as fault numbers.
 #include "util/file_operations.h"

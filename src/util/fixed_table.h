@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A table of fixed capacity whose entries stand at positions 1..count; slot 0 is never used.
 #pragma once
 

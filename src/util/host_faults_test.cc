@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The failures of each file operation on this machine's own host, read as the fault numbers that
 // the run reports: every host's table of system errors must give the same numbers.
 #include <gtest/gtest.h>

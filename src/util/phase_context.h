@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // PhaseContext: what every phase of a run works with, whatever its layer: the DOS machine, the
 // handle-level file routines over it, the run's options, and the flag that sets exit status 1.
 // Each layer above extends it with the tables it owns (SettingsContext, AreasContext,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The in-place text routines. A Text is a counted string of 8-bit bytes that may hold NUL.
 // The routines change the caller's bytes in place and never its stored length; the shortening
 // ones hand back the new length, and the caller cuts the text to it (CutTo).

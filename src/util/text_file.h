@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Text files read as lines and written as lines.
 //
 // Line rule: a CR ends a line and takes one LF right after it along; an LF anywhere else is a

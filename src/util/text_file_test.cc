@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Text files: the line rule as a table of inputs, and reading and writing whole files with
 // their faults.
 #include "util/text_file.h"

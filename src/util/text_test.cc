@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The in-place text routines, as tables of cases.
 #include "util/text.h"
 

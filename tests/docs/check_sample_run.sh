@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The run of the sample node that the README and the manual page show is the one the program
 # makes: runs vantrim on a copy of sample/node and compares its console output, line by line,
 # with the README's dry run and with the manual page's examples (the dry run and the run); and

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # cmake --install with DESTDIR puts both programs, their compressed manual pages and the
 # package documents under DESTDIR/PREFIX, and nothing else; the installed vantrim runs.
 # Usage: check_install.sh BUILD-DIRECTORY

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Interop test against a tosser no one here wrote: Debian's CrashMail II.
 #
 # Our node 2:250/1 runs vantrim, which drops two passthrough areas fed only by 2:250/5 and writes

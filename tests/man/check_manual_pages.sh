@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The manual pages must format without a single warning, both as groff reads them and as man
 # shows them on an 80-column terminal.
 # Usage: check_manual_pages.sh PAGE...

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Fault injection over the built binary, with strace's fault injection, at every file-system call
 # that a clean run of the fixture node makes (or at its first CALLS of each kind, when told):
 # one run in which that call fails or the process is killed there, then a clean run.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Shared by the reliability scripts: a small node that drops five areas of two feeding nodes.
 # make_node DIR [EXTRA_LINES] builds it in DIR; EXTRA_LINES more areas that every run keeps
 # are added to the areas file (to make it large).

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Overlapping runs: pairs of runs on one node with a large areas file, the second started
 # OFFSET ms after the first, for offsets from 0 to 200 ms: every STEP_MS up to 40 ms, where
 # a run on this file is still working, then every 25 ms. After each pair: one report, one
