@@ -86,7 +86,6 @@ std::string DefaultFaultText(int faultNumber) {
     case kFaultOverflow:
       return "a number lies outside -32768..32767";
     case kFaultOutOfMemory:
-    case kFaultOutOfTextSpace:
       return "out of memory";
     case kFaultBadIndex:
       return "a table is full";
@@ -98,8 +97,6 @@ std::string DefaultFaultText(int faultNumber) {
       return "a name is already taken";
     case kFaultDiskFull:
       return "the disk is full";
-    case kFaultPastEnd:
-      return "a file ends too soon";
     case kFaultTooManyFiles:
       return "too many files are open";
     case kFaultPermissionDenied:
@@ -123,7 +120,6 @@ std::string DefaultFaultText(int faultNumber) {
 std::string DefaultRemedy(int faultNumber) {
   switch (faultNumber) {
     case kFaultOutOfMemory:
-    case kFaultOutOfTextSpace:
       return "free memory, then run again";
     case kFaultDeviceIo:
     case kFaultMediaError:
