@@ -34,6 +34,15 @@ if [ ! -d "$WINEPREFIX" ]; then
   echo "Making a Wine prefix in $WINEPREFIX ..."
   "$wine" wineboot --init >/dev/null 2>&1 || true
 fi
+# One Wine server for the whole script: started afresh for every program, it costs a second a
+# start, and the whole-run tests start the program some hundreds of times. Its services are
+# started here, on no terminal and no pipe, so that they hold no test's output open.
+wineserver=$(command -v wineserver || true)
+if [ -n "$wineserver" ]; then
+  "$wineserver" -p </dev/null >/dev/null 2>&1
+  trap '"$wineserver" -k 2>/dev/null || true' EXIT
+  "$wine" cmd.exe /c exit </dev/null >/dev/null 2>&1 || true
+fi
 
 echo "==> Windows unit tests under Wine"
 ctest --test-dir "$windows" --output-on-failure
