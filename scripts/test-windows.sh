@@ -39,7 +39,7 @@ fi
 # started here, on no terminal and no pipe, so that they hold no test's output open.
 wineserver=$(command -v wineserver || true)
 if [ -n "$wineserver" ]; then
-  "$wineserver" -p </dev/null >/dev/null 2>&1
+  "$wineserver" -p </dev/null >/dev/null 2>&1 || true  # one may be running already
   trap '"$wineserver" -k 2>/dev/null || true' EXIT
   "$wine" cmd.exe /c exit </dev/null >/dev/null 2>&1 || true
 fi
