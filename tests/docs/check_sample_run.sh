@@ -1,64 +1,75 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-2.0-or-later
-# The run of the sample node that the README and the manual page show is the one the program
-# makes: runs vantrim on a copy of sample/node and compares its console output, line by line,
-# with the README's dry run and with the manual page's examples (the dry run and the run); and
-# the log that the real run writes with --log with the manual page's, the date and the times
-# aside.
+# What the README and the manual page show of the sample node is what the node holds and what
+# the program makes of it. On a copy of sample/node:
+# - each "$ cat FILE" of the README shows FILE of the node (line ends aside);
+# - the manual page's "$ vantrim --dry-run" is what the dry run prints;
+# - the README's "$ vantrim" is what the run then prints, and the manual page's "$ cat
+#   vantrim.log" the log that this run writes with --log, the date and the times aside;
+# - the README's cron line is the one of sample/crontab.
 # Usage: check_sample_run.sh path/to/vantrim SOURCE-DIRECTORY
 # Exit status: 0 passed, 1 failed (with the difference on stderr).
 set -euo pipefail
 
 vantrim=$(realpath -e -- "$1")
 source_dir=$2
+readme=$source_dir/README.md
+page=$source_dir/man/vantrim.1
 work=$(mktemp -d "${TMPDIR:-/tmp}/vantrim-sample.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
 cp -r "$source_dir/sample/node" "$work/node"
 failed=0
-# The dry run first, on the same node, since it changes nothing; then the real run.
-for arguments in "--dry-run" ""; do
-  command="vantrim${arguments:+ $arguments}"
-  status=0
-  # The real run also writes a log, which leaves its console output as it is.
-  log=()
-  [ -z "$arguments" ] && log=(--log "$work/vantrim.log")
-  # shellcheck disable=SC2086 # no argument, or one without blanks
-  actual=$(cd "$work/node" && "$vantrim" $arguments "${log[@]}" | tr -d '\r') || status=$?
-  if [ "$status" != 0 ]; then
-    echo "FAIL: $command on the sample node ended with status $status" >&2
-    exit 1
+compare() {  # what-is-shown shown actual
+  if [ -z "$2" ] || [ "$2" != "$3" ]; then
+    echo "FAIL: $1 is not what it should be (shown, then actual):" >&2
+    diff <(echo "$2") <(echo "$3") >&2 || true
+    failed=1
   fi
-  # The lines after "$ COMMAND" up to the end of the block ("$ echo $?" or ```) in the README,
-  # which shows the dry run, and up to .fi in the manual page (where a "-" is written "\-").
-  readme=$(sed -n '/^\$ '"$command"'$/,/^\(\$ echo \$?\|```\)$/p' "$source_dir/README.md" |
-    sed '1d;$d')
-  manual_command=$(printf '%s' "$command" | sed 's/-/\\\\-/g')
-  manual=$(sed -n '/^\$ '"$manual_command"'$/,/^\.fi$/p' "$source_dir/man/vantrim.1" |
-    sed '1d;$d' | sed 's/\\e/\\/g; s/\\-/-/g')
-  shown_in=(vantrim.1:"$manual")
-  [ -n "$arguments" ] && shown_in+=(README:"$readme")
-  for shown in "${shown_in[@]}"; do
-    name=${shown%%:*}
-    text=${shown#*:}
-    if [ "$text" != "$actual" ]; then
-      echo "FAIL: the sample run of '$command' in $name is not what vantrim prints:" >&2
-      diff <(echo "$text") <(echo "$actual") >&2 || true
-      failed=1
-    fi
-  done
-done
+}
+# The lines of the README after the line "$ COMMAND", up to the next "$ " line or the end of
+# the block.
+readme_block() {
+  awk -v command="\$ $1" '
+    in_block && (/^\$ / || /^```$/) { exit }
+    in_block { print }
+    $0 == command { in_block = 1 }' "$readme"
+}
+# The lines of the manual page after the line "$ COMMAND" up to .fi, in the words a reader
+# sees ("\-" is "-", "\e" is "\").
+manual_block() {
+  local command
+  command=$(printf '%s' "$1" | sed 's/-/\\-/g')
+  awk -v command="\$ $command" '
+    in_block && /^\.fi$/ { exit }
+    in_block { print }
+    $0 == command { in_block = 1 }' "$page" | sed 's/\\e/\\/g; s/\\-/-/g'
+}
 
-# The log block of the manual page (after "$ cat vantrim.log"), with the header's date and the
-# times of the lines as the program wrote them.
-manual_log=$(sed -n '/^\$ cat vantrim\.log$/,/^\.fi$/p' "$source_dir/man/vantrim.1" |
-  sed '1d;$d' | sed 's/\\-/-/g')
-actual_log=$(sed -E 's/^(----------  )[A-Z][a-z]{2} [0-9]{2} [A-Z][a-z]{2} [0-9]{4}/\1Fri 25 Dec 2026/;
-  s/^(.) [0-9]{2}:[0-9]{2}:[0-9]{2}  /\1 04:30:01  /' "$work/vantrim.log")
-if [ -z "$manual_log" ] || [ "$manual_log" != "$actual_log" ]; then
-  echo "FAIL: the log of the sample run in vantrim.1 is not what vantrim writes:" >&2
-  diff <(echo "$manual_log") <(echo "$actual_log") >&2 || true
+files=$(sed -n 's/^\$ cat \([^ ]*\)$/\1/p' "$readme")
+if [ -z "$files" ]; then
+  echo "FAIL: the README shows no file of the sample node" >&2
   failed=1
 fi
-[ "$failed" = 0 ] && echo "the sample runs in README.md and vantrim.1, and the log, are what vantrim prints"
+for file in $files; do
+  compare "the README's $file of the sample node" "$(readme_block "cat $file")" \
+    "$(tr -d '\r' <"$work/node/$file")"
+done
+
+status=0
+actual=$(cd "$work/node" && "$vantrim" --dry-run | tr -d '\r') || status=$?
+[ "$status" = 0 ] || { echo "FAIL: the dry run of the sample node ended with $status" >&2; exit 1; }
+compare "the dry run in vantrim.1" "$(manual_block "vantrim --dry-run")" "$actual"
+
+actual=$(cd "$work/node" && "$vantrim" --log "$work/vantrim.log" | tr -d '\r') || status=$?
+[ "$status" = 0 ] || { echo "FAIL: the run of the sample node ended with $status" >&2; exit 1; }
+compare "the run in the README" "$(readme_block vantrim)" "$actual"
+actual_log=$(sed -E 's/^(----------  )[A-Z][a-z]{2} [0-9]{2} [A-Z][a-z]{2} [0-9]{4}/\1Fri 25 Dec 2026/;
+  s/^(.) [0-9]{2}:[0-9]{2}:[0-9]{2}  /\1 04:30:01  /' "$work/vantrim.log")
+compare "the log in vantrim.1" "$(manual_block "cat vantrim.log")" "$actual_log"
+
+compare "the README's cron line" "$(grep -E '^[0-9*]+ [0-9*]+ \* \* \* ' "$readme")" \
+  "$(grep -v '^#' "$source_dir/sample/crontab")"
+
+[ "$failed" = 0 ] && echo "the README's sample node and run, and the manual page's dry run and log, are what vantrim makes"
 exit "$failed"
