@@ -1,7 +1,8 @@
 # SPDX-License-Identifier: GPL-2.0-or-later
 # What `cmake --install` puts under the prefix, and the Debian package that CPack builds from it
-# (scripts/package.sh): the two programs in bin/, their manual pages in share/man/man1/, and the
-# copyright file and changelog in share/doc/vantrim/.
+# (scripts/package.sh): the two programs in bin/, their manual pages in share/man/man1/, and in
+# share/doc/vantrim/ the copyright file, the changelog, the README, and in examples/ the sample
+# node (examples/node/) and a cron line (examples/crontab), for a sysop to copy and try.
 include(GNUInstallDirs)
 
 # The version the program shows ("v0.02") is the one the package carries; it is read from the
@@ -45,6 +46,12 @@ endfunction()
 vantrim_install_compressed(${CMAKE_SOURCE_DIR}/man/vantrim.1 ${CMAKE_INSTALL_MANDIR}/man1)
 vantrim_install_compressed(${CMAKE_SOURCE_DIR}/man/vantrim-msgdump.1 ${CMAKE_INSTALL_MANDIR}/man1)
 vantrim_install_compressed(${CMAKE_SOURCE_DIR}/packaging/changelog ${CMAKE_INSTALL_DOCDIR})
+vantrim_install_compressed(${CMAKE_SOURCE_DIR}/README.md ${CMAKE_INSTALL_DOCDIR})
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/sample/node DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples
+        FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ
+        DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+                              WORLD_READ WORLD_EXECUTE)
+install(FILES ${CMAKE_SOURCE_DIR}/sample/crontab DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
 add_custom_target(vantrim_docs ALL DEPENDS ${vantrim_compressed_docs})
 

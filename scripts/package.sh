@@ -3,8 +3,10 @@
 # Builds the Debian package of vantrim and leaves it in dist/, checked by lintian.
 # Usage: scripts/package.sh [--check]
 # With --check it also compares the package's file list with the expected one and, as root,
-# installs it with dpkg -i, runs the installed vantrim --version, and removes it with dpkg -r,
-# making sure nothing of it is left behind. Not as root, that part is skipped with a notice.
+# installs it with dpkg -i, runs the installed vantrim --version, finds the README and the
+# example node and gives a copy of that node to the installed vantrim's dry run
+# (tests/install/check_example_node.sh), and removes the package with dpkg -r, making sure
+# nothing of it is left behind. Not as root, that part is skipped with a notice.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -52,12 +54,18 @@ echo "lintian -I: no hardening tags"
 [ "$check" = 1 ] || exit 0
 
 echo "==> file list"
-expected="/usr/bin/vantrim
+doc=/usr/share/doc/vantrim
+expected=$({
+  echo "/usr/bin/vantrim
 /usr/bin/vantrim-msgdump
-/usr/share/doc/vantrim/changelog.gz
-/usr/share/doc/vantrim/copyright
+$doc/README.md.gz
+$doc/changelog.gz
+$doc/copyright
+$doc/examples/crontab
 /usr/share/man/man1/vantrim-msgdump.1.gz
 /usr/share/man/man1/vantrim.1.gz"
+  (cd sample/node && find . -type f | sed "s|^\\.|$doc/examples/node|")
+} | LC_ALL=C sort)
 actual=$(dpkg-deb --fsys-tarfile "$deb" | tar -t | sed 's|^\./|/|' | grep -v '/$' | LC_ALL=C sort)
 if [ "$actual" != "$expected" ]; then
   echo "the package holds other files than expected:" >&2
@@ -66,7 +74,7 @@ if [ "$actual" != "$expected" ]; then
 fi
 echo "as expected"
 
-echo "==> dpkg -i, vantrim --version, dpkg -r"
+echo "==> dpkg -i, vantrim --version, the example node, dpkg -r"
 if [ "$(id -u)" -ne 0 ]; then
   echo "SKIPPED: installing the package needs root (CI runs this as root)"
   exit 0
@@ -90,7 +98,10 @@ with_dpkg_lock dpkg -i "$deb"
 version=$(/usr/bin/vantrim --version)
 manual=""
 if command -v man >/dev/null; then manual=$(man -w vantrim 2>/dev/null || true); fi
+example=0
+bash tests/install/check_example_node.sh /usr/bin/vantrim "$doc" . || example=$?
 with_dpkg_lock dpkg -r vantrim
+[ "$example" = 0 ] || exit 1
 if [ "$version" != "Vantrim v$(dpkg-deb -f "$deb" Version)" ]; then
   echo "the installed vantrim says '$version'" >&2
   exit 1

@@ -1,22 +1,30 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-2.0-or-later
-# cmake --install with DESTDIR puts both programs, their compressed manual pages and the
-# package documents under DESTDIR/PREFIX, and nothing else; the installed vantrim runs.
+# cmake --install with DESTDIR puts both programs, their compressed manual pages, the package
+# documents, the README and the example node (examples/) under DESTDIR/PREFIX, and nothing
+# else; the installed vantrim runs, also on the installed example node (check_example_node.sh).
 # Usage: check_install.sh BUILD-DIRECTORY
 # Exit status: 0 passed, 1 failed (with the reason on stderr).
 set -euo pipefail
 
 build=$1
+source_dir=$(cd "$(dirname "$0")/../.." && pwd)
 stage=$(mktemp -d "${TMPDIR:-/tmp}/vantrim-install.XXXXXX")
 trap 'rm -rf "$stage"' EXIT
 
 DESTDIR="$stage" cmake --install "$build" --prefix /opt/vantrim >/dev/null
-expected="/opt/vantrim/bin/vantrim
+doc=/opt/vantrim/share/doc/vantrim
+expected=$({
+  echo "/opt/vantrim/bin/vantrim
 /opt/vantrim/bin/vantrim-msgdump
-/opt/vantrim/share/doc/vantrim/changelog.gz
-/opt/vantrim/share/doc/vantrim/copyright
+$doc/README.md.gz
+$doc/changelog.gz
+$doc/copyright
+$doc/examples/crontab
 /opt/vantrim/share/man/man1/vantrim-msgdump.1.gz
 /opt/vantrim/share/man/man1/vantrim.1.gz"
+  (cd "$source_dir/sample/node" && find . -type f | sed "s|^\\.|$doc/examples/node|")
+} | LC_ALL=C sort)
 actual=$(cd "$stage" && find . -type f | sed 's|^\.||' | LC_ALL=C sort)
 if [ "$actual" != "$expected" ]; then
   echo "FAIL: cmake --install put other files under DESTDIR than expected:" >&2
@@ -35,4 +43,6 @@ if [ "$version" != "$("$build/vantrim" --version)" ]; then
   echo "FAIL: the installed vantrim --version says '$version'" >&2
   exit 1
 fi
+bash "$source_dir/tests/install/check_example_node.sh" "$stage/opt/vantrim/bin/vantrim" \
+  "$stage$doc" "$source_dir"
 echo "cmake --install: as expected"
