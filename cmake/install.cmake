@@ -1,7 +1,8 @@
 # SPDX-License-Identifier: GPL-2.0-or-later
 # What `cmake --install` puts under the prefix, and the Debian package that CPack builds from it
 # (scripts/package.sh): the two programs in bin/, their manual pages in share/man/man1/, and in
-# share/doc/vantrim/ the copyright file, the changelog, the README, and in examples/ the sample
+# share/doc/vantrim/ the copyright file, the changelog, the README, the pages departures.md and
+# reliability.md that the manual page points to, and in examples/ the sample
 # node (examples/node/) and a cron line (examples/crontab), for a sysop to copy and try.
 include(GNUInstallDirs)
 
@@ -47,6 +48,8 @@ vantrim_install_compressed(${CMAKE_SOURCE_DIR}/man/vantrim.1 ${CMAKE_INSTALL_MAN
 vantrim_install_compressed(${CMAKE_SOURCE_DIR}/man/vantrim-msgdump.1 ${CMAKE_INSTALL_MANDIR}/man1)
 vantrim_install_compressed(${CMAKE_SOURCE_DIR}/packaging/changelog ${CMAKE_INSTALL_DOCDIR})
 vantrim_install_compressed(${CMAKE_SOURCE_DIR}/README.md ${CMAKE_INSTALL_DOCDIR})
+vantrim_install_compressed(${CMAKE_SOURCE_DIR}/docs/departures.md ${CMAKE_INSTALL_DOCDIR})
+vantrim_install_compressed(${CMAKE_SOURCE_DIR}/docs/reliability.md ${CMAKE_INSTALL_DOCDIR})
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/sample/node DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples
         FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ
         DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE

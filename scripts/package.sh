@@ -61,7 +61,9 @@ expected=$({
 $doc/README.md.gz
 $doc/changelog.gz
 $doc/copyright
+$doc/departures.md.gz
 $doc/examples/crontab
+$doc/reliability.md.gz
 /usr/share/man/man1/vantrim-msgdump.1.gz
 /usr/share/man/man1/vantrim.1.gz"
   (cd sample/node && find . -type f | sed "s|^\\.|$doc/examples/node|")

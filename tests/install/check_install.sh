@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-2.0-or-later
 # cmake --install with DESTDIR puts both programs, their compressed manual pages, the package
-# documents, the README and the example node (examples/) under DESTDIR/PREFIX, and nothing
-# else; the installed vantrim runs, also on the installed example node (check_example_node.sh).
+# documents, the README, two pages of docs/ and the example node (examples/) under
+# DESTDIR/PREFIX, and nothing else; the installed vantrim runs, also on the installed example
+# node (check_example_node.sh).
 # Usage: check_install.sh BUILD-DIRECTORY
 # Exit status: 0 passed, 1 failed (with the reason on stderr).
 set -euo pipefail
@@ -20,7 +21,9 @@ expected=$({
 $doc/README.md.gz
 $doc/changelog.gz
 $doc/copyright
+$doc/departures.md.gz
 $doc/examples/crontab
+$doc/reliability.md.gz
 /opt/vantrim/share/man/man1/vantrim-msgdump.1.gz
 /opt/vantrim/share/man/man1/vantrim.1.gz"
   (cd "$source_dir/sample/node" && find . -type f | sed "s|^\\.|$doc/examples/node|")
