@@ -39,7 +39,7 @@ if [ "$(id -u)" -ne 0 ]; then
     as_root=(sudo -n)
   else
     echo "vantrim wants these Debian packages: ${missing[*]}" >&2
-    echo "Install them with:  sudo apt-get install -y ${missing[*]}" >&2
+    echo "Install them as root with:  apt-get install -y ${missing[*]}" >&2
     mapfile -t still < <(missing_of "${required[@]}")
     [ ${#still[@]} -eq 0 ] && exit 0  # only optional ones are missing
     exit 1
