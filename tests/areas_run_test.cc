@@ -546,7 +546,7 @@ TEST(AreasRunTest, MessagesTakeTheNetmailDirectorysOwnerAndGroup) {
   ASSERT_EQ(::chown(node.dir.At("NETMAIL").c_str(), 1234, 5678), 0);
   const ProcessResult result = node.Run();
   EXPECT_EQ(result.exitStatus, 0) << result.standardOutput;
-  ASSERT_EQ(node.Messages(), (std::vector<std::string>{"1.msg", "2.msg", "3.msg"}));
+  ASSERT_EQ(node.Messages(), (std::vector<std::string>{"2.msg", "3.msg", "4.msg"}));
   for (const std::string& name : node.Messages()) {
     SCOPED_TRACE(name);
     struct stat info {};

@@ -297,10 +297,10 @@ NodeCase UnixTextFiles() {
   c.backup = "areas.BAK";
   c.removed = {"p/a/", "p/c/"};
   c.messages = {
-      {"netmail/" + ProgramMessageName(1),
+      {"netmail/" + ProgramMessageName(2),
        Report("Una Unix", 250, 1, {Deleted("A", "250/5"), Deleted("C", "250/6")})},
-      {"netmail/" + ProgramMessageName(2), Request("FIVE", 250, 1, 250, 5, {" -A"})},
-      {"netmail/" + ProgramMessageName(3), Request("SIX", 250, 1, 250, 6, {" -C"})},
+      {"netmail/" + ProgramMessageName(3), Request("FIVE", 250, 1, 250, 5, {" -A"})},
+      {"netmail/" + ProgramMessageName(4), Request("SIX", 250, 1, 250, 6, {" -C"})},
   };
   return c;
 }
@@ -338,10 +338,10 @@ NodeCase MixedCasePaths() {
     c.removed = {"ECHO/OLD/", "ECHO/two/"};
   }
   c.messages = {
-      {"mail/NET/" + ProgramMessageName(1),
+      {"mail/NET/" + ProgramMessageName(2),
        Report("Joe", 250, 1, {Deleted("OLD", "250/5"), Deleted("TWO", "250/6")})},
-      {"mail/NET/" + ProgramMessageName(2), Request("S5", 250, 1, 250, 5, {" -OLD"})},
-      {"mail/NET/" + ProgramMessageName(3),
+      {"mail/NET/" + ProgramMessageName(3), Request("S5", 250, 1, 250, 5, {" -OLD"})},
+      {"mail/NET/" + ProgramMessageName(4),
        Request("No Password on file", 250, 1, 250, 6, {" -TWO"})},
   };
   return c;
@@ -421,8 +421,8 @@ NodeCase OldBackupInOtherCase() {
   c.newAreas = "LOCAL NEW\r\n";
   c.backup = "CFG/AREAS.BAK";
   c.messages = {
-      {"NETMAIL/" + ProgramMessageName(1), Report("", 250, 1, {Deleted("A", "250/5")})},
-      {"NETMAIL/" + ProgramMessageName(2), Request("No Password on file", 250, 1, 250, 5, {" -A"})},
+      {"NETMAIL/" + ProgramMessageName(2), Report("", 250, 1, {Deleted("A", "250/5")})},
+      {"NETMAIL/" + ProgramMessageName(3), Request("No Password on file", 250, 1, 250, 5, {" -A"})},
   };
   return c;
 }
@@ -445,8 +445,8 @@ NodeCase OtherZone(std::string name, std::string passwords, std::string subject,
   c.backup = "AREAS.BAK";
   c.removed = {"P/A/"};
   c.messages = {
-      {"NETMAIL/" + ProgramMessageName(1), Report("Joe Sysop", 250, 1, {Deleted("A", "3:250/5")})},
-      {"NETMAIL/" + ProgramMessageName(2),
+      {"NETMAIL/" + ProgramMessageName(2), Report("Joe Sysop", 250, 1, {Deleted("A", "3:250/5")})},
+      {"NETMAIL/" + ProgramMessageName(3),
        Request(subject, 250, 1, 250, 5, {"\x01INTL 3:250/5 2:250/1", " -A"})},
   };
   return c;
@@ -530,9 +530,9 @@ NodeCase OneTagOnTwoLines() {
   c.backup = "AREAS.BAK";
   c.removed = {"P/C/", "P/D/"};
   c.messages = {
-      {"NETMAIL/" + ProgramMessageName(1),
+      {"NETMAIL/" + ProgramMessageName(2),
        Report("Joe Sysop", 250, 1, {Deleted("C", "250/5"), Deleted("D", "250/5")})},
-      {"NETMAIL/" + ProgramMessageName(2), Request("SECRET", 250, 1, 250, 5, {" -C", " -D"})},
+      {"NETMAIL/" + ProgramMessageName(3), Request("SECRET", 250, 1, 250, 5, {" -C", " -D"})},
   };
   return c;
 }
@@ -562,9 +562,9 @@ NodeCase KeptForItsTagKeepsItsDirectory() {
   c.newAreas = "MSG\\T t 250/5\r\n#P\\S T 250/5\r\n#P\\U C 250/5\r\nMSG\\C c 250/5\r\n";
   c.backup = "AREAS.BAK";
   c.messages = {
-      {"NETMAIL/" + ProgramMessageName(1),
+      {"NETMAIL/" + ProgramMessageName(2),
        Report("Joe Sysop", 250, 1, {Deleted("A", "250/5"), Deleted("B", "250/5")})},
-      {"NETMAIL/" + ProgramMessageName(2), Request("SECRET", 250, 1, 250, 5, {" -A", " -B"})},
+      {"NETMAIL/" + ProgramMessageName(3), Request("SECRET", 250, 1, 250, 5, {" -A", " -B"})},
   };
   return c;
 }
@@ -668,9 +668,9 @@ NodeCase Doubt(std::string name, std::string control, std::string queue, std::st
 void DropsA(NodeCase& c, const std::string& password, int16_t ownNode = 1) {
   c.removed = {"P/A/"};
   c.messages = {
-      {"NETMAIL/" + ProgramMessageName(1),
+      {"NETMAIL/" + ProgramMessageName(2),
        Report("Joe Sysop", 250, ownNode, {Deleted("A", "250/5")})},
-      {"NETMAIL/" + ProgramMessageName(2), Request(password, 250, ownNode, 250, 5, {" -A"})},
+      {"NETMAIL/" + ProgramMessageName(3), Request(password, 250, ownNode, 250, 5, {" -A"})},
   };
 }
 
