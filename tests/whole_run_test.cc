@@ -861,7 +861,7 @@ std::string Spelt(std::string hostPath) {
 }
 
 // What follows a DOS editor's end-of-file mark stays, byte for byte, after the new file's
-// lines, and is read for nothing: neither its tags nor its directories count.
+// lines, unread: its tags keep no area (A goes), but the directories it names stay.
 NodeCase LinesAfterTheEndOfFileMark() {
   NodeCase c = Doubt("LinesAfterTheEndOfFileMark", Control("PASSWORD 250/5 S5 x\r\n"), "",
                      "#P\\A A 250/5\r\n#P\\OLD OLD 250/5\r\nLOCAL X\r\n\x1a"
@@ -870,12 +870,14 @@ NodeCase LinesAfterTheEndOfFileMark() {
   c.output =
       "Deleting A from 250/5\r\n"
       "Deleting OLD from 250/5\r\n"
+      "Not removing directory " +
+      Spelt("P/OLD") +
+      ": the areas file still uses it for P\\OLD\r\n"
       "Areas file AREAS.BBS goes on after its end-of-file mark (Ctrl-Z) after line 3: the rest "
       "is kept, unread, at the end of the new file\r\n";
   c.exitStatus = 1;
   c.newAreas = "LOCAL X\r\n\x1a#P\\RETRO RETRO 250/5\nP\\OLD A 250/5 250/7\n";
   DropsA(c, "S5");
-  c.removed.push_back("P/OLD/");
   c.messages[0].second.lines.push_back(Deleted("OLD", "250/5"));
   c.messages[1].second.lines.push_back(" -OLD");
   return c;

@@ -56,8 +56,21 @@ class PlanningRead final : public AreasPassVisitor {
     tags_.AddArea(area.areaTag);
   }
   void Warned(const std::string&) override { ++warnings; }
-  // The bytes after the end-of-file mark stay in the new file as they are, read for nothing.
-  void Tail(std::string_view) override {}
+  // The bytes after the end-of-file mark stay in the new file as they are, unread: their tags
+  // keep no area. Only the directories they name are kept, as every kept line's are, since a
+  // tosser that reads past the mark may use them, and a directory removed is lost. They are
+  // split at CR, LF and further marks alike.
+  void Tail(std::string_view bytes) override {
+    for (const char c : bytes) {
+      if (c == '\r' || c == '\n' || c == '\x1a') {
+        CheckTailLine();
+      } else {
+        tailLine_ += c;
+      }
+    }
+  }
+  // After the last piece of the tail: its last line, which no line end closes.
+  void EndTail() { CheckTailLine(); }
 
   std::vector<DroppedArea> drops;
   // For each area to drop, the earlier ones whose directories its line uses.
@@ -73,6 +86,12 @@ class PlanningRead final : public AreasPassVisitor {
   DirectoryUsers& users_;
   SharedTags& tags_;
   std::size_t lineNumber_ = 0;
+  Text tailLine_;
+
+  void CheckTailLine() {
+    users_.CheckLine(TrimmedView(tailLine_));
+    tailLine_.clear();
+  }
 
   void NoteForm(std::string_view line) {
     ++lineNumber_;
@@ -280,6 +299,7 @@ bool PruneAreasFile(AreasContext& ctx) {
   {
     LineFileReader reader(ctx.dos, areasFile);
     joinedLine = StreamAreasFile(ctx, reader, plan);
+    plan.EndTail();
   }
   if (joinedLine != 0) {
     // The tosser reads two lines where the run would read one: the second one's tag and
