@@ -247,6 +247,14 @@ void ExplainMissing(AreasContext& ctx, const Text& name, std::string_view what,
                              : (attribute & kAttrSystem) != 0 ? "a device or pipe, not a file"
                              : refused != kDosOk              ? ctx.dos.FailureReason(refused)
                                                               : "not a directory";
+  if (refused != kDosOk) {
+    // It stands there, but this user may not read it (another user's, mode 600).
+    ConsoleExplain(ctx.dos, "vantrim: cannot read the " + std::string(what) + " " +
+                                ShownName(ctx.dos, name) + " (" + reason +
+                                "): run vantrim as a user who may read it, or give that user "
+                                "the right to");
+    return;
+  }
   ConsoleExplain(ctx.dos, "vantrim: cannot find the " + std::string(what) + " " +
                               ShownName(ctx.dos, name) + " (" + reason + "): correct the " +
                               std::string(keyword) + control + ", or create it");

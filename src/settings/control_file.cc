@@ -416,6 +416,14 @@ bool ReadControlFile(SettingsContext& ctx) {
                                : (attribute & kAttrSystem) != 0 ? "a device or pipe, not a file"
                                : refused != kDosOk              ? ctx.dos.FailureReason(refused)
                                                                 : "not a file";
+    if (refused != kDosOk) {
+      // It stands there, but this user may not read it (another user's, mode 600).
+      ConsoleExplain(ctx.dos, std::string("vantrim: cannot read ") + kControlFileName + " in " +
+                                  where + " (" + reason +
+                                  "): run vantrim as a user who may read it, or give that "
+                                  "user the right to");
+      return false;
+    }
     ConsoleExplain(ctx.dos, std::string("vantrim: cannot find ") + kControlFileName + " in " +
                                 where + " (" + reason +
                                 "): run vantrim in the node's directory, or create " +

@@ -300,6 +300,36 @@ TEST_F(ControlFileTest, MissingOrUnreadableFileEndsTheRunWithANotice) {
   EXPECT_EQ(exitStatus, kExitFailure);
 }
 
+// A file that stands there but may not be read (another user's, mode 600) keeps the notice of
+// a missing one, and standard error gives the true reason.
+TEST_F(ControlFileTest, AnUnreadableFileIsToldWithItsReason) {
+  node_.WriteFile("AREAFIX.CTL", "ADDRESS 250/1\r\nNETMAIL NETMAIL\r\nAREASFILE AREAS.BBS\r\n");
+  node_.WriteFile("AREAS.BBS", "#PASS\\ONE ONE 250/5\r\n");
+  const struct {
+    const char* file;
+    std::string console;
+    std::string reason;
+  } cases[] = {
+      {"AREAFIX.CTL", "Could not find AreaFix.Ctl\r\nExiting...",
+       "vantrim: cannot read AREAFIX.CTL in the working directory "},
+      {"AREAS.BBS", "Could not find Areas file AREAS.BBS\r\nExiting...",
+       "vantrim: cannot read the areas file AREAS.BBS (access denied): run vantrim as a user who "
+       "may read it, or give that user the right to\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    host_.ClearFailures();
+    host_.FailCall(testing::HostCall::kOpen, c.file, kDosAccessDenied);
+    const std::size_t before = host_.errors().size();
+    int exitStatus = 0;
+    EXPECT_EQ(RunNode(exitStatus), c.console);
+    EXPECT_EQ(exitStatus, kExitFailure);
+    const std::string explained = host_.errors().substr(before);
+    EXPECT_TRUE(explained.starts_with(c.reason)) << explained;
+    EXPECT_NE(explained.find("(access denied)"), std::string::npos) << explained;
+  }
+}
+
 TEST_F(ControlFileTest, AFaultEndsTheRunWithItsReport) {
   std::string passwords;
   for (int i = 1; i <= 256; ++i) passwords += "PASSWORD 250/" + std::to_string(i) + " P x\r\n";
