@@ -56,8 +56,9 @@ std::size_t StreamAreasFile(AreasContext& ctx, LineFileReader& reader, AreasPass
   planner.SetOwnZoneKnown(ctx.settings.ownZone != 0);
   planner.SetQueueInDoubt(ctx.settings.queueInDoubtLine != 0);
   planner.SetPasswordsInDoubt(ctx.settings.passwordsInDoubt);
-  PassWarnings warnings(ShownName(ctx.dos, ctx.settings.forwardQueueFile),
-                        ctx.settings.queueInDoubtLine);
+  const int queueLine = ctx.settings.queueInDoubtLine;
+  PassWarnings warnings(queueLine != 0 ? ShownName(ctx.dos, ctx.settings.forwardQueueFile) : "",
+                        queueLine);
   FileWarnings fileWarnings(ShownName(ctx.dos, ctx.settings.areasFile), reader.lineEnd());
   const std::string noWarning;
   std::string_view line;

@@ -2,7 +2,6 @@
 #include "settings/control_file.h"
 
 #include <algorithm>
-#include <array>
 #include <utility>
 
 #include "settings/numbers.h"
