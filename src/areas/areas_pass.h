@@ -8,6 +8,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "areas/areas_plan.h"
 #include "areas/dropped_areas.h"
