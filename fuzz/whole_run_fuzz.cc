@@ -204,6 +204,30 @@ void CheckKeptDirectories(const std::string& bytes) {
   }
 }
 
+// Whether a text file's lines (up to its end-of-file mark) end with CR LF but one of them holds
+// an LF that no CR comes before: two lines that a tosser reads apart, read as one. NUL bytes,
+// which the reading drops, do not count.
+bool HoldsJoinedLine(std::string_view bytes) {
+  bytes = bytes.substr(0, bytes.find('\x1a'));
+  if (bytes.find('\r') == std::string_view::npos) return false;
+  char before = '\0';
+  for (const char c : bytes) {
+    if (c == '\0') continue;
+    if (c == '\n' && before != '\r') return true;
+    before = c;
+  }
+  return false;
+}
+
+// Such a line in the control file or the areas file changes nothing at all.
+void CheckJoinedLines(const std::string& control, const std::string& oldAreas,
+                      const std::string& newAreas) {
+  if (!HoldsJoinedLine(control) && !HoldsJoinedLine(oldAreas)) return;
+  fuzzing::Check(newAreas == oldAreas, "a line joined by an LF alone leaves the areas file");
+  std::error_code ignored;
+  fuzzing::Check(fs::is_empty("netmail", ignored), "a line joined by an LF alone writes no mail");
+}
+
 void CheckAreasFile(const std::string& oldBytes, const std::string& newBytes,
                     const std::vector<Text>& queued) {
   CheckKeptDirectories(newBytes);
@@ -215,14 +239,8 @@ void CheckAreasFile(const std::string& oldBytes, const std::string& newBytes,
   }
   const std::vector<Text> oldLines = LinesOf(oldBytes);
   const std::vector<Text> newLines = LinesOf(newBytes);
-  // The lines that name tags: the file's, and those after its end-of-file mark, which stay.
-  std::vector<Text> taggedLines = oldLines;
-  if (const std::size_t mark = oldBytes.find('\x1a'); mark != std::string::npos) {
-    for (const std::string& line :
-         SplitAt(std::string_view(oldBytes).substr(mark + 1), std::string("\r\n\x1a", 3))) {
-      taggedLines.push_back(Trimmed(line));
-    }
-  }
+  // The lines that name tags: the file's own. Those after its end-of-file mark stay unread.
+  const std::vector<Text>& taggedLines = oldLines;
   std::size_t next = 0;
   for (const Text& line : oldLines) {
     if (next < newLines.size() && newLines[next] == line) {
@@ -323,6 +341,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   fuzzing::Check(status == kExitSuccess || status == kExitFailure, "exit status 0 or 1");
   CheckConsole(host.console());
   CheckAreasFile(areas, ReadBytes("areas.bbs"), QueuedTags(sections[2]));
+  CheckJoinedLines(control, areas, ReadBytes("areas.bbs"));
   CheckMessages(control);
   return 0;
 }

@@ -102,8 +102,9 @@ TEST(AreasRunTest, TrimsEveryLineAndEndsEachWithCrLf) {
 }
 
 TEST(AreasRunTest, UnixAreasFileStaysUnix) {
-  Node node("LOCAL X\n#P\\A A 250/5\n#P\\B B 250/5 250/6\n",
-            "AREASFILE AREAS.BBS\nNETMAIL NETMAIL\nADDRESS 2:250/1\nPASSWORD 250/5 S x\n");
+  Node node(
+      "LOCAL X\n#P\\A A 250/5\n#P\\B B 250/5 250/6\n",
+      "AREASFILE AREAS.BBS\nNETMAIL NETMAIL\nADDRESS 2:250/1\nSYSOP Sam\nPASSWORD 250/5 S x\n");
   const ProcessResult result = node.Run();
   EXPECT_EQ(testing::ProgramText(result.standardOutput),
             testing::ProgramText(kBanner + "Deleting A from 250/5\r\n"));
@@ -546,7 +547,7 @@ TEST(AreasRunTest, MessagesTakeTheNetmailDirectorysOwnerAndGroup) {
   ASSERT_EQ(::chown(node.dir.At("NETMAIL").c_str(), 1234, 5678), 0);
   const ProcessResult result = node.Run();
   EXPECT_EQ(result.exitStatus, 0) << result.standardOutput;
-  ASSERT_EQ(node.Messages(), (std::vector<std::string>{"1.msg", "2.msg", "3.msg"}));
+  ASSERT_EQ(node.Messages(), (std::vector<std::string>{"2.msg", "3.msg", "4.msg"}));
   for (const std::string& name : node.Messages()) {
     SCOPED_TRACE(name);
     struct stat info {};

@@ -92,8 +92,8 @@ TEST(CommandLineTest, RunFinishesWhenNobodyReadsItsOutput) {
   EXPECT_EQ(result.exitStatus, 0);
   EXPECT_EQ(node.ReadFile("AREAS.BBS"), "");
   EXPECT_EQ(node.Tree(), (std::vector<std::string>{"AREAFIX.CTL", "AREAS.BAK", "AREAS.BBS", "MAIL/",
-                                                   "MAIL/" + testing::ProgramMessageName(1),
-                                                   "MAIL/" + testing::ProgramMessageName(2)}));
+                                                   "MAIL/" + testing::ProgramMessageName(2),
+                                                   "MAIL/" + testing::ProgramMessageName(3)}));
 }
 
 }  // namespace

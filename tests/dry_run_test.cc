@@ -170,6 +170,12 @@ std::vector<DryRunCase> Cases() {
     files.insert(files.end(), std::begin(packets), std::end(packets));
     return files;
   };
+  // The same with an empty forward queue QUEUE.TXT.
+  auto queued = [&](std::string control, std::string areas) {
+    auto files = node(std::move(control), std::move(areas));
+    files.emplace_back("QUEUE.TXT", "");
+    return files;
+  };
   return {
       {"sample node", true, {}, {}, {}, 0},
       {"small node", false, node(kControl, kAreas), {"MAIL"}, {}, 0},
@@ -221,6 +227,60 @@ std::vector<DryRunCase> Cases() {
        {},
        1,
        {{"AREAS.BBS", "P/A/AREAS.BBS"}}},
+      {"an empty netmail directory", false, node(kControl, kAreas), {"MAIL"}, {}, 0},
+      {"a misspelt FORWARD_QUE names the queue",
+       false,
+       [&] {
+         auto files = node(kControl + std::string("FORWARD_QUEUE QUEUE.TXT\r\n"), kAreas);
+         files.emplace_back("QUEUE.TXT", "1 2 B x\r\n");
+         return files;
+       }(),
+       {"MAIL"},
+       {},
+       1},
+      {"a PASSWORD after SYSOP",
+       false,
+       queued("ADDRESS 2:250/1\r\nSYSOP Sam\r\nNETMAIL MAIL\r\nAREASFILE AREAS.BBS\r\n"
+              "FORWARD_QUE QUEUE.TXT\r\nPASSWORD 2:250/5 FIVE x\r\nSYSOP Sam\r\n"
+              "PASSWORD 2:250/7 SEVEN x\r\n",
+              kAreas),
+       {"MAIL"},
+       {},
+       1},
+      {"two AREASFILE lines",
+       false,
+       queued("ADDRESS 2:250/1\r\nSYSOP Sam\r\nNETMAIL MAIL\r\nAREASFILE AREAS.BBS\r\n"
+              "FORWARD_QUE QUEUE.TXT\r\nPASSWORD 2:250/5 FIVE x\r\nSYSOP Sam\r\n"
+              "AREASFILE LIVE.BBS\r\n",
+              kAreas),
+       {"MAIL"},
+       {},
+       1},
+      {"an LF-only line in the control file",
+       false,
+       node("ADDRESS 2:250/1\r\n% new\nSYSOP Sam\r\nNETMAIL MAIL\r\nAREASFILE AREAS.BBS\r\n",
+            kAreas),
+       {"MAIL"},
+       {},
+       1},
+      {"an LF-only line in the areas file",
+       false,
+       node(kControl, "#P\\A A 2:250/5\r\n#P\\OLD B 2:250/7\n#P\\B B 2:250/7 2:250/5\r\n"),
+       {"MAIL"},
+       {},
+       1},
+      {"a tosser's own configuration",
+       false,
+       node(kControl, "EchoArea A P\\A -b Squish 2:250/5\r\n"),
+       {"MAIL"},
+       {},
+       1},
+      {"no SYSOP line",
+       false,
+       node("ADDRESS 2:250/1\r\nNETMAIL MAIL\r\nAREASFILE AREAS.BBS\r\n", kAreas),
+       {"MAIL"},
+       {},
+       1},
       {"areas file its own backup",
        false,
        node("ADDRESS 250/1\r\nNETMAIL MAIL\r\nAREASFILE AREAS.BAK\r\n", kAreas, "AREAS.BAK"),

@@ -66,7 +66,7 @@ TEST(RunLockTest, ASecondRunTouchesNothingAndEndsWithStatusOne) {
   auto next = RunProcess(VANTRIM_BINARY, {}, node.path());
   EXPECT_EQ(next.exitStatus, 0) << next.standardOutput;
   EXPECT_EQ(node.ReadFile("AREAS.BBS"), kNewAreas);
-  EXPECT_EQ(Netmail(node), (std::vector<std::string>{"1.msg", "2.msg", "3.msg"}));
+  EXPECT_EQ(Netmail(node), (std::vector<std::string>{"2.msg", "3.msg", "4.msg"}));
 }
 
 // The name a run of `node` gives its temporary message `index` when its new areas file is
@@ -94,7 +94,7 @@ TEST(LeftoversTest, AStoppedRunsLeftoversAreClearedBeforePlanning) {
     // A first run, to have its messages as the stopped run left them.
     auto first = RunProcess(VANTRIM_BINARY, {}, node.path());
     ASSERT_EQ(first.exitStatus, 0);
-    const std::string report = node.ReadFile("MAIL/1.msg");
+    const std::string report = node.ReadFile("MAIL/2.msg");
     std::string areasFile = "AREAS.BBS";
     if (c.stopped == Stopped::kBeforeCommit) {
       // The old file under both names, the new one still temporary; the areas come back.
@@ -111,7 +111,7 @@ TEST(LeftoversTest, AStoppedRunsLeftoversAreClearedBeforePlanning) {
     // Stopped in the numbering, the first two have their numbers and the third two names.
     const bool secondStep = c.stopped == Stopped::kInTheSecondStepOfANumber;
     for (int i = secondStep ? 2 : 0; i < 3; ++i) {
-      const std::string numbered = "MAIL/" + std::to_string(i + 1) + ".msg";
+      const std::string numbered = "MAIL/" + std::to_string(i + 2) + ".msg";
       if (secondStep) {
         fs::create_hard_link(node.At(numbered), node.At("MAIL/" + temporary[i]));
       } else {
@@ -128,7 +128,7 @@ TEST(LeftoversTest, AStoppedRunsLeftoversAreClearedBeforePlanning) {
         tells += "Would remove " + name + ": a stopped run left it as a second name of a " +
                  "numbered message\r\n";
       } else {
-        tells += "Would number message " + name + " as MAIL/" + std::to_string(i + 1) +
+        tells += "Would number message " + name + " as MAIL/" + std::to_string(i + 2) +
                  ".msg: a stopped run left it\r\n";
       }
     }
@@ -155,8 +155,8 @@ TEST(LeftoversTest, AStoppedRunsLeftoversAreClearedBeforePlanning) {
     EXPECT_EQ(node.ReadFile("AREAS.BAK"), kOldAreas);
     EXPECT_FALSE(node.Exists("VANTRIM.$$$"));
     // The report and the two requests, once each, whole.
-    EXPECT_EQ(Netmail(node), (std::vector<std::string>{"1.msg", "2.msg", "3.msg"}));
-    EXPECT_EQ(node.ReadFile("MAIL/1.msg").substr(190), report.substr(190));
+    EXPECT_EQ(Netmail(node), (std::vector<std::string>{"2.msg", "3.msg", "4.msg"}));
+    EXPECT_EQ(node.ReadFile("MAIL/2.msg").substr(190), report.substr(190));
   }
 }
 
@@ -176,13 +176,13 @@ TEST(LeftoversTest, ANodeLeavesAnotherNodesLeftoversAlone) {
   std::vector<std::string> leftovers;
   for (int i = 0; i < 3; ++i) {
     leftovers.push_back(TemporaryName(first, "AREAS.BBS", i));
-    fs::rename(first.At("MAIL/" + std::to_string(i + 1) + ".msg"),
+    fs::rename(first.At("MAIL/" + std::to_string(i + 2) + ".msg"),
                first.At("MAIL/" + leftovers[i]));
   }
 
   auto other = RunProcess(VANTRIM_BINARY, {}, second.path());
   EXPECT_EQ(other.exitStatus, 0) << other.standardOutput;
-  std::vector<std::string> expected = {"1.msg", "2.msg", "3.msg"};
+  std::vector<std::string> expected = {"2.msg", "3.msg", "4.msg"};
   expected.insert(expected.end(), leftovers.begin(), leftovers.end());
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(Netmail(first), expected);
@@ -191,7 +191,7 @@ TEST(LeftoversTest, ANodeLeavesAnotherNodesLeftoversAlone) {
   auto own = RunProcess(VANTRIM_BINARY, {}, first.path());
   EXPECT_EQ(own.exitStatus, 0) << own.standardOutput;
   EXPECT_EQ(Netmail(first),
-            (std::vector<std::string>{"1.msg", "2.msg", "3.msg", "4.msg", "5.msg", "6.msg"}));
+            (std::vector<std::string>{"2.msg", "3.msg", "4.msg", "5.msg", "6.msg", "7.msg"}));
 }
 
 }  // namespace

@@ -297,10 +297,10 @@ NodeCase UnixTextFiles() {
   c.backup = "areas.BAK";
   c.removed = {"p/a/", "p/c/"};
   c.messages = {
-      {"netmail/" + ProgramMessageName(1),
+      {"netmail/" + ProgramMessageName(2),
        Report("Una Unix", 250, 1, {Deleted("A", "250/5"), Deleted("C", "250/6")})},
-      {"netmail/" + ProgramMessageName(2), Request("FIVE", 250, 1, 250, 5, {" -A"})},
-      {"netmail/" + ProgramMessageName(3), Request("SIX", 250, 1, 250, 6, {" -C"})},
+      {"netmail/" + ProgramMessageName(3), Request("FIVE", 250, 1, 250, 5, {" -A"})},
+      {"netmail/" + ProgramMessageName(4), Request("SIX", 250, 1, 250, 6, {" -C"})},
   };
   return c;
 }
@@ -338,10 +338,10 @@ NodeCase MixedCasePaths() {
     c.removed = {"ECHO/OLD/", "ECHO/two/"};
   }
   c.messages = {
-      {"mail/NET/" + ProgramMessageName(1),
+      {"mail/NET/" + ProgramMessageName(2),
        Report("Joe", 250, 1, {Deleted("OLD", "250/5"), Deleted("TWO", "250/6")})},
-      {"mail/NET/" + ProgramMessageName(2), Request("S5", 250, 1, 250, 5, {" -OLD"})},
-      {"mail/NET/" + ProgramMessageName(3),
+      {"mail/NET/" + ProgramMessageName(3), Request("S5", 250, 1, 250, 5, {" -OLD"})},
+      {"mail/NET/" + ProgramMessageName(4),
        Request("No Password on file", 250, 1, 250, 6, {" -TWO"})},
   };
   return c;
@@ -416,13 +416,18 @@ NodeCase OldBackupInOtherCase() {
       {"CFG/AREAS.BAK", "LOCAL OLD\r\n"},
   };
   c.directories = {"NETMAIL"};
-  c.output = "Deleting A from 250/5\r\nNo Password for 250/5\r\n";
+  c.output =
+      "Deleting A from 250/5\r\n"
+      "No SYSOP in AREAFIX.CTL: the report is addressed to no name; add a SYSOP line with your "
+      "name\r\n"
+      "No Password for 250/5\r\n";
+  c.exitStatus = 1;
   c.areasFile = "CFG/areas.bbs";
   c.newAreas = "LOCAL NEW\r\n";
   c.backup = "CFG/AREAS.BAK";
   c.messages = {
-      {"NETMAIL/" + ProgramMessageName(1), Report("", 250, 1, {Deleted("A", "250/5")})},
-      {"NETMAIL/" + ProgramMessageName(2), Request("No Password on file", 250, 1, 250, 5, {" -A"})},
+      {"NETMAIL/" + ProgramMessageName(2), Report("", 250, 1, {Deleted("A", "250/5")})},
+      {"NETMAIL/" + ProgramMessageName(3), Request("No Password on file", 250, 1, 250, 5, {" -A"})},
   };
   return c;
 }
@@ -445,8 +450,8 @@ NodeCase OtherZone(std::string name, std::string passwords, std::string subject,
   c.backup = "AREAS.BAK";
   c.removed = {"P/A/"};
   c.messages = {
-      {"NETMAIL/" + ProgramMessageName(1), Report("Joe Sysop", 250, 1, {Deleted("A", "3:250/5")})},
-      {"NETMAIL/" + ProgramMessageName(2),
+      {"NETMAIL/" + ProgramMessageName(2), Report("Joe Sysop", 250, 1, {Deleted("A", "3:250/5")})},
+      {"NETMAIL/" + ProgramMessageName(3),
        Request(subject, 250, 1, 250, 5, {"\x01INTL 3:250/5 2:250/1", " -A"})},
   };
   return c;
@@ -458,14 +463,12 @@ NodeCase ControlBytesInWarnings() {
   c.name = "ControlBytesInWarnings";
   c.files = {
       {"AREAFIX.CTL", Control("PASSWORD 250/5 SECRET x\r\n")},
-      {"AREAS.BBS", "#P\\A A 250/5\n\x1B[2J\r\n#P\x07\\B\r\nLOCAL X\r\n"},
+      {"AREAS.BBS", "#P\\A A 250/5\x1B[2J\r\n#P\x07\\B\r\nLOCAL X\r\n"},
   };
   c.directories = {"NETMAIL"};
   c.output =
-      "Areas file AREAS.BBS line 1 holds an LF without a CR: the lines it joins are kept as one\r\n"
-      "Keeping A: 250/5\\x0A\\x1B[2J is not a node address\r\n"
+      "Keeping A: 250/5\\x1B[2J is not a node address\r\n"
       "Keeping malformed line #P\\x07\\B\r\n";
-  c.exitStatus = 1;
   return c;
 }
 
@@ -530,9 +533,9 @@ NodeCase OneTagOnTwoLines() {
   c.backup = "AREAS.BAK";
   c.removed = {"P/C/", "P/D/"};
   c.messages = {
-      {"NETMAIL/" + ProgramMessageName(1),
+      {"NETMAIL/" + ProgramMessageName(2),
        Report("Joe Sysop", 250, 1, {Deleted("C", "250/5"), Deleted("D", "250/5")})},
-      {"NETMAIL/" + ProgramMessageName(2), Request("SECRET", 250, 1, 250, 5, {" -C", " -D"})},
+      {"NETMAIL/" + ProgramMessageName(3), Request("SECRET", 250, 1, 250, 5, {" -C", " -D"})},
   };
   return c;
 }
@@ -562,9 +565,9 @@ NodeCase KeptForItsTagKeepsItsDirectory() {
   c.newAreas = "MSG\\T t 250/5\r\n#P\\S T 250/5\r\n#P\\U C 250/5\r\nMSG\\C c 250/5\r\n";
   c.backup = "AREAS.BAK";
   c.messages = {
-      {"NETMAIL/" + ProgramMessageName(1),
+      {"NETMAIL/" + ProgramMessageName(2),
        Report("Joe Sysop", 250, 1, {Deleted("A", "250/5"), Deleted("B", "250/5")})},
-      {"NETMAIL/" + ProgramMessageName(2), Request("SECRET", 250, 1, 250, 5, {" -A", " -B"})},
+      {"NETMAIL/" + ProgramMessageName(3), Request("SECRET", 250, 1, 250, 5, {" -A", " -B"})},
   };
   return c;
 }
@@ -668,9 +671,9 @@ NodeCase Doubt(std::string name, std::string control, std::string queue, std::st
 void DropsA(NodeCase& c, const std::string& password, int16_t ownNode = 1) {
   c.removed = {"P/A/"};
   c.messages = {
-      {"NETMAIL/" + ProgramMessageName(1),
+      {"NETMAIL/" + ProgramMessageName(2),
        Report("Joe Sysop", 250, ownNode, {Deleted("A", "250/5")})},
-      {"NETMAIL/" + ProgramMessageName(2), Request(password, 250, ownNode, 250, 5, {" -A"})},
+      {"NETMAIL/" + ProgramMessageName(3), Request(password, 250, ownNode, 250, 5, {" -A"})},
   };
 }
 
@@ -693,24 +696,40 @@ NodeCase QueueInEveryForm(std::string name, std::string queue) {
                       std::move(queue), kAreasWithA, "#P\\RETRO RETRO 250/5\r\n", "S5");
 }
 
-// A keyword the reader does not know is passed over, as ever, but told: with the queue lost
-// to a misspelling, RETRO goes, and the exit status stays 0.
-NodeCase MisspeltQueueKeyword() {
+// A near miss of FORWARD_QUE, with no FORWARD_QUE line read, names the queue the sysop meant:
+// it is read as the queue, and what it keeps stays in doubt, told, with status 1.
+NodeCase MisspeltQueueKeyword(std::string name, std::string line, std::string warning) {
+  const std::string separator = line.ends_with('\t') ? "" : " ";
   NodeCase c =
-      Doubt("MisspeltQueueKeyword", Control("FORWARD_QUEUE FWDQUE.TXT\r\nPASSWORD 250/5 S5 x\r\n"),
+      Doubt(std::move(name), Control(line + separator + "FWDQUE.TXT\r\nPASSWORD 250/5 S5 x\r\n"),
             "1 2 RETRO x\r\n", kAreasWithA);
-  c.output =
-      "AREAFIX.CTL line 5 sets nothing: is FORWARD_QUEUE meant to be FORWARD_QUE?\r\n"
-      "Deleting A from 250/5\r\n"
-      "Deleting RETRO from 250/5\r\n";
-  c.newAreas = "";
+  c.output = "AREAFIX.CTL line 5 sets nothing: " + warning +
+             "\r\n"
+             "Reading FWDQUE.TXT as the forward queue, for AREAFIX.CTL line 5: its areas stay; "
+             "write the keyword FORWARD_QUE there\r\n"
+             "Deleting A from 250/5\r\n"
+             "Keeping RETRO: it stands in FWDQUE.TXT, which AREAFIX.CTL line 5 names without the "
+             "keyword FORWARD_QUE\r\n";
+  c.exitStatus = 1;
+  c.newAreas = "#P\\RETRO RETRO 250/5\r\n";
   DropsA(c, "S5");
-  c.removed.push_back("P/RETRO/");
-  c.messages[0].second.lines.push_back(Deleted("RETRO", "250/5"));
-  c.messages[1].second.lines.push_back(" -RETRO");
   return c;
 }
 
+NodeCase MisspeltQueueKeyword(std::string name, std::string line) {
+  return MisspeltQueueKeyword(std::move(name), line, "is " + line + " meant to be FORWARD_QUE?");
+}
+
+// The queue that a near miss names must be read like any other: the run ends when it cannot.
+NodeCase MisspeltQueueMissing() {
+  return Refused("MisspeltQueueMissing", Control("FWD_QUE FWDQUE.TXT\r\n"),
+                 "AREAFIX.CTL line 5 sets nothing: is FWD_QUE meant to be FORWARD_QUE?\r\n"
+                 "Reading FWDQUE.TXT as the forward queue, for AREAFIX.CTL line 5: its areas "
+                 "stay; write the keyword FORWARD_QUE there\r\n" +
+                     Fault(53),
+                 "vantrim: error 53: cannot open FWDQUE.TXT (No such file or directory): check "
+                 "its name in AREAFIX.CTL, or create it");
+}
 // Without an ADDRESS line taken every message would come from 0/0: the run ends before it
 // changes anything.
 NodeCase NoAddressTaken(std::string name, std::string addressLine, std::string warning) {
@@ -722,7 +741,8 @@ NodeCase NoAddressTaken(std::string name, std::string addressLine, std::string w
 }
 
 // Our address is the first word of ADDRESS, never a reading of all of them; a PASSWORD line
-// that the early stop leaves unread is told, and the run ends with status 1.
+// that the early stop leaves unread is told, and the areas of its node stay: a request without
+// the password would be refused upstream while the area is gone here.
 NodeCase AddressListAndUnreadPassword() {
   NodeCase c = Doubt("AddressListAndUnreadPassword",
                      "ADDRESS 2:250/1 2:250/2\r\nNETMAIL NETMAIL\r\nAREASFILE AREAS.BBS\r\n"
@@ -733,14 +753,46 @@ NodeCase AddressListAndUnreadPassword() {
       "AREAFIX.CTL line 1: ADDRESS holds more than one word; taking 2:250/1\r\n"
       "AREAFIX.CTL line 8 is not read: reading stops once the settings are there and the "
       "PASSWORD lines are behind; move it up to the other PASSWORD lines\r\n"
-      "Deleting A from 250/5\r\n"
-      "No Password for 250/5\r\n";
+      "Keeping A: the password of 250/5 stands in AREAFIX.CTL line 8, which sets nothing\r\n";
   c.exitStatus = 1;
-  c.newAreas = "#P\\RETRO RETRO 250/5\r\n";
-  DropsA(c, "No Password on file");
+  c.areasFile.clear();
+  c.backup.clear();
   return c;
 }
 
+// A PASSWORD line that sets nothing (a misspelling, a TAB, a colon) keeps the areas of its
+// node, unless a line that is read gives that node a password.
+NodeCase NearMissPassword(std::string name, std::string line, std::string warning) {
+  NodeCase c = Doubt(std::move(name), Control(line), "", "#P\\A A 2:250/5\r\n");
+  c.output = warning +
+             "Keeping A: the password of 2:250/5 stands in AREAFIX.CTL line 5, which "
+             "sets nothing\r\n";
+  c.exitStatus = 1;
+  c.areasFile.clear();
+  c.backup.clear();
+  return c;
+}
+
+NodeCase NearMissPasswordWithAReadOne() {
+  NodeCase c = OnlyADropped("NearMissPasswordWithAReadOne",
+                            Control("PASWORD 250/5 OLD x\r\nPASSWORD 250/5 S5 x\r\n"), "",
+                            "#P\\A A 250/5\r\n", "", "S5");
+  c.output = "AREAFIX.CTL line 5 sets nothing: is PASWORD meant to be PASSWORD?\r\n" + c.output;
+  return c;
+}
+
+// A line that the early stop leaves unread but that would set another value: the run cannot
+// tell which one the sysop means, and ends before it changes anything.
+NodeCase UnreadLineSetsAnotherValue(std::string name, std::string line, std::string told) {
+  return Refused(
+      std::move(name),
+      Control("FORWARD_QUE FWDQUE.TXT\r\nPASSWORD 250/5 S5 x\r\nSYSOP Joe Sysop\r\n" + line),
+      "AREAFIX.CTL line 8 is not read, but would set " + told + "\r\nExiting...",
+      "vantrim: AREAFIX.CTL line 8 stands after the point where reading stops (every "
+      "setting there and the PASSWORD lines behind): remove the " +
+          told.substr(0, told.find(' ')) + " line that is not meant, so that one " +
+          told.substr(0, told.find(' ')) + " line remains");
+}
 // A queue that is no regular file could be read without end: the run refuses it. (A link to
 // the null device: the snapshot of the node reads every file, and a pipe would hold it.)
 NodeCase QueueIsADevice() {
@@ -809,11 +861,11 @@ std::string Spelt(std::string hostPath) {
 }
 
 // What follows a DOS editor's end-of-file mark stays, byte for byte, after the new file's
-// lines; its lines keep their directories as every kept line does.
+// lines, unread: its tags keep no area (A goes), but the directories it names stay.
 NodeCase LinesAfterTheEndOfFileMark() {
   NodeCase c = Doubt("LinesAfterTheEndOfFileMark", Control("PASSWORD 250/5 S5 x\r\n"), "",
                      "#P\\A A 250/5\r\n#P\\OLD OLD 250/5\r\nLOCAL X\r\n\x1a"
-                     "#P\\RETRO RETRO 250/5\nP\\OLD CHAT 250/5 250/7\n");
+                     "#P\\RETRO RETRO 250/5\nP\\OLD A 250/5 250/7\n");
   c.files.emplace_back("P/OLD/1.PKT", "o");
   c.output =
       "Deleting A from 250/5\r\n"
@@ -824,13 +876,12 @@ NodeCase LinesAfterTheEndOfFileMark() {
       "Areas file AREAS.BBS goes on after its end-of-file mark (Ctrl-Z) after line 3: the rest "
       "is kept, unread, at the end of the new file\r\n";
   c.exitStatus = 1;
-  c.newAreas = "LOCAL X\r\n\x1a#P\\RETRO RETRO 250/5\nP\\OLD CHAT 250/5 250/7\n";
+  c.newAreas = "LOCAL X\r\n\x1a#P\\RETRO RETRO 250/5\nP\\OLD A 250/5 250/7\n";
   DropsA(c, "S5");
   c.messages[0].second.lines.push_back(Deleted("OLD", "250/5"));
   c.messages[1].second.lines.push_back(" -OLD");
   return c;
 }
-
 // A kept line protects the directory it names however it is written: a TAB after the path,
 // a JAM base's "!", double quotes around the path.
 NodeCase KeptLinesInEveryForm() {
@@ -867,21 +918,52 @@ NodeCase KeptLinesInEveryForm() {
   return c;
 }
 
-// In a file of CR LF lines, an LF alone joins two lines into one, which is kept as before; the
-// first such line is told.
+// In a file of CR LF lines, an LF alone (a line put in by a Unix tool) joins two lines into
+// one that a tosser reads as two: the run ends before it changes anything.
 NodeCase LoneLineFeeds() {
   NodeCase c = Doubt("LoneLineFeeds", Control("PASSWORD 250/5 S5 x\r\n"), "",
-                     "#P\\A A 250/5\r\n#P\\B B 250/5\n#P\\C C 250/5\r\nX\nY\r\n");
+                     "#P\\A A 250/5\r\n#echo\\oldb B 250/5\n#P\\B B 250/5 250/7\r\nX\nY\r\n");
   c.output =
-      "Deleting A from 250/5\r\n"
-      "Areas file AREAS.BBS line 2 holds an LF without a CR: the lines it joins are kept as "
-      "one\r\n";
+      "Areas file AREAS.BBS line 2 holds an LF without a CR: it reads as two lines joined"
+      "\r\nExiting...";
+  c.explanation =
+      "vantrim: areas file AREAS.BBS line 2 ends with an LF alone among lines that end with CR "
+      "LF, so the next line would be read as part of it: convert the file with unix2dos "
+      "AREAS.BBS, or give that line a CR LF end";
   c.exitStatus = 1;
-  c.newAreas = "#P\\B B 250/5\n#P\\C C 250/5\r\nX\nY\r\n";
-  DropsA(c, "S5");
+  c.areasFile.clear();
+  c.backup.clear();
   return c;
 }
 
+// The same in the control file: an inserted comment would swallow the FORWARD_QUE line.
+NodeCase ControlFileLoneLineFeed() {
+  return Refused("ControlFileLoneLineFeed",
+                 "ADDRESS 2:250/1\r\n% inserted\nFORWARD_QUE FWDQUE.TXT\r\nNETMAIL NETMAIL\r\n"
+                 "AREASFILE AREAS.BBS\r\n",
+                 "AREAFIX.CTL line 2 holds an LF without a CR: it reads as two lines joined\r\n"
+                 "Exiting...",
+                 "vantrim: AREAFIX.CTL line 2 ends with an LF alone among lines that end with CR "
+                 "LF, so the next line would be read as part of it: convert the file with "
+                 "unix2dos AREAFIX.CTL, or give that line a CR LF end");
+}
+
+// An areas file in a tosser's own form drops nothing, and says why.
+NodeCase TossersOwnConfiguration() {
+  NodeCase c = Doubt("TossersOwnConfiguration", Control("PASSWORD 250/5 S5 x\r\n"), "",
+                     "# not a passthrough line: a remark\r\nnetmailarea NETMAIL NETMAIL\r\n"
+                     "EchoArea RU.DEAD P\\DEAD -b Squish 2:5020/1\r\n");
+  c.files[1].second =
+      "netmailarea NETMAIL NETMAIL\r\nEchoArea RU.DEAD P\\DEAD -b Squish 2:5020/1\r\n";
+  c.output =
+      "Areas file AREAS.BBS holds no passthrough (#) line and line 1 begins with netmailarea: "
+      "it looks like a tosser's own configuration; name the areas file of \"#directory TAG "
+      "node\" lines in AREASFILE\r\n";
+  c.exitStatus = 1;
+  c.areasFile.clear();
+  c.backup.clear();
+  return c;
+}
 INSTANTIATE_TEST_SUITE_P(
     Doubts, WholeRunTest,
     ::testing::Values(
@@ -894,14 +976,41 @@ INSTANTIATE_TEST_SUITE_P(
         QueueInEveryForm("QueueWithByteOrderMark",
                          "\xEF\xBB\xBF"
                          "1 2 RETRO x\r\n"),
-        MisspeltQueueKeyword(),
+        MisspeltQueueKeyword("MisspeltQueueKeyword", "FORWARD_QUEUE"),
+        MisspeltQueueKeyword("QueueKeywordInTwoWords", "FORWARD QUE"),
+        MisspeltQueueKeyword("QueueKeywordRunTogether", "FORWARDQUEUE"),
+        MisspeltQueueKeyword("QueueKeywordShortened", "FWD_QUE"),
+        MisspeltQueueKeyword("QueueKeywordAfterTab", "FORWARD_QUE\t",
+                             "a TAB, not a space, follows FORWARD_QUE"),
+        MisspeltQueueKeyword("QueueKeywordWithColon",
+                             "FORWARD_QUE:", "a colon follows FORWARD_QUE (a space must)"),
+        MisspeltQueueMissing(),
+        NearMissPassword("PasswordMisspelt", "PASWORD 2:250/5 S5 x\r\n",
+                         "AREAFIX.CTL line 5 sets nothing: is PASWORD meant to be PASSWORD?\r\n"),
+        NearMissPassword("PasswordAfterTab", "PASSWORD\t250/5 S5 x\r\n",
+                         "AREAFIX.CTL line 5 sets nothing: a TAB, not a space, follows "
+                         "PASSWORD\r\n"),
+        NearMissPassword("PasswordWithColon", "password: 250/5 S5 x\r\n",
+                         "AREAFIX.CTL line 5 sets nothing: a colon follows PASSWORD (a space "
+                         "must)\r\n"),
+        NearMissPasswordWithAReadOne(),
+        UnreadLineSetsAnotherValue("SecondAreasFileLine", "AREASFILE LIVE.BBS\r\n",
+                                   "AREASFILE to LIVE.BBS, not AREAS.BBS"),
+        UnreadLineSetsAnotherValue("SecondQueueLine", "FORWARD_QUE QUEUE\\FWD.TXT\r\n",
+                                   "FORWARD_QUE to QUEUE\\FWD.TXT, not FWDQUE.TXT"),
+        UnreadLineSetsAnotherValue("SecondAddressLine", "ADDRESS 2:250/9\r\n",
+                                   "ADDRESS to 2:250/9, not 2:250/1"),
+        NoAddressTaken("NoAddressWithAControlByte", "ADDRESS 2:250/1.3@fidonet\x01 x\r\n",
+                       "AREAFIX.CTL line 1: ADDRESS 2:250/1.3@fidonet\\x01 holds a control byte; "
+                       "taking no address\r\n"),
         NoAddressTaken("NoAddressMisspelt", "ADRESS 2:250/1\r\n",
                        "AREAFIX.CTL line 1 sets nothing: is ADRESS meant to be ADDRESS?\r\n"),
         NoAddressTaken("NoAddressAfterTab", "ADDRESS\t2:250/1\r\n",
                        "AREAFIX.CTL line 1 sets nothing: a TAB, not a space, follows ADDRESS\r\n"),
         NoAddressTaken("NoAddressLine", "", ""), AddressListAndUnreadPassword(), QueueIsADevice(),
         ControlBytesInPassthroughLines(), PasswordOfOurZone(), ZoneButNoOwnZone(),
-        LinesAfterTheEndOfFileMark(), KeptLinesInEveryForm(), LoneLineFeeds()),
+        LinesAfterTheEndOfFileMark(), KeptLinesInEveryForm(), LoneLineFeeds(),
+        ControlFileLoneLineFeed(), TossersOwnConfiguration()),
     [](const ::testing::TestParamInfo<NodeCase>& param) { return param.param.name; });
 
 }  // namespace

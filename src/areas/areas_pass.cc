@@ -4,12 +4,14 @@
 #include <string>
 
 #include "areas/areas_context.h"
+#include "settings/control_file.h"
 #include "util/console.h"
 #include "util/text_file.h"
 
 namespace vantrim {
 
-std::string PassWarnings::For(LineAction action, std::string_view line, const DroppedArea& area) {
+std::string PassWarnings::For(LineAction action, std::string_view line, const DroppedArea& area,
+                              int doubtLine) {
   switch (action) {
     case LineAction::kKeepMalformed:
       return "Keeping malformed line " + std::string(line);
@@ -23,6 +25,13 @@ std::string PassWarnings::For(LineAction action, std::string_view line, const Dr
       return "Keeping " + area.areaTag + ": its line holds a TAB or another control byte";
     case LineAction::kKeepZoneUnknown:
       return "Keeping " + area.areaTag + ": " + area.node + " has a zone but ADDRESS has none";
+    case LineAction::kKeepPasswordInDoubt:
+      return "Keeping " + area.areaTag + ": the password of " + area.node + " stands in " +
+             kControlFileName + " line " + std::to_string(doubtLine) + ", which sets nothing";
+    case LineAction::kKeepQueueInDoubt:
+      return "Keeping " + area.areaTag + ": it stands in " + forwardQueue_ + ", which " +
+             kControlFileName + " line " + std::to_string(queueLine_) +
+             " names without the keyword FORWARD_QUE";
     case LineAction::kCopy:
     case LineAction::kDrop:
       break;
@@ -30,14 +39,11 @@ std::string PassWarnings::For(LineAction action, std::string_view line, const Dr
   return "";
 }
 
-std::string FileWarnings::ForLine(std::string_view line) {
+void FileWarnings::Line(std::string_view line) {
   ++lineNumber_;
-  if (toldLoneLf_ || lineEnd_ != LineEnd::kCrLf || line.find('\n') == std::string_view::npos) {
-    return "";
+  if (joinedLine_ == 0 && lineEnd_ == LineEnd::kCrLf && line.find('\n') != std::string_view::npos) {
+    joinedLine_ = lineNumber_;
   }
-  toldLoneLf_ = true;
-  return "Areas file " + areasFile_ + " line " + std::to_string(lineNumber_) +
-         " holds an LF without a CR: the lines it joins are kept as one";
 }
 
 std::string FileWarnings::ForTail() const {
@@ -45,19 +51,20 @@ std::string FileWarnings::ForTail() const {
          std::to_string(lineNumber_) + ": the rest is kept, unread, at the end of the new file";
 }
 
-void StreamAreasFile(AreasContext& ctx, LineFileReader& reader, AreasPassVisitor& visitor) {
+std::size_t StreamAreasFile(AreasContext& ctx, LineFileReader& reader, AreasPassVisitor& visitor) {
   AreasPlanner planner(ctx.forwardQueueList);
   planner.SetOwnZoneKnown(ctx.settings.ownZone != 0);
-  PassWarnings warnings;
+  planner.SetQueueInDoubt(ctx.settings.queueInDoubtLine != 0);
+  planner.SetPasswordsInDoubt(ctx.settings.passwordsInDoubt);
+  const int queueLine = ctx.settings.queueInDoubtLine;
+  PassWarnings warnings(queueLine != 0 ? ShownName(ctx.dos, ctx.settings.forwardQueueFile) : "",
+                        queueLine);
   FileWarnings fileWarnings(ShownName(ctx.dos, ctx.settings.areasFile), reader.lineEnd());
   const std::string noWarning;
   std::string_view line;
   DroppedArea area;
   while (reader.NextLine(line)) {
-    if (const std::string warning = fileWarnings.ForLine(line); !warning.empty()) {
-      visitor.Warned(warning);
-      ctx.runFailed = true;
-    }
+    fileWarnings.Line(line);
     const std::string_view trimmed = TrimmedView(line);
     const LineAction action = planner.Decide(trimmed, area);
     if (FailsRun(action)) ctx.runFailed = true;
@@ -66,7 +73,7 @@ void StreamAreasFile(AreasContext& ctx, LineFileReader& reader, AreasPassVisitor
     } else if (action == LineAction::kCopy) {
       visitor.Kept(trimmed, noWarning);
     } else {
-      visitor.Kept(trimmed, warnings.For(action, trimmed, area));
+      visitor.Kept(trimmed, warnings.For(action, trimmed, area, planner.doubtLine()));
     }
   }
   std::string_view piece;
@@ -77,6 +84,7 @@ void StreamAreasFile(AreasContext& ctx, LineFileReader& reader, AreasPassVisitor
     }
     visitor.Tail(piece);
   }
+  return fileWarnings.joinedLine();
 }
 
 }  // namespace vantrim

@@ -8,6 +8,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "areas/areas_plan.h"
 #include "areas/dropped_areas.h"
@@ -22,22 +23,29 @@ class LineFileReader;
 // area that it leaves for the next run.
 class PassWarnings {
  public:
-  // The warning for a line planned as `action`, or "" for none.
-  std::string For(LineAction action, std::string_view line, const DroppedArea& area);
+  PassWarnings(std::string forwardQueue, int queueLine)
+      : forwardQueue_(std::move(forwardQueue)), queueLine_(queueLine) {}
+  // The warning for a line planned as `action`, or "" for none; `doubtLine` is the
+  // control-file line of a password in doubt.
+  std::string For(LineAction action, std::string_view line, const DroppedArea& area,
+                  int doubtLine = 0);
 
  private:
+  std::string forwardQueue_;  // the queue's name as shown
+  int queueLine_;             // the control-file line that names it by a near miss
   bool toldTableFull_ = false;
 };
 
-// Where an areas file is not the text it seems, the warnings about the file itself, each
-// naming a line: an LF without a CR in a file of CR LF lines (told once), bytes after the
-// end-of-file mark.
+// Where an areas file is not the text it seems: the first line that holds an LF without a CR
+// in a file of CR LF lines, and the warning for bytes after the end-of-file mark.
 class FileWarnings {
  public:
   FileWarnings(std::string_view areasFile, LineEnd lineEnd)
       : areasFile_(areasFile), lineEnd_(lineEnd) {}
-  // The warning for the next line, as read, or "".
-  std::string ForLine(std::string_view line);
+  // Takes the next line, as read.
+  void Line(std::string_view line);
+  // The number of the first line that holds an LF without a CR, 0 for none.
+  std::size_t joinedLine() const { return joinedLine_; }
   // The warning for bytes after the end-of-file mark, which follow the lines read so far.
   std::string ForTail() const;
 
@@ -45,7 +53,7 @@ class FileWarnings {
   std::string areasFile_;
   LineEnd lineEnd_;
   std::size_t lineNumber_ = 0;
-  bool toldLoneLf_ = false;
+  std::size_t joinedLine_ = 0;
 };
 
 // What a read of the areas file tells, line by line.
@@ -65,8 +73,9 @@ class AreasPassVisitor {
 
 // Reads every line of `reader`, plans it against the run's forward queue and tells `visitor`,
 // then the bytes after the end-of-file mark, if any. Two reads of the same bytes make the same
-// decisions. A line in doubt (FailsRun) and bytes after the mark fail the run. Faults as
-// reading does.
-void StreamAreasFile(AreasContext& ctx, LineFileReader& reader, AreasPassVisitor& visitor);
+// decisions. A line in doubt (FailsRun) and bytes after the mark fail the run. Gives the
+// number of the first line that holds an LF without a CR in a file of CR LF lines (two lines
+// that a tosser reads apart, read as one), 0 for none. Faults as reading does.
+std::size_t StreamAreasFile(AreasContext& ctx, LineFileReader& reader, AreasPassVisitor& visitor);
 
 }  // namespace vantrim

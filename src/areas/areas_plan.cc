@@ -58,7 +58,11 @@ LineAction AreasPlanner::Decide(std::string_view line, DroppedArea& area) {
   if (!SplitPassthroughLine(line, fields)) return LineAction::kKeepMalformed;
   // Another link keeps the area; so does a place in the forward queue.
   if (fields.nodeList.find(' ') != std::string_view::npos) return LineAction::kCopy;
-  if (IsQueued(fields.areaTag)) return LineAction::kCopy;
+  if (IsQueued(fields.areaTag)) {
+    if (!queueInDoubt_) return LineAction::kCopy;
+    area = {Text(fields.directory), Text(fields.areaTag), Text(fields.nodeList)};
+    return LineAction::kKeepQueueInDoubt;
+  }
   if (HoldsControlByte(fields.directory) || HoldsControlByte(fields.areaTag)) {
     // A TAB where a space was meant moves every field: the tag that the sysop sees is the
     // second word at spaces and TABs alike.
@@ -69,6 +73,17 @@ LineAction AreasPlanner::Decide(std::string_view line, DroppedArea& area) {
   if (!IsNodeAddress(area.node)) return LineAction::kKeepBadNode;
   // Without a zone of our own, a request to a node of a named zone could not be addressed.
   if (!ownZoneKnown_ && AddressZone(area.node) != 0) return LineAction::kKeepZoneUnknown;
+  if (passwordDoubts_ != nullptr && !passwordDoubts_->empty()) {
+    const NodeAddress node = ParseNodeAddress(area.node);
+    const int16_t zone = AddressZone(area.node);
+    for (const PasswordInDoubt& doubt : *passwordDoubts_) {
+      if (doubt.net == node.net && doubt.node == node.node &&
+          (doubt.zone == 0 || zone == 0 || doubt.zone == zone)) {
+        doubtLine_ = doubt.lineNumber;
+        return LineAction::kKeepPasswordInDoubt;
+      }
+    }
+  }
   if (dropCount_ >= capacity_) return LineAction::kKeepTableFull;
   ++dropCount_;
   return LineAction::kDrop;

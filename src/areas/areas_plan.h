@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "areas/dropped_areas.h"
+#include "settings/control_settings.h"
 #include "util/fixed_table.h"
 #include "util/text.h"
 
@@ -33,13 +34,16 @@ enum class LineAction {
   kKeepBadNode,    // its single link is no node address: kept, with a warning
   kKeepTableFull,  // would be dropped, but the run has dropped as many as it can
   // Would be dropped, but the line is in doubt: kept, with a warning, and the run fails.
-  kKeepControlByte,  // a TAB or another control byte in its directory or tag
-  kKeepZoneUnknown,  // its node names a zone, and our own address has none
+  kKeepControlByte,      // a TAB or another control byte in its directory or tag
+  kKeepZoneUnknown,      // its node names a zone, and our own address has none
+  kKeepPasswordInDoubt,  // the password of its node stands on a control-file line not taken
+  kKeepQueueInDoubt,     // its tag stands in a queue that a near miss of FORWARD_QUE names
 };
 
 // Whether a line planned so leaves the run in doubt, so that its exit status shows it.
 inline bool FailsRun(LineAction action) {
-  return action == LineAction::kKeepControlByte || action == LineAction::kKeepZoneUnknown;
+  return action == LineAction::kKeepControlByte || action == LineAction::kKeepZoneUnknown ||
+         action == LineAction::kKeepPasswordInDoubt || action == LineAction::kKeepQueueInDoubt;
 }
 
 // Decides each line of one pass in turn. An area whose tag stands in the queue, in any letter
@@ -63,6 +67,16 @@ class AreasPlanner {
   int dropCount() const { return dropCount_; }
   // Whether ADDRESS names our zone; without one, an area fed by a node of a named zone stays.
   void SetOwnZoneKnown(bool known) { ownZoneKnown_ = known; }
+  // The queue is one that the control file names only by a near miss: an area it keeps is
+  // kept in doubt.
+  void SetQueueInDoubt(bool inDoubt) { queueInDoubt_ = inDoubt; }
+  // The nodes whose password stands on a control-file line that the run did not take: their
+  // areas stay. Held by reference.
+  void SetPasswordsInDoubt(const std::vector<PasswordInDoubt>& doubts) {
+    passwordDoubts_ = &doubts;
+  }
+  // For kKeepPasswordInDoubt: the control-file line of that password.
+  int doubtLine() const { return doubtLine_; }
 
  private:
   static bool HoldsControlByte(std::string_view field);
@@ -83,6 +97,9 @@ class AreasPlanner {
   int capacity_;
   int dropCount_ = 0;
   bool ownZoneKnown_ = true;
+  bool queueInDoubt_ = false;
+  const std::vector<PasswordInDoubt>* passwordDoubts_ = nullptr;
+  int doubtLine_ = 0;
 };
 
 }  // namespace vantrim

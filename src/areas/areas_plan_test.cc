@@ -97,6 +97,28 @@ TEST(AreasPlanTest, DecidesEachLine) {
   EXPECT_EQ(lines[7].area.node, "250/5\t250/6");
 }
 
+// A node whose password stands on a control-file line not taken keeps its areas; a zone on
+// either side that the other lacks does not tell them apart. An area kept only by a queue that
+// a near miss named is kept in doubt.
+TEST(AreasPlanTest, KeepsTheAreasOfDoubt) {
+  const std::vector<PasswordInDoubt> doubts = {{0, 250, 5, 8}, {3, 250, 7, 9}};
+  AreasPlanner planner(std::vector<Text>{"QUEUED", "TWO"});
+  planner.SetPasswordsInDoubt(doubts);
+  planner.SetQueueInDoubt(true);
+  const std::vector<PlannedLine> lines = Plan(
+      "#P\\A A 250/5\r\n#P\\B B 3:250/5\r\n#P\\C C 2:250/7\r\n#P\\D D 250/7.1\r\n"
+      "#P\\E E 250/6\r\n#P\\Q QUEUED 250/6\r\n#P\\T TWO 250/6 250/8\r\n",
+      planner);
+  EXPECT_EQ(Actions(lines),
+            (std::vector<LineAction>{LineAction::kKeepPasswordInDoubt,
+                                     LineAction::kKeepPasswordInDoubt, LineAction::kDrop,
+                                     LineAction::kKeepPasswordInDoubt, LineAction::kDrop,
+                                     LineAction::kKeepQueueInDoubt, LineAction::kCopy}));
+  EXPECT_EQ(lines[5].area.areaTag, "QUEUED");
+  EXPECT_TRUE(FailsRun(LineAction::kKeepPasswordInDoubt));
+  EXPECT_TRUE(FailsRun(LineAction::kKeepQueueInDoubt));
+}
+
 TEST(AreasPlanTest, DropsNoMoreThanTheTableHolds) {
   std::string content;
   for (int i = 1; i <= 5; ++i)

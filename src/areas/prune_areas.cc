@@ -41,12 +41,14 @@ class PlanningRead final : public AreasPassVisitor {
  public:
   PlanningRead(DirectoryUsers& users, SharedTags& tags) : users_(users), tags_(tags) {}
   void Kept(std::string_view line, const std::string& warning) override {
+    NoteForm(line);
     if (!warning.empty()) ++warnings;
     users_.CheckLine(line);
     tags_.CheckLine(line);
     tags_.NoteLine(line);
   }
   void Dropped(std::string_view line, const DroppedArea& area) override {
+    NoteForm(line);
     // Should this line stay after all (its tag stands elsewhere), it uses these directories.
     usedByDrop.push_back(users_.AreasUsedBy(line));
     drops.push_back(area);
@@ -54,8 +56,10 @@ class PlanningRead final : public AreasPassVisitor {
     tags_.AddArea(area.areaTag);
   }
   void Warned(const std::string&) override { ++warnings; }
-  // The lines after the end-of-file mark stay in the new file too, so they keep their
-  // directories as every kept line does. They are split at CR, LF and further marks alike.
+  // The bytes after the end-of-file mark stay in the new file as they are, unread: their tags
+  // keep no area. Only the directories they name are kept, as every kept line's are, since a
+  // tosser that reads past the mark may use them, and a directory removed is lost. They are
+  // split at CR, LF and further marks alike.
   void Tail(std::string_view bytes) override {
     for (const char c : bytes) {
       if (c == '\r' || c == '\n' || c == '\x1a') {
@@ -72,16 +76,37 @@ class PlanningRead final : public AreasPassVisitor {
   // For each area to drop, the earlier ones whose directories its line uses.
   std::vector<std::vector<std::size_t>> usedByDrop;
   std::size_t warnings = 0;
+  // The form of the file: whether a line is a passthrough area, and the first line that
+  // begins with a keyword of a tosser's own configuration (its number, 0 for none).
+  bool passthroughSeen = false;
+  std::size_t tosserLine = 0;
+  std::string tosserKeyword;
 
  private:
   DirectoryUsers& users_;
   SharedTags& tags_;
+  std::size_t lineNumber_ = 0;
   Text tailLine_;
 
   void CheckTailLine() {
     users_.CheckLine(TrimmedView(tailLine_));
-    tags_.CheckLine(TrimmedView(tailLine_));
     tailLine_.clear();
+  }
+
+  void NoteForm(std::string_view line) {
+    ++lineNumber_;
+    if (line.starts_with('#')) passthroughSeen = true;
+    if (tosserLine != 0) return;
+    static constexpr std::string_view kTosserKeywords[] = {
+        "ECHOAREA", "NETMAILAREA", "LOCALAREA", "BADAREA", "DUPEAREA", "AREA", "EXPORT"};
+    Text word(line.substr(0, line.find_first_of(" \t")));
+    UpperCaseInPlace(word);
+    for (std::string_view keyword : kTosserKeywords) {
+      if (word == keyword) {
+        tosserLine = lineNumber_;
+        tosserKeyword = line.substr(0, line.find_first_of(" \t"));
+      }
+    }
   }
 };
 
@@ -217,9 +242,19 @@ void ExplainMissing(AreasContext& ctx, const Text& name, std::string_view what,
   }
   uint8_t attribute = 0;
   const DosError error = ctx.dos.GetAttributes(name, attribute);
+  const DosError refused = error == kDosOk ? ReadRefusal(ctx.dos, name) : kDosOk;
   const std::string reason = error != kDosOk                  ? ctx.dos.FailureReason(error)
                              : (attribute & kAttrSystem) != 0 ? "a device or pipe, not a file"
+                             : refused != kDosOk              ? ctx.dos.FailureReason(refused)
                                                               : "not a directory";
+  if (refused != kDosOk) {
+    // It stands there, but this user may not read it (another user's, mode 600).
+    ConsoleExplain(ctx.dos, "vantrim: cannot read the " + std::string(what) + " " +
+                                ShownName(ctx.dos, name) + " (" + reason +
+                                "): run vantrim as a user who may read it, or give that user "
+                                "the right to");
+    return;
+  }
   ConsoleExplain(ctx.dos, "vantrim: cannot find the " + std::string(what) + " " +
                               ShownName(ctx.dos, name) + " (" + reason + "): correct the " +
                               std::string(keyword) + control + ", or create it");
@@ -268,10 +303,36 @@ bool PruneAreasFile(AreasContext& ctx) {
   DirectoryUsers users(ctx);
   SharedTags tags;
   PlanningRead plan(users, tags);
+  std::size_t joinedLine = 0;
   {
     LineFileReader reader(ctx.dos, areasFile);
-    StreamAreasFile(ctx, reader, plan);
+    joinedLine = StreamAreasFile(ctx, reader, plan);
     plan.EndTail();
+  }
+  if (joinedLine != 0) {
+    // The tosser reads two lines where the run would read one: the second one's tag and
+    // directory would be hidden from every check, so nothing is dropped.
+    const std::string shown = ShownName(ctx.dos, areasFile);
+    ConsoleWrite(ctx.dos,
+                 EscapeControlBytes("Areas file " + shown + " line " + std::to_string(joinedLine) +
+                                    " holds an LF without a CR: it reads as two lines joined") +
+                     "\r\nExiting...",
+                 ConsoleLevel::kFault);
+    ConsoleExplain(ctx.dos, "vantrim: areas file " + shown + " line " + std::to_string(joinedLine) +
+                                " ends with an LF alone among lines that end with CR LF, so the "
+                                "next line would be read as part of it: convert the file with "
+                                "unix2dos " +
+                                shown + ", or give that line a CR LF end");
+    return false;
+  }
+  if (!plan.passthroughSeen && plan.tosserLine != 0) {
+    ConsoleWarn(ctx.dos, "Areas file " + ShownName(ctx.dos, areasFile) +
+                             " holds no passthrough (#) line and line " +
+                             std::to_string(plan.tosserLine) + " begins with " +
+                             plan.tosserKeyword +
+                             ": it looks like a tosser's own configuration; name the areas file "
+                             "of \"#directory TAG node\" lines in AREASFILE");
+    ctx.runFailed = true;
   }
   if (!plan.drops.empty() && !NetmailDirectoryExists(ctx)) {
     ConsoleWrite(ctx.dos,

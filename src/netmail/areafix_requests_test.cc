@@ -191,7 +191,7 @@ TEST(AreaFixRequestsTest, OtherZonesGetTheKludgeAndOnlyTheirOwnPasswords) {
     PutMessagesInPlace(node.ctx);
     ExpectedMessage expected = Expected({250, 5, c.subject, {"A"}});
     if (!c.kludge.empty()) expected.lines.insert(expected.lines.begin(), c.kludge);
-    EXPECT_EQ(node.scratch.ReadFile("netmail/2.msg"), expected.Bytes());
+    EXPECT_EQ(node.scratch.ReadFile("netmail/3.msg"), expected.Bytes());
     EXPECT_EQ(node.host.console(), c.console);
   }
 }
@@ -204,7 +204,7 @@ TEST(AreaFixRequestsTest, TellsOfTheMissingPasswordBeforeTheFileIsCreated) {
   WriteAreaFixRequests(node.ctx);
   EXPECT_EQ(node.host.console(),
             "No Password for 250/5\r\nCould not write message " +
-                HostSpelling(node.scratch.At("netmail") + "/" + MessageName(1)) +
+                HostSpelling(node.scratch.At("netmail") + "/" + MessageName(2)) +
                 " (access denied)\r\n");
   EXPECT_TRUE(node.ctx.runFailed);
 }
@@ -223,8 +223,8 @@ TEST(AreaFixRequestsTest, NodeTextWithoutSlashEndsTheRunAfterTheEarlierRequests)
   PutMessagesInPlace(node.ctx);  // what was written before the fault is whole
   ExpectedMessage first = Expected({250, 5, "FIVE", {"A"}});
   first.origNet = first.origNode = 0;  // no report ran
-  EXPECT_EQ(node.scratch.ReadFile("netmail/1.msg"), first.Bytes());
-  EXPECT_EQ(node.NetmailNames(), std::vector<std::string>{MessageName(1)});
+  EXPECT_EQ(node.scratch.ReadFile("netmail/2.msg"), first.Bytes());
+  EXPECT_EQ(node.NetmailNames(), std::vector<std::string>{MessageName(2)});
 }
 
 TEST(AreaFixRequestsTest, LastGroupOfAFullTableEndsAtItsLastEntry) {
@@ -240,10 +240,10 @@ TEST(AreaFixRequestsTest, LastGroupOfAFullTableEndsAtItsLastEntry) {
   WriteDeletionReport(node.ctx);
   WriteAreaFixRequests(node.ctx);
   PutMessagesInPlace(node.ctx);
-  EXPECT_EQ(node.scratch.ReadFile("netmail/2.msg"), Expected({250, 5, "FIVE", {"FIRST"}}).Bytes());
-  EXPECT_EQ(node.scratch.ReadFile("netmail/3.msg"), Expected({250, 7, "SEVEN", tags}).Bytes());
+  EXPECT_EQ(node.scratch.ReadFile("netmail/3.msg"), Expected({250, 5, "FIVE", {"FIRST"}}).Bytes());
+  EXPECT_EQ(node.scratch.ReadFile("netmail/4.msg"), Expected({250, 7, "SEVEN", tags}).Bytes());
   EXPECT_EQ(node.NetmailNames(),
-            (std::vector<std::string>{MessageName(1), MessageName(2), MessageName(3)}));
+            (std::vector<std::string>{MessageName(2), MessageName(3), MessageName(4)}));
 }
 
 }  // namespace

@@ -61,8 +61,11 @@ TEST(DeletionReportTest, ListsEveryDroppedAreaToTheSysopAtTheNodesOwnAddress) {
                     " Area RETRO deleted from node 2:250/7.0"};
     EXPECT_EQ(scratch.ReadFile("netmail/8.msg"), report.Bytes());
     EXPECT_EQ(ctx.nextMessageNumber, 9);
-    EXPECT_EQ(host.console(), "");
-    EXPECT_FALSE(ctx.runFailed);
+    // A report to no name still goes out, told, and the run fails.
+    EXPECT_EQ(host.console(), sysop.empty() ? "No SYSOP in AREAFIX.CTL: the report is addressed "
+                                              "to no name; add a SYSOP line with your name\r\n"
+                                            : "");
+    EXPECT_EQ(ctx.runFailed, sysop.empty());
   }
 }
 

@@ -279,7 +279,9 @@ Text OwnMessageFileName(const NetmailContext& ctx, int64_t number) {
 }
 
 void ScanMessageNumbers(NetmailContext& ctx) {
-  int64_t greatest = 0;
+  // 1.MSG stays free in a directory without messages: tossers keep their high-water mark there,
+  // write over it on their next scan and never send it. An existing 1.MSG counts as any other.
+  int64_t greatest = 1;
   const Text pattern = InNetmailDirectory(ctx.settings.netmailDir, "*.MSG");
   // Only the greatest number counts, so the names are taken in the order the directory lists
   // them. The whole name, not the 12 bytes of a DOS name: numbering goes on past eight digits,
@@ -290,11 +292,11 @@ void ScanMessageNumbers(NetmailContext& ctx) {
         if (number > greatest) greatest = number;
       });
   if (result != kDosOk && result != kDosNoMoreFiles) {
-    // Numbering from 1 still never writes over a message (a taken number is skipped), but the
+    // Numbering from 2 still never writes over a message (a taken number is skipped), but the
     // new ones may stand below the old, so the sysop hears of it.
     ConsoleWarn(ctx.dos, "Could not list netmail directory " +
                              ShownName(ctx.dos, ctx.settings.netmailDir) + " (" +
-                             ReasonFor(result) + "): numbering from 1");
+                             ReasonFor(result) + "): numbering from 2");
     ctx.runFailed = true;
   }
   // A dry run has left the messages of a stopped run unnumbered that a run numbers first.

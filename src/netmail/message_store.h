@@ -73,7 +73,8 @@ Text MessageFileName(std::string_view netmailDir, int64_t number, bool namesAreC
 Text OwnMessageFileName(const NetmailContext& ctx, int64_t number);
 
 // Sets nextMessageNumber to one more than the greatest message number in the netmail
-// directory, or to 1. Names of either case count; hidden files do not.
+// directory, or to 2 when there is none: 1.MSG is where tossers keep their high-water mark.
+// Names of either case count; hidden files do not.
 void ScanMessageNumbers(NetmailContext& ctx);
 
 // Creates the open message's file under the first free temporary name, owned as the netmail

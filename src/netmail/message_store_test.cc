@@ -221,7 +221,7 @@ TEST_F(MessageStoreTest, ALeftoverThatCannotBeRemovedIsAFault) {
   } catch (const RunFault& fault) {
     EXPECT_EQ(fault.number, 75);
   }
-  std::vector<std::string> expected{MessageName(1), stale[0]};
+  std::vector<std::string> expected{MessageName(2), stale[0]};
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(NetmailNames(), expected);
 }

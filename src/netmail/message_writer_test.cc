@@ -103,11 +103,12 @@ TEST_F(MessageWriterTest, NumbersFollowTheGreatestStoredMessage) {
     int64_t next;
   };
   const Case cases[] = {
-      {"empty directory", {}, 1},
+      {"empty directory: 1.MSG is left to the tosser", {}, 2},
       {"numbers, not texts", {"3.MSG", "12.MSG", "9.msg", "README.MSG"}, 13},
       {"leading zeros", {"0012.MSG"}, 13},
       {"either case, other extensions passed over", {"5.Msg", "50.txt", "60.msg.bak"}, 6},
-      {"zero and negative numbers change nothing", {"0.msg", "-4.msg"}, 1},
+      {"zero and negative numbers change nothing", {"0.msg", "-4.msg"}, 2},
+      {"a tosser's 1.MSG counts", {"1.MSG"}, 2},
       {"past the 16-bit range", {"99999.MSG"}, 100000},
       {"past twelve digits", {"1000000000000.msg", "5.msg"}, 1000000000001},
   };
@@ -134,7 +135,7 @@ TEST_F(MessageWriterTest, ScanCountsOrdinaryFilesOnly) {
                                std::filesystem::perm_options::add);
   std::filesystem::remove_all(scratch_.At("netmail"));
   ScanMessageNumbers(ctx_);
-  EXPECT_EQ(ctx_.nextMessageNumber, 1) << "a missing directory";
+  EXPECT_EQ(ctx_.nextMessageNumber, 2) << "a missing directory";
 }
 
 TEST(MessageFileNameTest, JoinsTheDirectoryWithOneSeparator) {
@@ -192,17 +193,17 @@ TEST_F(MessageWriterTest, WritesHeaderLinesEmptyLineTearLineAndNul) {
   host_.SetNow(Moment(1999, 12, 31, 23, 59, 59, 50));
   BeginMessage(ctx_, "AreaFix");
   EndMessage(ctx_);
-  EXPECT_EQ(NetmailNames(), (std::vector<std::string>{MessageName(1), TemporaryName(0)}))
+  EXPECT_EQ(NetmailNames(), (std::vector<std::string>{MessageName(2), TemporaryName(0)}))
       << "a message waits under its temporary name until the run numbers it";
   PutMessagesInPlace(ctx_);
 
-  EXPECT_EQ(scratch_.ReadFile("netmail/1.msg"), SampleMessage().Bytes());
+  EXPECT_EQ(scratch_.ReadFile("netmail/2.msg"), SampleMessage().Bytes());
   ExpectedMessage second = SampleMessage();
   second.to = "AreaFix";
   second.dateTime = "01 Jan 00  00:00:00";
   second.lines.clear();
-  EXPECT_EQ(scratch_.ReadFile("netmail/2.msg"), second.Bytes());
-  EXPECT_EQ(NetmailNames(), (std::vector<std::string>{MessageName(1), MessageName(2)}))
+  EXPECT_EQ(scratch_.ReadFile("netmail/3.msg"), second.Bytes());
+  EXPECT_EQ(NetmailNames(), (std::vector<std::string>{MessageName(2), MessageName(3)}))
       << "no temporary file stays behind";
   EXPECT_EQ(host_.console(), "");
   EXPECT_FALSE(ctx_.runFailed);
@@ -211,22 +212,22 @@ TEST_F(MessageWriterTest, WritesHeaderLinesEmptyLineTearLineAndNul) {
 TEST_F(MessageWriterTest, NeverWritesOverAMessageThatAppearedMeanwhile) {
   scratch_.MakeDirectory("netmail");
   ScanMessageNumbers(ctx_);
-  // Another program stores 1.MSG and 2.msg while the message is being written.
+  // Another program stores 2.MSG and 3.msg while the message is being written.
   SetHeaderText(ctx_.messageHeader.subject, "Hello");
   ctx_.messageHeader.attribute = kReportAttribute;
   BeginMessage(ctx_, "Sysop");
-  scratch_.WriteFile("netmail/1.MSG", "theirs");
-  scratch_.WriteFile("netmail/2.msg", "theirs too");
+  scratch_.WriteFile("netmail/2.MSG", "theirs");
+  scratch_.WriteFile("netmail/3.msg", "theirs too");
   WriteBodyText(ctx_, "A");
   WriteBodyText(ctx_, "B");
   EndMessage(ctx_);
   PutMessagesInPlace(ctx_);
 
-  EXPECT_EQ(scratch_.ReadFile("netmail/1.MSG"), "theirs");
-  EXPECT_EQ(scratch_.ReadFile("netmail/2.msg"), "theirs too");
-  EXPECT_EQ(scratch_.ReadFile("netmail/3.msg"), SampleMessage().Bytes());
-  EXPECT_EQ(NetmailNames(), (std::vector<std::string>{"1.MSG", "2.msg", MessageName(3)}));
-  EXPECT_EQ(ctx_.nextMessageNumber, 4);
+  EXPECT_EQ(scratch_.ReadFile("netmail/2.MSG"), "theirs");
+  EXPECT_EQ(scratch_.ReadFile("netmail/3.msg"), "theirs too");
+  EXPECT_EQ(scratch_.ReadFile("netmail/4.msg"), SampleMessage().Bytes());
+  EXPECT_EQ(NetmailNames(), (std::vector<std::string>{"2.MSG", "3.msg", MessageName(4)}));
+  EXPECT_EQ(ctx_.nextMessageNumber, 5);
   EXPECT_FALSE(ctx_.runFailed);
 }
 
@@ -262,15 +263,15 @@ TEST_F(MessageWriterTest, AMessageThatCannotBeWrittenWholeLeavesNothing) {
 
     EXPECT_EQ(NetmailNames(), std::vector<std::string>{});
     EXPECT_EQ(host.console(), "Could not write message " +
-                                  HostSpelling(scratch_.At("netmail") + "/" + MessageName(1)) +
+                                  HostSpelling(scratch_.At("netmail") + "/" + MessageName(2)) +
                                   " (" + c.reason + ")\r\n");
     EXPECT_TRUE(writer.ctx.runFailed);
 
     // The run goes on with the next message, which has nothing of the lost one in it.
     host.ClearFailures();
     WriteSampleMessage(writer.ctx);
-    EXPECT_EQ(NetmailNames(), std::vector<std::string>{MessageName(2)});
-    EXPECT_EQ(scratch_.ReadFile("netmail/2.msg"), SampleMessage().Bytes());
+    EXPECT_EQ(NetmailNames(), std::vector<std::string>{MessageName(3)});
+    EXPECT_EQ(scratch_.ReadFile("netmail/3.msg"), SampleMessage().Bytes());
     EXPECT_TRUE(writer.ctx.runFailed);
   }
 }
@@ -283,7 +284,7 @@ TEST_F(MessageWriterTest, AnUnlistableDirectoryIsAWarningAndNumbersNeverOverwrit
   WriteSampleMessage(ctx_);
   EXPECT_EQ(host_.console(), "Could not list netmail directory " +
                                  HostSpelling(scratch_.At("netmail")) +
-                                 " (access denied): numbering from 1\r\n");
+                                 " (access denied): numbering from 2\r\n");
   EXPECT_TRUE(ctx_.runFailed);
   EXPECT_EQ(scratch_.ReadFile("netmail/1.msg"), "theirs");
   EXPECT_EQ(scratch_.ReadFile("netmail/2.msg"), SampleMessage().Bytes());

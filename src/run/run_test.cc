@@ -108,7 +108,7 @@ TEST_F(WholeRunInProcessTest, AreasFileStaysWhenAMessageCannotBeWritten) {
             kBanner +
                 "Deleting A from 250/5\r\nDeleting B from 250/7\r\n"
                 "Could not write message MAIL" +
-                kShownSeparator + MessageName(3) + " (disk full)\r\n" +
+                kShownSeparator + MessageName(4) + " (disk full)\r\n" +
                 "Not changing areas file AREAS.BBS: its netmail is incomplete\r\n");
   EXPECT_EQ(node_.ReadFile("AREAS.BBS"), kAreas);
   // The directories stand with their files; the messages that were written are taken back, so
@@ -122,8 +122,8 @@ TEST_F(WholeRunInProcessTest, AreasFileStaysWhenAMessageCannotBeWritten) {
   EXPECT_EQ(node_.ReadFile("AREAS.BAK"), kAreas);
   EXPECT_EQ(node_.Tree(),
             (std::vector<std::string>{"AREAFIX.CTL", "AREAS.BAK", "AREAS.BBS", "MAIL/",
-                                      "MAIL/" + MessageName(1), "MAIL/" + MessageName(2),
-                                      "MAIL/" + MessageName(3), "PASS/"}));
+                                      "MAIL/" + MessageName(2), "MAIL/" + MessageName(3),
+                                      "MAIL/" + MessageName(4), "PASS/"}));
 }
 
 TEST_F(WholeRunInProcessTest, EverythingIsOnTheDiskBeforeTheAreasFileIsReplaced) {
@@ -137,8 +137,8 @@ TEST_F(WholeRunInProcessTest, EverythingIsOnTheDiskBeforeTheAreasFileIsReplaced)
   EXPECT_EQ(replace.unsyncedDirectories, std::set<std::string>{});
   EXPECT_EQ(node_.Tree(),
             (std::vector<std::string>{"AREAFIX.CTL", "AREAS.BAK", "AREAS.BBS", "MAIL/",
-                                      "MAIL/" + MessageName(1), "MAIL/" + MessageName(2),
-                                      "MAIL/" + MessageName(3), "PASS/"}));
+                                      "MAIL/" + MessageName(2), "MAIL/" + MessageName(3),
+                                      "MAIL/" + MessageName(4), "PASS/"}));
 }
 
 TEST_F(WholeRunInProcessTest, AFailedCommitSaysWhatHappenedAndLeavesANodeTheNextRunCompletes) {
@@ -170,7 +170,7 @@ TEST_F(WholeRunInProcessTest, AFailedCommitSaysWhatHappenedAndLeavesANodeTheNext
     EXPECT_EQ(RunNode(), kExitSuccess);
     EXPECT_EQ(node_.ReadFile("AREAS.BBS"), "LOCAL\r\n");
     EXPECT_EQ(node_.ReadFile("AREAS.BAK"), kAreas);
-    EXPECT_TRUE(node_.Exists("MAIL/" + MessageName(3)) && !node_.Exists("MAIL/" + MessageName(4)));
+    EXPECT_TRUE(node_.Exists("MAIL/" + MessageName(4)) && !node_.Exists("MAIL/" + MessageName(5)));
   }
 }
 
@@ -224,8 +224,8 @@ TEST_F(WholeRunInProcessTest, ACleanupLeftByAStoppedRunIsFinishedByTheNext) {
                                 "B: the areas file still uses it for PASS\\B\r\n");
   EXPECT_EQ(node_.Tree(), (std::vector<std::string>{
                               "AREAFIX.CTL", "AREAS.BAK", "AREAS.BBS", "MAIL/",
-                              "MAIL/" + MessageName(1), "MAIL/" + MessageName(2),
-                              "MAIL/" + MessageName(3), "PASS/", "PASS/B/", "PASS/B/1.PKT"}));
+                              "MAIL/" + MessageName(2), "MAIL/" + MessageName(3),
+                              "MAIL/" + MessageName(4), "PASS/", "PASS/B/", "PASS/B/1.PKT"}));
 }
 
 // A list of directories that cannot be removed once they are gone is told, and the run does

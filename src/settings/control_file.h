@@ -21,10 +21,13 @@ inline constexpr char kControlFileName[] = "AREAFIX.CTL";
 
 // A line that a sysop most likely got wrong, told on the console. `failsRun` where the run
 // cannot do what the file asks for (a password left unread); a line that only looks like a
-// mistake may be a keyword of the tosser's own, and leaves the exit status as it is.
+// mistake may be a keyword of the tosser's own, and leaves the exit status as it is. With an
+// `explanation` (for standard error) the run cannot tell what the file means and ends there,
+// before it changes anything.
 struct ControlFileWarning {
   std::string text;
   bool failsRun = false;
+  std::string explanation;
 };
 
 // Fills ctx.settings and ctx.passwordTable and tells the warnings of the file. False after the
@@ -38,7 +41,14 @@ bool ReadControlFile(SettingsContext& ctx);
 //   the keyword, or a misspelt keyword (at most two letters added, dropped or changed; one
 //   for SYSOP);
 // - an ADDRESS of more than one word;
-// - a PASSWORD line that the early stop leaves unread.
+// - a PASSWORD line that the early stop leaves unread;
+// - an ADDRESS whose first word holds a control byte, which then counts as no ADDRESS.
+// Each PASSWORD line not taken (unread, or a near miss) for a node that no read line gives a
+// password goes to settings.passwordsInDoubt; a near miss of FORWARD_QUE, while no FORWARD_QUE
+// line is read, becomes the forward queue, with settings.queueInDoubtLine naming it. Ending
+// warnings (with an explanation): a line after the early stop that would set ADDRESS, NETMAIL,
+// AREASFILE, SYSOP or FORWARD_QUE to another value than the one read; an LF alone inside a
+// line of a CR LF file, which stops the reading before its first line.
 void ReadControlLines(std::string_view content, ControlSettings& settings,
                       PasswordTable& passwordTable,
                       std::vector<ControlFileWarning>* warnings = nullptr);

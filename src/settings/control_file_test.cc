@@ -104,7 +104,10 @@ TEST_F(ControlFileTest, KeywordAndValueRules) {
       {"a TAB before the space is trimmed off the keyword", "SYSOP\t Sam\r\n", "sysop=[Sam]"},
       {"blanks inside a value stay", "SYSOP   Sam \t Sysop \t \r\n", "sysop=[Sam \t Sysop]"},
       {"indented keyword line", " \t NETMAIL N\r\n", "netmail=[N]"},
-      {"unknown keywords", "FORWARD_QUEUE Q\r\nNETMAIL: N\r\nNET MAIL\r\n", ""},
+      {"unknown keywords", "NETMAIL: N\r\nNET MAIL\r\nFORWARD_QUEUE\r\n", ""},
+      {"a near miss of FORWARD_QUE names the queue while no FORWARD_QUE line does",
+       "FORWARD_QUEUE Q\r\n", "queue=[Q]"},
+      {"but a FORWARD_QUE line wins", "FORWARD_QUE Q\r\nFWD_QUE R\r\n", "queue=[Q]"},
       {"comment", "%NETMAIL N\r\n", ""},
       {"an indented % makes no comment but an unknown keyword", " %NETMAIL N\r\n", ""},
       {"a line without a space after trimming", "FORWARD_QUE\r\nSYSOP \t \r\n", ""},
@@ -133,8 +136,7 @@ TEST_F(ControlFileTest, KeywordAndValueRules) {
       {"a last line without a line end", "SYSOP a\r\nNETMAIL b", "netmail=[b] sysop=[a]"},
       {"Unix file", "SYSOP a\nNETMAIL b\nPASSWORD 250/5 P x\n",
        "netmail=[b] sysop=[a] passwords=[250/5 P]"},
-      {"an LF in a file with CRs is a byte of the line", "SYSOP a\nNETMAIL b\r\n",
-       "sysop=[a\nNETMAIL b]"},
+      {"an LF alone in a file with CRs ends the run", "SYSOP a\nNETMAIL b\r\n", "missing"},
       {"NUL bytes are dropped", "NET\0MAIL b\0c\r\n"s, "netmail=[bc]"},
       {"byte 26 ends the file", "SYSOP a\r\n\x1aNETMAIL b\r\n", "sysop=[a]"},
       {"a CR after byte 26 does not count", "SYSOP a\nNETMAIL b\n\x1a\r\n",
@@ -163,7 +165,7 @@ TEST_F(ControlFileTest, StopsOnceEverythingIsSetAndThePasswordsAreBehind) {
            "PASSWORD 250/5 P5 x\r\nSYSOP T\r\nPASSWORD 250/6 P6 x\r\n",
        "address=0/1 netmail=[N] areas=[A] sysop=[T] queue=[Q] passwords=[250/5 P5][250/6 P6]"},
       {"the rest of the file is not read",
-       all + queue + "PASSWORD 250/5 P5 x\r\nSYSOP T\r\nADDRESS nonsense\r\nNETMAIL M\r\n",
+       all + queue + "PASSWORD 250/5 P5 x\r\nSYSOP T\r\nADDRESS 250/1 2:250/1\r\nNETMAIL N\r\n",
        settings + "sysop=[T] queue=[Q] passwords=[250/5 P5]"},
       {"an unknown keyword ends the block",
        all + queue + "PASSWORD 250/5 P5 x\r\nFORWARD_QUEUE R\r\nPASSWORD 250/6 P6 x\r\n",
@@ -199,7 +201,8 @@ TEST(ControlFileWarningTest, TellsTheLinesThatLookLikeMistakes) {
   const struct {
     const char* name;
     std::string content;
-    std::vector<std::string> warnings;  // "!" in front: the warning fails the run
+    // "!" in front: the warning fails the run; "X": the run ends there
+    std::vector<std::string> warnings;
   } cases[] = {
       {"TAB between keyword and value",
        "% note\r\nADDRESS\t2:250/1\r\n",
@@ -215,6 +218,28 @@ TEST(ControlFileWarningTest, TellsTheLinesThatLookLikeMistakes) {
         "AREAFIX.CTL line 3 sets nothing: is PASWORD meant to be PASSWORD?",
         "AREAFIX.CTL line 4 sets nothing: is AREAFILE meant to be AREASFILE?",
         "AREAFIX.CTL line 5 sets nothing: is SYSOPS meant to be SYSOP?"}},
+      {"the queue keyword in the spellings of other tools",
+       "FORWARD QUE q\r\nFORWARDQUEUE q\r\nFWD_QUE q\r\nfwd_queue q\r\nForward-Que q\r\n",
+       {"AREAFIX.CTL line 1 sets nothing: is FORWARD QUE meant to be FORWARD_QUE?",
+        "AREAFIX.CTL line 2 sets nothing: is FORWARDQUEUE meant to be FORWARD_QUE?",
+        "AREAFIX.CTL line 3 sets nothing: is FWD_QUE meant to be FORWARD_QUE?",
+        "AREAFIX.CTL line 4 sets nothing: is fwd_queue meant to be FORWARD_QUE?",
+        "AREAFIX.CTL line 5 sets nothing: is Forward-Que meant to be FORWARD_QUE?"}},
+      {"PASS WORD and PASSWD",
+       "PASS WORD 250/5 P x\r\nPASSWD 250/5 P x\r\n",
+       {"AREAFIX.CTL line 1 sets nothing: is PASS WORD meant to be PASSWORD?",
+        "AREAFIX.CTL line 2 sets nothing: is PASSWD meant to be PASSWORD?"}},
+      {"an ADDRESS with a control byte in its first word",
+       "ADDRESS 2:250/1.3@fidonet\x01 x\r\n",
+       {"AREAFIX.CTL line 1: ADDRESS 2:250/1.3@fidonet\x01 holds a control byte; taking no "
+        "address"}},
+      {"lines after the early stop that would set another value end the run",
+       all + "PASSWORD 250/5 P5 x\r\nSYSOP S\r\nSYSOP S\r\nADDRESS 250/1 more\r\n"
+             "AREASFILE B\r\nNETMAIL M\r\n",
+       {"XAREAFIX.CTL line 10 is not read, but would set AREASFILE to B, not A"}},
+      {"an LF alone in a file of CR LF lines ends the run before the first line",
+       "PASSWORD 250/5\r\n% inserted\nFORWARD_QUE Q\r\n",
+       {"XAREAFIX.CTL line 2 holds an LF without a CR: it reads as two lines joined"}},
       {"further off, or nothing to set: no warning",
        "ADDRESSBOOK x\r\nSYSTEM x\r\nSYS x\r\nADRESS\r\nNETMAIL:\r\nECHOAREA x y\r\n"
        "  %NETMAIL old\r\n",
@@ -238,7 +263,10 @@ TEST(ControlFileWarningTest, TellsTheLinesThatLookLikeMistakes) {
     ReadControlLines(c.content, settings, passwords, &warnings);
     std::vector<std::string> shown;
     for (const ControlFileWarning& warning : warnings) {
-      shown.push_back((warning.failsRun ? "!" : "") + warning.text);
+      shown.push_back((!warning.explanation.empty() ? "X"
+                       : warning.failsRun           ? "!"
+                                                    : "") +
+                      warning.text);
     }
     EXPECT_EQ(shown, c.warnings);
   }
@@ -270,6 +298,36 @@ TEST_F(ControlFileTest, MissingOrUnreadableFileEndsTheRunWithANotice) {
   node_.MakeDirectory("AREAFIX.CTL");
   EXPECT_EQ(RunNode(exitStatus), "Could not find AreaFix.Ctl\r\nExiting...");
   EXPECT_EQ(exitStatus, kExitFailure);
+}
+
+// A file that stands there but may not be read (another user's, mode 600) keeps the notice of
+// a missing one, and standard error gives the true reason.
+TEST_F(ControlFileTest, AnUnreadableFileIsToldWithItsReason) {
+  node_.WriteFile("AREAFIX.CTL", "ADDRESS 250/1\r\nNETMAIL NETMAIL\r\nAREASFILE AREAS.BBS\r\n");
+  node_.WriteFile("AREAS.BBS", "#PASS\\ONE ONE 250/5\r\n");
+  const struct {
+    const char* file;
+    std::string console;
+    std::string reason;
+  } cases[] = {
+      {"AREAFIX.CTL", "Could not find AreaFix.Ctl\r\nExiting...",
+       "vantrim: cannot read AREAFIX.CTL in the working directory "},
+      {"AREAS.BBS", "Could not find Areas file AREAS.BBS\r\nExiting...",
+       "vantrim: cannot read the areas file AREAS.BBS (access denied): run vantrim as a user who "
+       "may read it, or give that user the right to\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    host_.ClearFailures();
+    host_.FailCall(testing::HostCall::kOpen, c.file, kDosAccessDenied);
+    const std::size_t before = host_.errors().size();
+    int exitStatus = 0;
+    EXPECT_EQ(RunNode(exitStatus), c.console);
+    EXPECT_EQ(exitStatus, kExitFailure);
+    const std::string explained = host_.errors().substr(before);
+    EXPECT_TRUE(explained.starts_with(c.reason)) << explained;
+    EXPECT_NE(explained.find("(access denied)"), std::string::npos) << explained;
+  }
 }
 
 TEST_F(ControlFileTest, AFaultEndsTheRunWithItsReport) {

@@ -4,11 +4,22 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "util/fixed_table.h"
 #include "util/text.h"
 
 namespace vantrim {
+
+// A PASSWORD line that the run does not take (left unread by the early stop, or a near miss:
+// a TAB, a colon, a misspelling) for a node that no line read gives a password: the areas of
+// that node stay, since a request without the password would be refused upstream.
+struct PasswordInDoubt {
+  int16_t zone = 0;  // 0 when the line's address names no zone
+  int16_t net = 0;
+  int16_t node = 0;
+  int lineNumber = 0;
+};
 
 struct ControlSettings {
   int16_t ownZone = 0;  // 0 when ADDRESS names no zone
@@ -19,6 +30,10 @@ struct ControlSettings {
   Text areasFile;
   Text sysopName;
   Text forwardQueueFile;
+  std::vector<PasswordInDoubt> passwordsInDoubt;
+  // The control-file line of a near miss of FORWARD_QUE whose file is read as the forward
+  // queue, no FORWARD_QUE line being read; 0 for none. The areas it keeps are kept in doubt.
+  int queueInDoubtLine = 0;
 };
 
 struct PasswordEntry {

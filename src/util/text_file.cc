@@ -48,6 +48,18 @@ bool IsDeviceOrPipe(DosMachine& dos, std::string_view name) {
          (attribute & kAttrSystem) != 0;
 }
 
+DosError ReadRefusal(DosMachine& dos, std::string_view name) {
+  uint8_t attribute = 0;
+  if (dos.GetAttributes(name, attribute) != kDosOk ||
+      (attribute & (kAttrDirectory | kAttrSystem)) != 0) {
+    return kDosOk;
+  }
+  int16_t handle = 0;
+  const DosError error = dos.OpenFile(name, kOpenForReading, handle);
+  if (error == kDosOk) (void)dos.CloseFile(handle);
+  return error;
+}
+
 void LineSplitter::Append(std::string_view bytes, std::size_t position, std::size_t end,
                           Text& line) {
   const std::string_view span = bytes.substr(position, end - position);

@@ -30,6 +30,11 @@ std::string_view WithoutByteOrderMark(std::string_view content);
 // holds no file to read to an end or to replace.
 bool IsDeviceOrPipe(DosMachine& dos, std::string_view name);
 
+// Why a name that exists cannot be read as a file, where the system says so: the error of
+// opening it for reading (access denied for a file of another user's), kDosOk where it opens or
+// where it is a directory, a device or a pipe, which the caller tells apart itself.
+DosError ReadRefusal(DosMachine& dos, std::string_view name);
+
 enum class LineEnd { kCrLf, kLf };
 
 // How LineWriter makes its file: kReplace empties a file of that name, kNew refuses one

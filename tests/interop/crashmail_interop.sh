@@ -269,7 +269,49 @@ pkt_to="$(header_number "$packet" 36):$(header_number "$packet" 22)/$(header_num
 grep -aq ZONE3PW -- "$packet" || fail "the packed request does not carry the password of 3:250/5"
 ! grep -aq OURZONE -- "$packet" || fail "the packed request carries the password of 2:250/5"
 
+# ---- 7. A netmail directory without messages, scanned by a high-water tosser -----------------
+# CrashMail keeps its high-water mark in 1.msg and writes over that file on each scan: in an
+# empty netmail directory the run leaves 1.msg free, and the report outlives the scan.
+fresh=$work/fresh        # a node whose netmail directory is empty
+freshcm=$work/freshcm    # its CrashMail, with MSG_HIGHWATER
+mkdir -p "$fresh"/netmail "$fresh"/pass/area1 "$freshcm"
+dos_lines "ADDRESS 2:250/1" \
+  "NETMAIL netmail" \
+  "AREASFILE AREAS.BBS" \
+  "SYSOP Our Sysop" \
+  "PASSWORD 2:250/5 SECRET x" >"$fresh/AREAFIX.CTL"
+dos_lines "#pass\\area1 AREA1 2:250/5" >"$fresh/AREAS.BBS"
+status=0
+(cd "$fresh" && "$vantrim") >"$work/vantrim-fresh.out" 2>&1 || status=$?
+[ "$status" -eq 0 ] || fail "vantrim ended with status $status for the node without messages"
+[ ! -e "$fresh/netmail/1.msg" ] || fail "vantrim wrote 1.msg, CrashMail's high-water mark"
+report=""
+for name in $(message_names "$fresh/netmail"); do
+  if [ "$(header_text "$fresh/netmail/$name" 72 72)" = "Passthrough Deletions" ]; then
+    report=$fresh/netmail/$name
+  fi
+done
+[ -n "$report" ] || fail "vantrim wrote no report into the empty netmail directory"
+report_bytes=$(od -An -tx1 -- "$report")
+{
+  common_prefs "$freshcm" "Our Sysop" 2:250/1
+  cat <<EOF
+NODE 2:250/5 "" ""
+NETMAIL "NETMAIL" 2:250/1 MSG "$fresh/netmail"
+AREA "BAD" 2:250/1 MSG "$freshcm/bad"
+EOF
+} >"$freshcm/crashmail.prefs"
+crashmail SETTINGS "$freshcm/crashmail.prefs" SCAN >"$work/fresh-scan.out" 2>&1 ||
+  fail "the high-water CrashMail SCAN failed"
+[ -f "$fresh/netmail/1.msg" ] || fail "CrashMail kept no high-water mark in 1.msg"
+[ -f "$report" ] && [ "$(od -An -tx1 -- "$report")" = "$report_bytes" ] ||
+  fail "the report ${report##*/} did not outlive CrashMail's scan;" \
+    "netmail/ holds: $(message_names "$fresh/netmail" | xargs)"
+[ -f "$freshcm/outbound/00fa0005.out" ] ||
+  fail "the high-water CrashMail did not pack the request for 2:250/5"
+
 echo "PASS: the uplink's AreaFix detached 2:250/1 from AREA1 and AREA2 and kept AREA3 and LOCAL1;"
-echo "the request to 3:250/5 was packed for zone 3 with its own password."
+echo "the request to 3:250/5 was packed for zone 3 with its own password;"
+echo "in an empty netmail directory the report ${report##*/} outlived a high-water scan."
 echo "Its reply, \"$(header_text "$reply" 72 72)\" from $(header_text "$reply" 0 36):"
 grep -v $'^\x01' <<<"$text" | sed 's/^/  /'
