@@ -778,6 +778,28 @@ NodeCase ControlBytesInPassthroughLines() {
   return c;
 }
 
+// A UTF-8 C1 control in a tag (CSI, C2 9B) is shown escaped, as the C0 ones are, and reaches no
+// terminal; a tag in CP866 letters is shown as it stands. The messages carry both tags as the
+// areas file spells them.
+NodeCase C1ControlInATag() {
+  const std::string csi =
+      "A\xC2\x9B"
+      "2J";
+  const std::string cyrillic = "\x8F\xE0\xA8\xA2\xA5\xE2";
+  NodeCase c = Doubt("C1ControlInATag", Control("PASSWORD 250/5 S5 x\r\n"), "",
+                     "#P\\A " + csi + " 250/5\r\n#P\\RETRO " + cyrillic + " 250/5\r\n");
+  c.output = "Deleting A\\xC2\\x9B2J from 250/5\r\nDeleting " + cyrillic + " from 250/5\r\n";
+  c.newAreas = "";
+  c.removed = {"P/A/", "P/RETRO/"};
+  c.messages = {
+      {"NETMAIL/" + ProgramMessageName(1),
+       Report("Joe Sysop", 250, 1, {Deleted(csi, "250/5"), Deleted(cyrillic, "250/5")})},
+      {"NETMAIL/" + ProgramMessageName(2),
+       Request("S5", 250, 1, 250, 5, {" -" + csi, " -" + cyrillic})},
+  };
+  return c;
+}
+
 // Our zone is that of ADDRESS: the password of 1:250/5 is not that of 250/5 in zone 2.
 NodeCase PasswordOfOurZone() {
   return OnlyADropped("PasswordOfOurZone",
@@ -900,8 +922,8 @@ INSTANTIATE_TEST_SUITE_P(
         NoAddressTaken("NoAddressAfterTab", "ADDRESS\t2:250/1\r\n",
                        "AREAFIX.CTL line 1 sets nothing: a TAB, not a space, follows ADDRESS\r\n"),
         NoAddressTaken("NoAddressLine", "", ""), AddressListAndUnreadPassword(), QueueIsADevice(),
-        ControlBytesInPassthroughLines(), PasswordOfOurZone(), ZoneButNoOwnZone(),
-        LinesAfterTheEndOfFileMark(), KeptLinesInEveryForm(), LoneLineFeeds()),
+        ControlBytesInPassthroughLines(), C1ControlInATag(), PasswordOfOurZone(),
+        ZoneButNoOwnZone(), LinesAfterTheEndOfFileMark(), KeptLinesInEveryForm(), LoneLineFeeds()),
     [](const ::testing::TestParamInfo<NodeCase>& param) { return param.param.name; });
 
 }  // namespace

@@ -131,8 +131,8 @@ class TellingRead final : public AreasPassVisitor {
       ctx_.runFailed = true;
     } else {
       ctx_.droppedAreaTable.Append(area);
-      ConsoleWrite(ctx_.dos, "Deleting " + area.areaTag + " from " + area.node + "\r\n",
-                   ctx_.options.dryRun ? ConsoleLevel::kInfo : ConsoleLevel::kChange);
+      ConsoleWarn(ctx_.dos, "Deleting " + area.areaTag + " from " + area.node,
+                  ctx_.options.dryRun ? ConsoleLevel::kInfo : ConsoleLevel::kChange);
     }
     for (std::size_t earlier = 0; earlier < index; ++earlier) {
       if (waiting_[earlier] && lastUser_[earlier] == index) PlanCleanup(earlier);
