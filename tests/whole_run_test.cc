@@ -926,5 +926,28 @@ INSTANTIATE_TEST_SUITE_P(
         ZoneButNoOwnZone(), LinesAfterTheEndOfFileMark(), KeptLinesInEveryForm(), LoneLineFeeds()),
     [](const ::testing::TestParamInfo<NodeCase>& param) { return param.param.name; });
 
+// Under a limit on the size of the files it writes (ulimit -f), a write past the limit is a
+// full disk to the run, fault 61 with its line, and never the end of the process by a signal:
+// the node stays as it was, without a temporary file.
+TEST(WholeRunLimitsTest, AWritePastTheFileSizeLimitIsFault61) {
+  if (ProgramIsForWindows()) GTEST_SKIP() << "a POSIX limit";
+  ScratchDirectory node;
+  std::string areas = "#P\\A A 250/5\r\n";
+  for (int i = 0; i < 200; ++i) areas += "LOCAL" + std::to_string(i) + " MSG\\L\r\n";
+  node.WriteFile("AREAFIX.CTL", Control("PASSWORD 250/5 S5 x\r\n"));
+  node.WriteFile("AREAS.BBS", areas);
+  node.WriteFile("P/A/1.PKT", "a");
+  node.MakeDirectory("NETMAIL");
+  const std::vector<std::string> before = node.Tree();
+  // The limit counts in blocks of 512 bytes: 4 blocks hold a message, not the areas file.
+  const ProcessResult result = testing::RunProcess(
+      "/bin/sh", {"-c", "ulimit -f 4 && exec \"$0\"", VANTRIM_BINARY}, node.path());
+  EXPECT_EQ(result.exitStatus, 1);
+  EXPECT_TRUE(result.standardOutput.ends_with("\r\n" + Fault(61))) << result.standardOutput;
+  EXPECT_TRUE(result.standardError.starts_with("vantrim: error 61: ")) << result.standardError;
+  EXPECT_EQ(node.Tree(), before);
+  EXPECT_EQ(node.ReadFile("AREAS.BBS"), areas);
+}
+
 }  // namespace
 }  // namespace vantrim
