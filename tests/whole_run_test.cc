@@ -859,11 +859,16 @@ NodeCase KeptLinesInEveryForm() {
   NodeCase c =
       Doubt("KeptLinesInEveryForm", Control("PASSWORD 250/5 S5 x\r\n"), "",
             "#echo\\tab OLD1 250/5\r\n#echo\\jam OLD2 250/5\r\n#echo\\quoted OLD3 250/5\r\n"
+            "#echo\\spaced OLD4 250/5\r\n"
             "echo\\tab\tTAB 250/5 250/7\r\n!echo\\jam JAM 250/5 250/7\r\n"
-            "\"echo\\quoted\" QUOTED 250/5 250/7\r\n#P\\A A 250/5\r\n");
+            "\"echo\\quoted\" QUOTED 250/5 250/7\r\n$\"echo\\spaced\\my base\" BASE 250/7\r\n"
+            "#P\\A A 250/5\r\n");
   for (const char* directory : {"echo/tab", "echo/jam", "echo/quoted"}) {
     c.files.emplace_back(std::string(directory) + "/1.MSG", "m");
   }
+  // A Squish base whose quoted path holds a space keeps the directory it stands in.
+  c.files.emplace_back("echo/spaced/my base.sqd", "d");
+  c.files.emplace_back("echo/spaced/my base.sqi", "i");
   c.output =
       "Deleting OLD1 from 250/5\r\n"
       "Not removing directory " +
@@ -877,15 +882,20 @@ NodeCase KeptLinesInEveryForm() {
       "Not removing directory " +
       Spelt("echo/quoted") +
       ": the areas file still uses it for echo\\quoted\r\n"
+      "Deleting OLD4 from 250/5\r\n"
+      "Not removing directory " +
+      Spelt("echo/spaced") +
+      ": the areas file still uses it for echo\\spaced\\my base\r\n"
       "Deleting A from 250/5\r\n";
   c.exitStatus = 1;
   c.newAreas =
       "echo\\tab\tTAB 250/5 250/7\r\n!echo\\jam JAM 250/5 250/7\r\n"
-      "\"echo\\quoted\" QUOTED 250/5 250/7\r\n";
+      "\"echo\\quoted\" QUOTED 250/5 250/7\r\n$\"echo\\spaced\\my base\" BASE 250/7\r\n";
   DropsA(c, "S5");
   c.messages[0].second.lines = {Deleted("OLD1", "250/5"), Deleted("OLD2", "250/5"),
-                                Deleted("OLD3", "250/5"), Deleted("A", "250/5")};
-  c.messages[1].second.lines = {" -OLD1", " -OLD2", " -OLD3", " -A"};
+                                Deleted("OLD3", "250/5"), Deleted("OLD4", "250/5"),
+                                Deleted("A", "250/5")};
+  c.messages[1].second.lines = {" -OLD1", " -OLD2", " -OLD3", " -OLD4", " -A"};
   return c;
 }
 
