@@ -487,6 +487,38 @@ NodeCase BackupNameIsADirectory() {
   return c;
 }
 
+// The netmail directory and the directory of the areas file (and so of the backup) reached
+// through symbolic links, one of them through two: each is the directory it leads to.
+NodeCase DirectoriesThroughLinks() {
+  NodeCase c;
+  c.name = "DirectoriesThroughLinks";
+  c.posixOnly = true;
+  c.files = {
+      {"AREAFIX.CTL",
+       "ADDRESS 2:250/1\r\nNETMAIL MAIL\r\nAREASFILE CFG\\AREAS.BBS\r\nSYSOP Joe Sysop\r\n"
+       "PASSWORD 250/5 SECRET x\r\n"},
+      {"store/cfg/AREAS.BBS", "#P\\A A 250/5\r\nLOCAL X\r\n"},
+      {"P/A/1.PKT", "a"},
+  };
+  c.directories = {"store/netmail"};
+  c.prepare = [](const ScratchDirectory& d) {
+    fs::create_directory_symlink("store/netmail", d.At("MAIL"));
+    fs::create_directory_symlink("store/cfg", d.At("config"));
+    fs::create_directory_symlink("config", d.At("CFG"));
+  };
+  c.output = "Deleting A from 250/5\r\n";
+  c.areasFile = "store/cfg/AREAS.BBS";
+  c.newAreas = "LOCAL X\r\n";
+  c.backup = "store/cfg/AREAS.BAK";
+  c.removed = {"P/A/"};
+  c.messages = {
+      {"store/netmail/" + ProgramMessageName(1),
+       Report("Joe Sysop", 250, 1, {Deleted("A", "250/5")})},
+      {"store/netmail/" + ProgramMessageName(2), Request("SECRET", 250, 1, 250, 5, {" -A"})},
+  };
+  return c;
+}
+
 // A read-only backup of an earlier run, in another letter case: the run ends before any area
 // directory goes.
 NodeCase ReadOnlyOldBackupInOtherCase() {
@@ -587,8 +619,8 @@ NodeCase OnlyCandidateKeptForItsTag() {
 INSTANTIATE_TEST_SUITE_P(
     Nodes, WholeRunTest,
     ::testing::Values(
-        SampleNode(), NothingToDrop(), ReadOnlyOldBackupInOtherCase(), OneTagOnTwoLines(),
-        OnlyCandidateKeptForItsTag(), KeptForItsTagKeepsItsDirectory(),
+        SampleNode(), NothingToDrop(), DirectoriesThroughLinks(), ReadOnlyOldBackupInOtherCase(),
+        OneTagOnTwoLines(), OnlyCandidateKeptForItsTag(), KeptForItsTagKeepsItsDirectory(),
         Refused("ControlFileMissing", "", "Could not find AreaFix.Ctl\r\nExiting...",
                 "vantrim: cannot find AREAFIX.CTL in the working directory $NODE (No such file or "
                 "directory): run vantrim in the node's directory, or create AREAFIX.CTL there"),

@@ -32,7 +32,7 @@ bool NetmailDirectoryExists(AreasContext& ctx) {
          directory[directory.size() - 2] != ':') {
     directory.pop_back();
   }
-  return !directory.empty() && IsDirectory(ctx.dos, directory);
+  return !directory.empty() && LeadsToDirectory(ctx.dos, directory);
 }
 
 // The first read: which areas the lines' own fields would drop, and which lines after each of
