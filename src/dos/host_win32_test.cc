@@ -189,12 +189,12 @@ TEST_F(Win32HostTest, WindowsErrorsComeOutAsTheCodesOfEachCall) {
        [&] { return host_->MakeDirectory(HostPath(nowhere)); }, kDosPathNotFound},
       {"CopyAccess from missing",
        [&] {
-         HostHandle handle = 0;
-         if (host_->Open(HostPath(file), HostOpenMode::kRead, handle) != kDosOk) {
+         HostHandle opened = 0;
+         if (host_->Open(HostPath(file), HostOpenMode::kRead, opened) != kDosOk) {
            return kDosGeneralFailure;
          }
-         const DosError error = host_->CopyAccess(HostPath(missing), handle);
-         (void)host_->Close(handle);
+         const DosError error = host_->CopyAccess(HostPath(missing), opened);
+         (void)host_->Close(opened);
          return error;
        },
        kDosFileNotFound},
