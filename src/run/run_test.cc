@@ -99,11 +99,14 @@ class WholeRunInProcessTest : public ::testing::Test {
   TestHost host_;
 };
 
-// How the program's own lines show the separator of a DOS name on this host.
+// What differs on this host: how the program's own lines show the separator of a DOS name, and
+// whether files have permission bits.
 #ifdef _WIN32
 constexpr char kShownSeparator[] = "\\";
+constexpr bool kHostHasPermissionBits = false;
 #else
 constexpr char kShownSeparator[] = "/";
+constexpr bool kHostHasPermissionBits = true;
 #endif
 
 // A host that notes, in order, the files opened and BecomeOwnerOf.
@@ -131,8 +134,10 @@ TEST_F(WholeRunInProcessTest, TheRunIsTheControlFilesOwnerBeforeItOpensAnything)
     DosMachine dos(host);
     EXPECT_EQ(vantrim::Run(dos, RunOptions{.logFile = "vantrim.log"}), kExitSuccess);
     ASSERT_FALSE(host.calls.empty());
-    EXPECT_EQ(host.calls.front(), std::string("BecomeOwnerOf ") + name);
-    EXPECT_EQ(inner.ownersBecome(), std::vector<std::string>{name});
+    // The name as it stands on disk, where names tell case apart; as written elsewhere.
+    const std::string found = inner.NamesAreCaseSensitive() ? name : "AREAFIX.CTL";
+    EXPECT_EQ(host.calls.front(), "BecomeOwnerOf " + found);
+    EXPECT_EQ(inner.ownersBecome(), std::vector<std::string>{found});
     std::filesystem::rename(node_.At(name), node_.At("AREAFIX.CTL"));
   }
 }
@@ -153,6 +158,7 @@ TEST_F(WholeRunInProcessTest, ARunThatCannotBecomeTheNodesUserTouchesNothing) {
 // The new areas file takes the old one's access on the open file itself: a name swapped for
 // a link while the file is written leads no change of mode or owner to the file it names.
 TEST_F(WholeRunInProcessTest, ANameSwappedForALinkWhileTheAreasFileIsWrittenLeadsNowhere) {
+  if (!kHostHasPermissionBits) GTEST_SKIP() << "POSIX permission bits";
   node_.WriteFile("SECRET", "secret");
   std::filesystem::permissions(
       node_.At("SECRET"), std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
