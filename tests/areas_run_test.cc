@@ -538,8 +538,8 @@ TEST(AreasRunTest, AreasFileKeepsItsOwnerAndGroup) {
 }
 
 // Run as root in a node that an ordinary user owns, the run is that user from its start, the
-// dry run too: the new areas file and the messages are the user's own, and a directory outside
-// the node that only root may remove stays, with the warning a run of that user gives.
+// dry run too: the new areas file, the messages and the log are the user's own, and a directory
+// outside the node that only root may remove stays, with the warning a run of that user gives.
 TEST(AreasRunTest, RunAsRootInAUsersNodeIsThatUser) {
   if (::geteuid() != 0) {
     GTEST_SKIP() << "a node of another user needs root to make; run the tests as root to check it";
@@ -563,7 +563,7 @@ TEST(AreasRunTest, RunAsRootInAUsersNodeIsThatUser) {
 
   const ProcessResult dry = RunVantrim({"--dry-run"}, node.dir.path());
   EXPECT_NE(dry.standardOutput.find(refused), std::string::npos) << dry.standardOutput;
-  const ProcessResult result = node.Run();
+  const ProcessResult result = RunVantrim({"--log", "vantrim.log"}, node.dir.path());
   EXPECT_EQ(result.standardOutput,
             kBanner + "Deleting A from 250/5\r\nDeleting R from 250/5\r\n" + refused)
       << result.standardError;
@@ -572,8 +572,8 @@ TEST(AreasRunTest, RunAsRootInAUsersNodeIsThatUser) {
   EXPECT_FALSE(node.dir.Exists("P/A"));
   EXPECT_EQ(outside.ReadFile("ROOTONLY/1.PKT"), "root's own");
   ASSERT_EQ(node.Messages(), (std::vector<std::string>{"1.msg", "2.msg"}));
-  for (const std::string& name :
-       {std::string("AREAS.BBS"), std::string("NETMAIL/1.msg"), std::string("NETMAIL/2.msg")}) {
+  for (const std::string& name : {std::string("AREAS.BBS"), std::string("NETMAIL/1.msg"),
+                                  std::string("NETMAIL/2.msg"), std::string("vantrim.log")}) {
     SCOPED_TRACE(name);
     struct stat info {};
     ASSERT_EQ(::stat(node.dir.At(name).c_str(), &info), 0);
