@@ -278,17 +278,19 @@ class Host {
   // --- The process ---
 
   // Run as root, makes this process for the rest of its life the user that owns the entry
-  // `path` (a final symbolic link not followed: a link counts as its maker's), unless root owns
-  // it: the real, effective and saved user become that owner, the real, effective and saved
-  // group the entry's group, and the supplementary groups those the user database gives that
-  // user with the entry's group (that group alone for an owner the database does not know). No
-  // later call can make the process root again, and every file it makes from then on is that
-  // user's. What the process opened before keeps the rights it was opened with, so the call
-  // belongs before anything else is looked at. Does nothing, with kDosOk, for a process that
-  // is not root and for an entry that root owns. kDosFileNotFound or kDosPathNotFound when
-  // `path` does not exist; kDosAccessDenied when the system refuses a step of the change, or
-  // when root could still be regained after it: the process may then have changed its groups,
-  // and must change nothing. A host without such users (Win32) returns kDosOk.
+  // `path` (a final symbolic link not followed: a link counts as its maker's), or, where root
+  // owns the entry, the user that owns the directory holding it (who could put another entry
+  // in its place), unless root owns that too: the real, effective and saved user become that
+  // owner, the real, effective and saved group the group of that entry or directory, and the
+  // supplementary groups those the user database gives that user with that group (that group
+  // alone for an owner the database does not know). No later call can make the process root
+  // again, and every file it makes from then on is that user's. What the process opened before
+  // keeps the rights it was opened with, so the call belongs before anything else is looked
+  // at. Does nothing, with kDosOk, for a process that is not root and for an entry and
+  // directory that root owns. kDosFileNotFound or kDosPathNotFound when `path` does not exist;
+  // kDosAccessDenied when the system refuses a step of the change, or when root could still be
+  // regained after it: the process may then have changed its groups, and must change nothing.
+  // A host without such users (Win32) returns kDosOk.
   [[nodiscard]] virtual DosError BecomeOwnerOf(const HostPath& path) = 0;
 
   // --- Clock and console ---

@@ -788,7 +788,13 @@ class PosixHost final : public Host {
     if (::geteuid() != 0) return kDosOk;
     struct stat info {};
     if (::lstat(path.text.c_str(), &info) != 0) return PathError(path.text);
-    if (info.st_uid == 0) return kDosOk;
+    if (info.st_uid == 0) {
+      // Root's file in another user's directory: that user may have put it there, or may put
+      // another file in its place before it is read, so the run is that user all the same.
+      // ("/." follows a directory that is a symbolic link.)
+      if (::stat((ParentOf(path.text) + "/.").c_str(), &info) != 0) return LastError();
+      if (info.st_uid == 0) return kDosOk;
+    }
     return BecomeUser(info.st_uid, info.st_gid) ? kDosOk : LastError();
   }
 

@@ -146,7 +146,8 @@ TEST_F(PosixHostCallsTest, CopyAccessSetsTheOpenFileWhateverItsNameNowLeadsTo) {
   EXPECT_EQ(host_->Close(handle), kDosOk);
 }
 
-// The user a process becomes is for good: in a child, so that the tests stay root.
+// The user a process becomes is for good: in a child, so that the tests stay root. A link
+// counts as its maker's, and root's file in a user's directory as that user's.
 TEST_F(PosixHostCallsTest, BecomeOwnerOfMakesRootTheOwnerForGood) {
   EXPECT_EQ(host_->BecomeOwnerOf(HostPath(At("missing"))), kDosFileNotFound);
   // Root's own file leaves the process as it is, root or not.
@@ -156,10 +157,11 @@ TEST_F(PosixHostCallsTest, BecomeOwnerOfMakesRootTheOwnerForGood) {
   const uid_t user = testing::AsOrdinaryUser::kUser;
   const gid_t group = testing::AsOrdinaryUser::kGroup;
   ASSERT_EQ(::chown(At("other").c_str(), user, group), 0);
-  // A link counts as its maker's, whatever it leads to.
   ASSERT_EQ(::symlink("file", At("link").c_str()), 0);
   ASSERT_EQ(::lchown(At("link").c_str(), user, group), 0);
-  for (const char* name : {"other", "link"}) {
+  scratch_.WriteFile("users/roots", "x");
+  ASSERT_EQ(::chown(At("users").c_str(), user, group), 0);
+  for (const char* name : {"other", "link", "users/roots"}) {
     SCOPED_TRACE(name);
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
