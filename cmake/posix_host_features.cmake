@@ -48,9 +48,12 @@ function(vantrim_posix_host_features host_source)
     check_cxx_symbol_exists(SYS_capget "sys/syscall.h" VANTRIM_HAVE_CAPGET)
   endif()
 
+  # Setting the real, effective and saved user in one call, and reading them back.
+  check_cxx_symbol_exists(setresuid "unistd.h" VANTRIM_HAVE_SETRESUID)
+
   set(definitions "")
   foreach(feature O_NOATIME RENAMEAT2 RENAMEX_NP ST_MTIM ST_MTIMESPEC DIRENT_D_TYPE STATX
-                  FS_IOC_GETFLAGS CAPGET)
+                  FS_IOC_GETFLAGS CAPGET SETRESUID)
     if(VANTRIM_HAVE_${feature})
       list(APPEND definitions VANTRIM_HAVE_${feature}=1)
     endif()

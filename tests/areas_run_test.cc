@@ -5,11 +5,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "program_under_test.h"
+#include "testing/ordinary_user.h"
 #include "testing/posix_host_build.h"
 #include "testing/scratch_directory.h"
 
@@ -536,24 +538,48 @@ TEST(AreasRunTest, AreasFileKeepsItsOwnerAndGroup) {
   EXPECT_EQ(info.st_mode & 07777, 0664u);
 }
 
-// Run as root, the report and the requests belong to the netmail directory's owner and group,
-// so that a tosser running as the node's user can mark them sent.
-TEST(AreasRunTest, MessagesTakeTheNetmailDirectorysOwnerAndGroup) {
+// Run as root in a node that an ordinary user owns, the run is that user from its start, the
+// dry run too: the new areas file, the messages and the log are the user's own, and a directory
+// outside the node that only root may remove stays, with the warning a run of that user gives.
+TEST(AreasRunTest, RunAsRootInAUsersNodeIsThatUser) {
   if (::geteuid() != 0) {
-    GTEST_SKIP() << "changing a fixture's owner needs root; run the tests as root to check it";
+    GTEST_SKIP() << "a node of another user needs root to make; run the tests as root to check it";
   }
   if (testing::ProgramIsForWindows()) GTEST_SKIP() << "POSIX owners";
-  Node node("#P\\A A 250/5\r\n#P\\B B 250/7\r\nLOCAL X\r\n");
-  ASSERT_EQ(::chown(node.dir.At("NETMAIL").c_str(), 1234, 5678), 0);
-  const ProcessResult result = node.Run();
-  EXPECT_EQ(result.exitStatus, 0) << result.standardOutput;
-  ASSERT_EQ(node.Messages(), (std::vector<std::string>{"2.msg", "3.msg", "4.msg"}));
-  for (const std::string& name : node.Messages()) {
+  const uid_t user = testing::AsOrdinaryUser::kUser;
+  const gid_t group = testing::AsOrdinaryUser::kGroup;
+  ScratchDirectory outside;  // root's
+  outside.WriteFile("ROOTONLY/1.PKT", "root's own");
+  ASSERT_EQ(::chmod(outside.At("ROOTONLY").c_str(), 0700), 0);
+  std::string rootOnly = outside.At("ROOTONLY");
+  std::replace(rootOnly.begin(), rootOnly.end(), '/', '\\');
+  Node node("#P\\A A 250/5\r\n#" + rootOnly + " R 250/5\r\nLOCAL X\r\n");
+  node.dir.WriteFile("P/A/1.PKT", "a");
+  for (const std::string& path : node.dir.Tree()) {
+    ASSERT_EQ(::lchown(node.dir.At(path).c_str(), user, group), 0) << path;
+  }
+  ASSERT_EQ(::chown(node.dir.path().c_str(), user, group), 0);
+  const std::string refused =
+      "Could not remove directory " + outside.At("ROOTONLY") + " (error 75: Permission denied)\r\n";
+
+  const ProcessResult dry = RunVantrim({"--dry-run"}, node.dir.path());
+  EXPECT_NE(dry.standardOutput.find(refused), std::string::npos) << dry.standardOutput;
+  const ProcessResult result = RunVantrim({"--log", "vantrim.log"}, node.dir.path());
+  EXPECT_EQ(result.standardOutput,
+            kBanner + "Deleting A from 250/5\r\nDeleting R from 250/5\r\n" + refused)
+      << result.standardError;
+  EXPECT_EQ(result.exitStatus, 1);
+  EXPECT_EQ(node.dir.ReadFile("AREAS.BBS"), "LOCAL X\r\n");
+  EXPECT_FALSE(node.dir.Exists("P/A"));
+  EXPECT_EQ(outside.ReadFile("ROOTONLY/1.PKT"), "root's own");
+  ASSERT_EQ(node.Messages(), (std::vector<std::string>{"2.msg", "3.msg"}));
+  for (const std::string& name : {std::string("AREAS.BBS"), std::string("NETMAIL/2.msg"),
+                                  std::string("NETMAIL/3.msg"), std::string("vantrim.log")}) {
     SCOPED_TRACE(name);
     struct stat info {};
-    ASSERT_EQ(::stat(node.dir.At("NETMAIL/" + name).c_str(), &info), 0);
-    EXPECT_EQ(info.st_uid, 1234u);
-    EXPECT_EQ(info.st_gid, 5678u);
+    ASSERT_EQ(::stat(node.dir.At(name).c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, user);
+    EXPECT_EQ(info.st_gid, group);
   }
 }
 

@@ -490,6 +490,38 @@ NodeCase BackupNameIsADirectory() {
   return c;
 }
 
+// The netmail directory and the directory of the areas file (and so of the backup) reached
+// through symbolic links, one of them through two: each is the directory it leads to.
+NodeCase DirectoriesThroughLinks() {
+  NodeCase c;
+  c.name = "DirectoriesThroughLinks";
+  c.posixOnly = true;
+  c.files = {
+      {"AREAFIX.CTL",
+       "ADDRESS 2:250/1\r\nNETMAIL MAIL\r\nAREASFILE CFG\\AREAS.BBS\r\nSYSOP Joe Sysop\r\n"
+       "PASSWORD 250/5 SECRET x\r\n"},
+      {"store/cfg/AREAS.BBS", "#P\\A A 250/5\r\nLOCAL X\r\n"},
+      {"P/A/1.PKT", "a"},
+  };
+  c.directories = {"store/netmail"};
+  c.prepare = [](const ScratchDirectory& d) {
+    fs::create_directory_symlink("store/netmail", d.At("MAIL"));
+    fs::create_directory_symlink("store/cfg", d.At("config"));
+    fs::create_directory_symlink("config", d.At("CFG"));
+  };
+  c.output = "Deleting A from 250/5\r\n";
+  c.areasFile = "store/cfg/AREAS.BBS";
+  c.newAreas = "LOCAL X\r\n";
+  c.backup = "store/cfg/AREAS.BAK";
+  c.removed = {"P/A/"};
+  c.messages = {
+      {"store/netmail/" + ProgramMessageName(2),
+       Report("Joe Sysop", 250, 1, {Deleted("A", "250/5")})},
+      {"store/netmail/" + ProgramMessageName(3), Request("SECRET", 250, 1, 250, 5, {" -A"})},
+  };
+  return c;
+}
+
 // A read-only backup of an earlier run, in another letter case: the run ends before any area
 // directory goes.
 NodeCase ReadOnlyOldBackupInOtherCase() {
@@ -590,8 +622,8 @@ NodeCase OnlyCandidateKeptForItsTag() {
 INSTANTIATE_TEST_SUITE_P(
     Nodes, WholeRunTest,
     ::testing::Values(
-        SampleNode(), NothingToDrop(), ReadOnlyOldBackupInOtherCase(), OneTagOnTwoLines(),
-        OnlyCandidateKeptForItsTag(), KeptForItsTagKeepsItsDirectory(),
+        SampleNode(), NothingToDrop(), DirectoriesThroughLinks(), ReadOnlyOldBackupInOtherCase(),
+        OneTagOnTwoLines(), OnlyCandidateKeptForItsTag(), KeptForItsTagKeepsItsDirectory(),
         Refused("ControlFileMissing", "", "Could not find AreaFix.Ctl\r\nExiting...",
                 "vantrim: cannot find AREAFIX.CTL in the working directory $NODE (No such file or "
                 "directory): run vantrim in the node's directory, or create AREAFIX.CTL there"),
@@ -830,6 +862,28 @@ NodeCase ControlBytesInPassthroughLines() {
   return c;
 }
 
+// A UTF-8 C1 control in a tag (CSI, C2 9B) is shown escaped, as the C0 ones are, and reaches no
+// terminal; a tag in CP866 letters is shown as it stands. The messages carry both tags as the
+// areas file spells them.
+NodeCase C1ControlInATag() {
+  const std::string csi =
+      "A\xC2\x9B"
+      "2J";
+  const std::string cyrillic = "\x8F\xE0\xA8\xA2\xA5\xE2";
+  NodeCase c = Doubt("C1ControlInATag", Control("PASSWORD 250/5 S5 x\r\n"), "",
+                     "#P\\A " + csi + " 250/5\r\n#P\\RETRO " + cyrillic + " 250/5\r\n");
+  c.output = "Deleting A\\xC2\\x9B2J from 250/5\r\nDeleting " + cyrillic + " from 250/5\r\n";
+  c.newAreas = "";
+  c.removed = {"P/A/", "P/RETRO/"};
+  c.messages = {
+      {"NETMAIL/" + ProgramMessageName(2),
+       Report("Joe Sysop", 250, 1, {Deleted(csi, "250/5"), Deleted(cyrillic, "250/5")})},
+      {"NETMAIL/" + ProgramMessageName(3),
+       Request("S5", 250, 1, 250, 5, {" -" + csi, " -" + cyrillic})},
+  };
+  return c;
+}
+
 // Our zone is that of ADDRESS: the password of 1:250/5 is not that of 250/5 in zone 2.
 NodeCase PasswordOfOurZone() {
   return OnlyADropped("PasswordOfOurZone",
@@ -888,11 +942,16 @@ NodeCase KeptLinesInEveryForm() {
   NodeCase c =
       Doubt("KeptLinesInEveryForm", Control("PASSWORD 250/5 S5 x\r\n"), "",
             "#echo\\tab OLD1 250/5\r\n#echo\\jam OLD2 250/5\r\n#echo\\quoted OLD3 250/5\r\n"
+            "#echo\\spaced OLD4 250/5\r\n"
             "echo\\tab\tTAB 250/5 250/7\r\n!echo\\jam JAM 250/5 250/7\r\n"
-            "\"echo\\quoted\" QUOTED 250/5 250/7\r\n#P\\A A 250/5\r\n");
+            "\"echo\\quoted\" QUOTED 250/5 250/7\r\n$\"echo\\spaced\\my base\" BASE 250/7\r\n"
+            "#P\\A A 250/5\r\n");
   for (const char* directory : {"echo/tab", "echo/jam", "echo/quoted"}) {
     c.files.emplace_back(std::string(directory) + "/1.MSG", "m");
   }
+  // A Squish base whose quoted path holds a space keeps the directory it stands in.
+  c.files.emplace_back("echo/spaced/my base.sqd", "d");
+  c.files.emplace_back("echo/spaced/my base.sqi", "i");
   c.output =
       "Deleting OLD1 from 250/5\r\n"
       "Not removing directory " +
@@ -906,15 +965,20 @@ NodeCase KeptLinesInEveryForm() {
       "Not removing directory " +
       Spelt("echo/quoted") +
       ": the areas file still uses it for echo\\quoted\r\n"
+      "Deleting OLD4 from 250/5\r\n"
+      "Not removing directory " +
+      Spelt("echo/spaced") +
+      ": the areas file still uses it for echo\\spaced\\my base\r\n"
       "Deleting A from 250/5\r\n";
   c.exitStatus = 1;
   c.newAreas =
       "echo\\tab\tTAB 250/5 250/7\r\n!echo\\jam JAM 250/5 250/7\r\n"
-      "\"echo\\quoted\" QUOTED 250/5 250/7\r\n";
+      "\"echo\\quoted\" QUOTED 250/5 250/7\r\n$\"echo\\spaced\\my base\" BASE 250/7\r\n";
   DropsA(c, "S5");
   c.messages[0].second.lines = {Deleted("OLD1", "250/5"), Deleted("OLD2", "250/5"),
-                                Deleted("OLD3", "250/5"), Deleted("A", "250/5")};
-  c.messages[1].second.lines = {" -OLD1", " -OLD2", " -OLD3", " -A"};
+                                Deleted("OLD3", "250/5"), Deleted("OLD4", "250/5"),
+                                Deleted("A", "250/5")};
+  c.messages[1].second.lines = {" -OLD1", " -OLD2", " -OLD3", " -OLD4", " -A"};
   return c;
 }
 
@@ -1008,10 +1072,33 @@ INSTANTIATE_TEST_SUITE_P(
         NoAddressTaken("NoAddressAfterTab", "ADDRESS\t2:250/1\r\n",
                        "AREAFIX.CTL line 1 sets nothing: a TAB, not a space, follows ADDRESS\r\n"),
         NoAddressTaken("NoAddressLine", "", ""), AddressListAndUnreadPassword(), QueueIsADevice(),
-        ControlBytesInPassthroughLines(), PasswordOfOurZone(), ZoneButNoOwnZone(),
-        LinesAfterTheEndOfFileMark(), KeptLinesInEveryForm(), LoneLineFeeds(),
+        ControlBytesInPassthroughLines(), C1ControlInATag(), PasswordOfOurZone(),
+        ZoneButNoOwnZone(), LinesAfterTheEndOfFileMark(), KeptLinesInEveryForm(), LoneLineFeeds(),
         ControlFileLoneLineFeed(), TossersOwnConfiguration()),
     [](const ::testing::TestParamInfo<NodeCase>& param) { return param.param.name; });
+
+// Under a limit on the size of the files it writes (ulimit -f), a write past the limit is a
+// full disk to the run, fault 61 with its line, and never the end of the process by a signal:
+// the node stays as it was, without a temporary file.
+TEST(WholeRunLimitsTest, AWritePastTheFileSizeLimitIsFault61) {
+  if (ProgramIsForWindows()) GTEST_SKIP() << "a POSIX limit";
+  ScratchDirectory node;
+  std::string areas = "#P\\A A 250/5\r\n";
+  for (int i = 0; i < 200; ++i) areas += "LOCAL" + std::to_string(i) + " MSG\\L\r\n";
+  node.WriteFile("AREAFIX.CTL", Control("PASSWORD 250/5 S5 x\r\n"));
+  node.WriteFile("AREAS.BBS", areas);
+  node.WriteFile("P/A/1.PKT", "a");
+  node.MakeDirectory("NETMAIL");
+  const std::vector<std::string> before = node.Tree();
+  // The limit counts in blocks of 512 bytes: 4 blocks hold a message, not the areas file.
+  const ProcessResult result = testing::RunProcess(
+      "/bin/sh", {"-c", "ulimit -f 4 && exec \"$0\"", VANTRIM_BINARY}, node.path());
+  EXPECT_EQ(result.exitStatus, 1);
+  EXPECT_TRUE(result.standardOutput.ends_with("\r\n" + Fault(61))) << result.standardOutput;
+  EXPECT_TRUE(result.standardError.starts_with("vantrim: error 61: ")) << result.standardError;
+  EXPECT_EQ(node.Tree(), before);
+  EXPECT_EQ(node.ReadFile("AREAS.BBS"), areas);
+}
 
 }  // namespace
 }  // namespace vantrim

@@ -76,16 +76,17 @@ std::string ProtectedBecause(AreasContext& ctx, const Text& directory) {
   return "";
 }
 
-// The path that a line of the areas file begins with: its first word (up to a space or a
-// TAB), without a leading "#" (a passthrough area), "$" (a Squish base) or "!" (a JAM base),
-// and without the double quotes around it.
+// The path that a line of the areas file begins with, without a leading "#" (a passthrough
+// area), "$" (a Squish base) or "!" (a JAM base): a path in double quotes, which may hold
+// spaces, ends at its closing quote and is given without the quotes; any other ends at a space
+// or a TAB.
 std::string_view PathOfLine(std::string_view line) {
-  line = line.substr(0, line.find_first_of(" \t"));
   if (!line.empty() && (line[0] == '#' || line[0] == '$' || line[0] == '!')) line.remove_prefix(1);
-  if (line.size() >= 2 && line.front() == '"' && line.back() == '"') {
-    line = line.substr(1, line.size() - 2);
+  if (line.starts_with('"')) {
+    const std::size_t closing = line.find('"', 1);
+    if (closing != std::string_view::npos) return line.substr(1, closing - 1);
   }
-  return line;
+  return line.substr(0, line.find_first_of(" \t"));
 }
 
 // Ids of directories by their DOS names, remembered for the names seen last: the lines of an

@@ -19,13 +19,13 @@ namespace vantrim {
 struct AreasContext;
 
 // Which lines that stay in the areas file use the directories of the dropped areas. A line
-// uses a directory when the path it begins with (its first word, which ends at a space or a
-// TAB, without a leading "#", "$" or "!" and without enclosing double quotes) is that
-// directory, or stands in it: a local area, a Squish or JAM base given as a path prefix,
-// another passthrough area. Directories compare as directories, not as spellings, and a path
-// that is a symbolic link counts as what it leads to.
-// Holds no more than the dropped areas, whatever the size of the file; the lines are shown
-// to it as the areas file is read.
+// uses a directory when the path it begins with (after a leading "#", "$" or "!", a path in
+// double quotes up to its closing quote, spaces and all, or else its first word, which ends at
+// a space or a TAB) is that directory, or stands in it: a local area, a Squish or JAM base
+// given as a path prefix, another passthrough area. Directories compare as directories, not as
+// spellings, and a path that is a symbolic link counts as what it leads to. Holds no more than the
+// dropped areas, whatever the size of the file; the lines are shown to it as the areas file is
+// read.
 class DirectoryUsers {
  public:
   explicit DirectoryUsers(AreasContext& ctx);

@@ -31,4 +31,10 @@ bool IsDirectory(DosMachine& dos, std::string_view name) {
   return dos.GetAttributes(name, attribute) == kDosOk && (attribute & kAttrDirectory) != 0;
 }
 
+bool LeadsToDirectory(DosMachine& dos, std::string_view name) {
+  uint8_t attribute = 0;
+  return dos.GetAttributes(dos.ResolveLinks(name), attribute) == kDosOk &&
+         (attribute & kAttrDirectory) != 0;
+}
+
 }  // namespace vantrim

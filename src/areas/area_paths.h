@@ -18,7 +18,13 @@ Text ContainingDirectory(std::string_view name);
 // Whether a DOS name names an existing file or directory.
 bool NameExists(DosMachine& dos, std::string_view name);
 
-// Whether a DOS name names an existing directory.
+// Whether a DOS name names an existing directory (a symbolic link is none, whatever it leads
+// to).
 bool IsDirectory(DosMachine& dos, std::string_view name);
+
+// Whether a DOS name names an existing directory or a symbolic link that leads to one: for a
+// directory that the run writes in (the netmail directory, the areas file's, the backup's),
+// which it uses as the directory the link names.
+bool LeadsToDirectory(DosMachine& dos, std::string_view name);
 
 }  // namespace vantrim

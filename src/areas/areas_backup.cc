@@ -83,7 +83,7 @@ std::vector<HostPath> OldBackupPaths(AreasContext& ctx, const Text& backupName) 
 // when the old backup is read-only.
 void CheckBackupName(AreasContext& ctx, const Text& backupName) {
   Text backupDirectory = ContainingDirectory(backupName);
-  if (!IsDirectory(ctx.dos, backupDirectory)) {
+  if (!LeadsToDirectory(ctx.dos, backupDirectory)) {
     RaiseFault(kFaultPathNotFound,
                {.what = "the directory of the backup " + ShownName(ctx.dos, backupName) +
                         " does not exist",

@@ -32,7 +32,7 @@ bool NetmailDirectoryExists(AreasContext& ctx) {
          directory[directory.size() - 2] != ':') {
     directory.pop_back();
   }
-  return !directory.empty() && IsDirectory(ctx.dos, directory);
+  return !directory.empty() && LeadsToDirectory(ctx.dos, directory);
 }
 
 // The first read: which areas the lines' own fields would drop, and which lines after each of
@@ -156,8 +156,8 @@ class TellingRead final : public AreasPassVisitor {
       ctx_.runFailed = true;
     } else {
       ctx_.droppedAreaTable.Append(area);
-      ConsoleWrite(ctx_.dos, "Deleting " + area.areaTag + " from " + area.node + "\r\n",
-                   ctx_.options.dryRun ? ConsoleLevel::kInfo : ConsoleLevel::kChange);
+      ConsoleWarn(ctx_.dos, "Deleting " + area.areaTag + " from " + area.node,
+                  ctx_.options.dryRun ? ConsoleLevel::kInfo : ConsoleLevel::kChange);
     }
     for (std::size_t earlier = 0; earlier < index; ++earlier) {
       if (waiting_[earlier] && lastUser_[earlier] == index) PlanCleanup(earlier);
@@ -197,14 +197,14 @@ class TellingRead final : public AreasPassVisitor {
   bool changed_ = false;
 };
 
-// The new file is the old one's successor: it keeps its owner and group (so that a run as
-// root leaves it to the tosser's own user) and then its permissions, which a change of owner
-// may clear. Where they cannot be copied the new file keeps the defaults, which loses nothing.
+// The new file is the old one's successor: it keeps its group (and its owner, where the run may
+// give files away) and its permissions, set on the open file itself, so that a name swapped
+// meanwhile leads them nowhere else. Where they cannot be copied the new file keeps the run's
+// own, which loses nothing.
 void FinishNewAreasFile(AreasContext& ctx, LineWriter& writer) {
   const PendingAreasFile& pending = ctx.pendingAreas;
+  (void)ctx.dos.CopyAccess(pending.areasTarget, writer.handle());
   writer.Close();
-  (void)ctx.dos.CopyOwner(pending.areasTarget, pending.temporaryName);
-  (void)ctx.dos.CopyPermissions(pending.areasTarget, pending.temporaryName);
   (void)ctx.dos.SyncDirectoryOf(pending.temporaryName);
 }
 

@@ -802,24 +802,16 @@ DosError DosMachine::LinkFile(const HostPath& from, const HostPath& to) {
   return error;
 }
 
-DosError DosMachine::CopyPermissions(std::string_view from, std::string_view to) {
-  std::string fromPath, toPath;
-  const DosError error = PathsOf(from, to, fromPath, toPath);
-  return error == kDosOk ? host_.CopyPermissions(HostPath(fromPath), HostPath(toPath)) : error;
+DosError DosMachine::CopyAccess(const HostPath& from, int16_t handle) {
+  OpenFileEntry* file = FindOpenFile(handle);
+  if (file == nullptr) return kDosInvalidHandle;
+  return host_.CopyAccess(from, file->hostHandle);
 }
 
-DosError DosMachine::CopyOwner(std::string_view from, std::string_view to) {
-  std::string fromPath, toPath;
-  const DosError error = PathsOf(from, to, fromPath, toPath);
-  return error == kDosOk ? host_.CopyOwner(HostPath(fromPath), HostPath(toPath)) : error;
-}
-
-DosError DosMachine::CopyPermissions(const HostPath& from, const HostPath& to) {
-  return host_.CopyPermissions(from, to);
-}
-
-DosError DosMachine::CopyOwner(const HostPath& from, const HostPath& to) {
-  return host_.CopyOwner(from, to);
+DosError DosMachine::BecomeOwnerOf(std::string_view name) {
+  std::string path;
+  const DosError error = PathOf(name, path);
+  return error == kDosOk ? host_.BecomeOwnerOf(HostPath(std::move(path))) : error;
 }
 
 HostPath DosMachine::ResolveLinks(std::string_view name) {

@@ -129,19 +129,22 @@ class DosMachine {
   [[nodiscard]] DosError ReplaceFile(std::string_view from, std::string_view to);
   // A second name for a file; kDosFileExists when `to` is taken.
   [[nodiscard]] DosError LinkFile(std::string_view from, std::string_view to);
-  [[nodiscard]] DosError CopyPermissions(std::string_view from, std::string_view to);
-  // The owner and group of `from` for `to`, as far as the process may set them.
-  [[nodiscard]] DosError CopyOwner(std::string_view from, std::string_view to);
   // The same for files named by their host paths.
   [[nodiscard]] DosError ReplaceFile(const HostPath& from, const HostPath& to);
   [[nodiscard]] DosError LinkFile(const HostPath& from, const HostPath& to);
-  [[nodiscard]] DosError CopyPermissions(const HostPath& from, const HostPath& to);
-  [[nodiscard]] DosError CopyOwner(const HostPath& from, const HostPath& to);
+  // The owner, group and permissions of `from` for the file open under `handle`, as far as
+  // the process may set them (Host::CopyAccess).
+  [[nodiscard]] DosError CopyAccess(const HostPath& from, int16_t handle);
   // The host path of the file that `name` leads to through symbolic links (that of `name`
   // itself when it is none); a relative link is read from the directory that holds it. Gives
   // up after 32 links, with the path reached. A link's target is a host path: it is never
   // read as a DOS name.
   HostPath ResolveLinks(std::string_view name);
+
+  // Beyond MS-DOS: run as root, the process becomes for good the user who owns the file or
+  // directory `name`, unless root owns it (Host::BecomeOwnerOf). kDosOk also when nothing was
+  // to be done; the error of finding `name`, or kDosAccessDenied when the change failed.
+  [[nodiscard]] DosError BecomeOwnerOf(std::string_view name);
 
   // Beyond MS-DOS: whether this run may remove the file or directory `name` from its directory
   // (Host::CheckMayRemove), and whether it may create and rename entries in the directory

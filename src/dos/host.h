@@ -194,16 +194,16 @@ class Host {
   // Like mkdir(2): makes an empty directory with the process's default permissions.
   // kDosFileExists when any entry named `path` exists.
   [[nodiscard]] virtual DosError MakeDirectory(const HostPath& path) = 0;
-  // Gives the file `to` the permission bits of the file `from` (both after following symbolic
-  // links), so that a rewritten file keeps who may read and write it. A host without such
-  // bits returns kDosOk and does nothing.
-  [[nodiscard]] virtual DosError CopyPermissions(const HostPath& from, const HostPath& to) = 0;
-  // Gives the file `to` the owner and the group of the file `from` (both after following
-  // symbolic links), as far as the process may set them: a process that may not give away a
-  // file (not root, say) still sets the group where it belongs to it. kDosAccessDenied when it
-  // could set neither, the file then keeping the owner and group it had. A host without owners
-  // returns kDosOk and does nothing.
-  [[nodiscard]] virtual DosError CopyOwner(const HostPath& from, const HostPath& to) = 0;
+  // Gives the file open under `to` the owner and the group of the file `from` (after
+  // following symbolic links), as far as the process may set them (a process that may not give
+  // a file away, not root say, still sets the group where it belongs to it), then the
+  // permission bits of `from` (read, write and execute for owner, group and others; never
+  // set-user, set-group or sticky bits), so that a rewritten file keeps who may read and write
+  // it. Works on the open file itself, never through a name that another process could have
+  // replaced meanwhile. kDosAccessDenied when it could set neither owner nor group, the bits
+  // then still set; kDosInvalidHandle for a handle that is not open. A host without owners or
+  // such bits sets what it has and returns kDosOk.
+  [[nodiscard]] virtual DosError CopyAccess(const HostPath& from, HostHandle to) = 0;
   // Like readlink(2): sets `target` to the text that the symbolic link `path` holds, as it
   // stands (a relative target is relative to the directory that holds the link).
   // kDosInvalidParameter when `path` exists but is no symbolic link (`target` then empty).
@@ -274,6 +274,24 @@ class Host {
                                                    const std::string& name) = 0;
   // Releases the handle whatever the result; it must not be used again.
   [[nodiscard]] virtual DosError CloseDirectory(HostHandle directory) = 0;
+
+  // --- The process ---
+
+  // Run as root, makes this process for the rest of its life the user that owns the entry
+  // `path` (a final symbolic link not followed: a link counts as its maker's), or, where root
+  // owns the entry, the user that owns the directory holding it (who could put another entry
+  // in its place), unless root owns that too: the real, effective and saved user become that
+  // owner, the real, effective and saved group the group of that entry or directory, and the
+  // supplementary groups those the user database gives that user with that group (that group
+  // alone for an owner the database does not know). No later call can make the process root
+  // again, and every file it makes from then on is that user's. What the process opened before
+  // keeps the rights it was opened with, so the call belongs before anything else is looked
+  // at. Does nothing, with kDosOk, for a process that is not root and for an entry and
+  // directory that root owns. kDosFileNotFound or kDosPathNotFound when `path` does not exist;
+  // kDosAccessDenied when the system refuses a step of the change, or when root could still be
+  // regained after it: the process may then have changed its groups, and must change nothing.
+  // A host without such users (Win32) returns kDosOk.
+  [[nodiscard]] virtual DosError BecomeOwnerOf(const HostPath& path) = 0;
 
   // --- Clock and console ---
 

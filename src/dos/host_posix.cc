@@ -4,6 +4,8 @@
 // cmake/posix_host_features.cmake for this file alone); each has a portable way beside it.
 #include <dirent.h>
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -400,6 +402,41 @@ auto ListedWithStatus(std::vector<HostEntry>& entries) {
   };
 }
 
+// Run as root: makes the process `user`, of the group `group` and of the groups the user
+// database gives that user, for good (real, effective and saved ids). False, with errno set
+// (EPERM when root could still be regained afterwards), when a step fails.
+bool BecomeUser(uid_t user, gid_t group) {
+  // The groups first: only root may set them, and the user itself last.
+  errno = 0;
+  const struct passwd* entry = ::getpwuid(user);
+  if (entry != nullptr ? ::initgroups(entry->pw_name, group) != 0 : ::setgroups(1, &group) != 0) {
+    return false;
+  }
+#if VANTRIM_HAVE_SETRESUID
+  if (::setresgid(group, group, group) != 0 || ::setresuid(user, user, user) != 0) return false;
+  uid_t real = 0, effective = 0, saved = 0;
+  if (::getresuid(&real, &effective, &saved) != 0) return false;
+  if (real != user || effective != user || saved != user) {
+    errno = EPERM;
+    return false;
+  }
+#else
+  // As root, setgid and setuid set the real, effective and saved ids at once.
+  if (::setgid(group) != 0 || ::setuid(user) != 0) return false;
+  if (::getuid() != user || ::geteuid() != user) {
+    errno = EPERM;
+    return false;
+  }
+#endif
+  // A system that let the process keep the right to change its user would make all this void.
+  if (::setuid(0) == 0 || ::seteuid(0) == 0) {
+    errno = EPERM;
+    return false;
+  }
+  errno = 0;
+  return true;
+}
+
 class PosixHost final : public Host {
  public:
   DosError Open(const HostPath& path, HostOpenMode mode, HostHandle& handle) override {
@@ -586,20 +623,20 @@ class PosixHost final : public Host {
     return ::mkdir(path.text.c_str(), 0777) == 0 ? kDosOk : PathError(path.text);
   }
 
-  DosError CopyPermissions(const HostPath& from, const HostPath& to) override {
+  DosError CopyAccess(const HostPath& from, HostHandle to) override {
+    const int fd = static_cast<int>(to);
     struct stat info {};
     if (::stat(from.text.c_str(), &info) != 0) return PathError(from.text);
-    return ::chmod(to.text.c_str(), info.st_mode & 07777) == 0 ? kDosOk : LastError();
-  }
-
-  DosError CopyOwner(const HostPath& from, const HostPath& to) override {
-    struct stat info {};
-    if (::stat(from.text.c_str(), &info) != 0) return LastError();
-    if (::chown(to.text.c_str(), info.st_uid, info.st_gid) == 0) return kDosOk;
-    if (errno != EPERM) return LastError();
-    // Not allowed to give the file away: the group alone, where the process belongs to it.
-    return ::chown(to.text.c_str(), static_cast<uid_t>(-1), info.st_gid) == 0 ? kDosOk
-                                                                              : LastError();
+    DosError owner = kDosOk;
+    if (::fchown(fd, info.st_uid, info.st_gid) != 0) {
+      // Not allowed to give the file away: the group alone, where the process belongs to it.
+      owner = errno == EPERM && ::fchown(fd, static_cast<uid_t>(-1), info.st_gid) == 0
+                  ? kDosOk
+                  : LastError();
+    }
+    // After the owner, whose change may clear bits; a text file has no use for the others.
+    if (::fchmod(fd, info.st_mode & 0777) != 0) return LastError();
+    return owner;
   }
 
   DosError ReadLink(const HostPath& path, std::string& target) override {
@@ -747,6 +784,20 @@ class PosixHost final : public Host {
     return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
   }
 
+  DosError BecomeOwnerOf(const HostPath& path) override {
+    if (::geteuid() != 0) return kDosOk;
+    struct stat info {};
+    if (::lstat(path.text.c_str(), &info) != 0) return PathError(path.text);
+    if (info.st_uid == 0) {
+      // Root's file in another user's directory: that user may have put it there, or may put
+      // another file in its place before it is read, so the run is that user all the same.
+      // ("/." follows a directory that is a symbolic link.)
+      if (::stat((ParentOf(path.text) + "/.").c_str(), &info) != 0) return LastError();
+      if (info.st_uid == 0) return kDosOk;
+    }
+    return BecomeUser(info.st_uid, info.st_gid) ? kDosOk : LastError();
+  }
+
   LocalDateTime Now() override {
     struct timespec now {};
     ::clock_gettime(CLOCK_REALTIME, &now);
@@ -787,6 +838,9 @@ std::unique_ptr<Host> MakeNativeHost() {
   // A console that goes away (vantrim | head) must not kill the run halfway: its output is
   // then dropped and the job is finished.
   ::signal(SIGPIPE, SIG_IGN);
+  // A write past the limit on file sizes (RLIMIT_FSIZE) fails with EFBIG, a full disk to the
+  // run, instead of ending it halfway with the signal.
+  ::signal(SIGXFSZ, SIG_IGN);
   return std::make_unique<PosixHost>();
 }
 

@@ -4,6 +4,7 @@
 // symbolic links and owners take part in, held to host.h.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -115,19 +116,79 @@ TEST_F(PosixHostCallsTest, ReadLinkGivesTheTextOfALinkOnly) {
   EXPECT_EQ(host_->ReadLink(HostPath(At("missing")), target), kDosFileNotFound);
 }
 
-TEST_F(PosixHostCallsTest, CopyOwnerGivesTheOwnerAndGroupWhereAllowed) {
-  if (::geteuid() != 0) {
-    // Without root the owner cannot be given away; the group alone is tried.
-    EXPECT_EQ(host_->CopyOwner(HostPath(At("other")), HostPath(At("file"))), kDosOk);
-    GTEST_SKIP() << "giving a file another owner needs root; run as root to check it";
+// The access of a file goes onto the open file itself: a name swapped for a link meanwhile
+// leads it nowhere else.
+TEST_F(PosixHostCallsTest, CopyAccessSetsTheOpenFileWhateverItsNameNowLeadsTo) {
+  const bool root = ::geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(::chown(At("other").c_str(), 1234, 5678), 0);
   }
-  ASSERT_EQ(::chown(At("other").c_str(), 1234, 5678), 0);
-  EXPECT_EQ(host_->CopyOwner(HostPath(At("other")), HostPath(At("file"))), kDosOk);
+  ASSERT_EQ(::chmod(At("other").c_str(), 04640), 0);
+  ASSERT_EQ(::chmod(At("full/inner").c_str(), 0600), 0);
+  HostHandle handle = 0;
+  ASSERT_EQ(host_->Open(HostPath(At("new")), HostOpenMode::kCreateNew, handle), kDosOk);
+  // The name of the open file now leads to another file.
+  ASSERT_EQ(::unlink(At("new").c_str()), 0);
+  ASSERT_EQ(::symlink("full/inner", At("new").c_str()), 0);
+  EXPECT_EQ(host_->CopyAccess(HostPath(At("other")), handle), kDosOk);
   struct stat info {};
-  ASSERT_EQ(::stat(At("file").c_str(), &info), 0);
-  EXPECT_EQ(info.st_uid, 1234u);
-  EXPECT_EQ(info.st_gid, 5678u);
-  EXPECT_EQ(host_->CopyOwner(HostPath(At("missing")), HostPath(At("file"))), kDosFileNotFound);
+  ASSERT_EQ(::fstat(static_cast<int>(handle), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0640u);  // never a set-user bit
+  if (root) {
+    EXPECT_EQ(info.st_uid, 1234u);
+    EXPECT_EQ(info.st_gid, 5678u);
+  }
+  struct stat inner {};
+  ASSERT_EQ(::stat(At("full/inner").c_str(), &inner), 0);
+  EXPECT_EQ(inner.st_mode & 07777, 0600u);
+  EXPECT_EQ(inner.st_uid, ::geteuid());
+  EXPECT_EQ(host_->CopyAccess(HostPath(At("missing")), handle), kDosFileNotFound);
+  EXPECT_EQ(host_->Close(handle), kDosOk);
+}
+
+// The user a process becomes is for good: in a child, so that the tests stay root. A link
+// counts as its maker's, and root's file in a user's directory as that user's.
+TEST_F(PosixHostCallsTest, BecomeOwnerOfMakesRootTheOwnerForGood) {
+  EXPECT_EQ(host_->BecomeOwnerOf(HostPath(At("missing"))), kDosFileNotFound);
+  // Root's own file leaves the process as it is, root or not.
+  EXPECT_EQ(host_->BecomeOwnerOf(HostPath(At("file"))), kDosOk);
+  if (::geteuid() != 0) GTEST_SKIP() << "becoming another user needs root; run as root to check it";
+  EXPECT_EQ(::geteuid(), 0u);
+  const uid_t user = testing::AsOrdinaryUser::kUser;
+  const gid_t group = testing::AsOrdinaryUser::kGroup;
+  ASSERT_EQ(::chown(At("other").c_str(), user, group), 0);
+  ASSERT_EQ(::symlink("file", At("link").c_str()), 0);
+  ASSERT_EQ(::lchown(At("link").c_str(), user, group), 0);
+  scratch_.WriteFile("users/roots", "x");
+  ASSERT_EQ(::chown(At("users").c_str(), user, group), 0);
+  for (const char* name : {"other", "link", "users/roots"}) {
+    SCOPED_TRACE(name);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      int failed = 0;
+      if (host_->BecomeOwnerOf(HostPath(At(name))) != kDosOk) failed |= 1;
+      uid_t ids[3] = {};
+      gid_t groupIds[3] = {};
+      if (::getresuid(&ids[0], &ids[1], &ids[2]) != 0 || ids[0] != user || ids[1] != user ||
+          ids[2] != user) {
+        failed |= 2;
+      }
+      if (::getresgid(&groupIds[0], &groupIds[1], &groupIds[2]) != 0 || groupIds[0] != group ||
+          groupIds[1] != group || groupIds[2] != group) {
+        failed |= 4;
+      }
+      gid_t groups[64] = {};
+      const int count = ::getgroups(64, groups);
+      if (count < 1 || std::find(groups, groups + count, gid_t{0}) != groups + count) failed |= 8;
+      if (::setuid(0) == 0 || ::seteuid(0) == 0 || ::setgid(0) == 0) failed |= 16;
+      ::_exit(failed);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+  }
 }
 
 // The rights to remove and to create, for a process that the modes bind: as root the test acts

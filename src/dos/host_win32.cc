@@ -529,43 +529,26 @@ class Win32Host final : public Host {
     return ::CreateDirectoryA(NativePath(path.text).c_str(), nullptr) ? kDosOk : LastError();
   }
 
-  // Who may read and write a file is its access list; the read-only, hidden and system
-  // attributes go with it. A file system without access lists (FAT) has the attributes only.
-  DosError CopyPermissions(const HostPath& from, const HostPath& to) override {
-    constexpr DWORD kCopied =
-        FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
-    const DWORD source = ::GetFileAttributesA(NativePath(from.text).c_str());
-    if (source == INVALID_FILE_ATTRIBUTES) return LastError();
-    const std::string target = NativePath(to.text);
-    const DWORD attributes = ::GetFileAttributesA(target.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES) return LastError();
-    if (!CopySecurity(from.text, to.text, DACL_SECURITY_INFORMATION)) {
-      const DWORD error = ::GetLastError();
-      if (error != ERROR_NOT_SUPPORTED && error != ERROR_INVALID_FUNCTION) {
-        return DosErrorFor(error);
-      }
-    }
-    DWORD wanted = (attributes & ~kCopied) | (source & kCopied);
-    if (wanted == 0) wanted = FILE_ATTRIBUTE_NORMAL;
-    return ::SetFileAttributesA(target.c_str(), wanted) ? kDosOk : LastError();
-  }
-
-  // Giving a file another owner takes a privilege that a process rarely holds; the group alone
-  // is then tried. A file system without owners (FAT) has nothing to copy.
-  DosError CopyOwner(const HostPath& from, const HostPath& to) override {
-    if (::GetFileAttributesA(NativePath(from.text).c_str()) == INVALID_FILE_ATTRIBUTES ||
-        ::GetFileAttributesA(NativePath(to.text).c_str()) == INVALID_FILE_ATTRIBUTES) {
+  // The owner and group of `from`, as far as Windows lets the run set them, then who may read
+  // and write it. Windows sets an access list through a name or through a handle opened for
+  // it, so the name the open file has now is asked of the file itself, and the access set on
+  // that name.
+  DosError CopyAccess(const HostPath& from, HostHandle to) override {
+    if (::GetFileAttributesA(NativePath(from.text).c_str()) == INVALID_FILE_ATTRIBUTES) {
       return LastError();
     }
-    if (CopySecurity(from.text, to.text, OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION)) {
-      return kDosOk;
-    }
-    DWORD error = ::GetLastError();
-    if (error == ERROR_NOT_SUPPORTED || error == ERROR_INVALID_FUNCTION) return kDosOk;
-    if (CopySecurity(from.text, to.text, GROUP_SECURITY_INFORMATION)) return kDosOk;
-    error = ::GetLastError();
-    const DosError dosError = DosErrorFor(error);
-    return dosError == kDosGeneralFailure ? kDosAccessDenied : dosError;
+    HANDLE file = reinterpret_cast<HANDLE>(to);
+    char buffer[MAX_PATH * 4] = {};
+    const DWORD length =
+        ::GetFinalPathNameByHandleA(file, buffer, sizeof buffer, FILE_NAME_NORMALIZED);
+    if (length == 0) return LastError();
+    if (length >= sizeof buffer) return kDosPathNotFound;
+    std::string path(buffer, length);
+    if (path.rfind("\\\\?\\", 0) == 0) path.erase(0, 4);
+    std::replace(path.begin(), path.end(), '\\', '/');
+    const DosError owner = CopyOwner(from.text, path);
+    const DosError permissions = CopyPermissions(from.text, path);
+    return permissions != kDosOk ? permissions : owner;
   }
 
   // The text of a symbolic link or a junction, read from its reparse data: the name it was
@@ -718,6 +701,9 @@ class Win32Host final : public Host {
            first.nFileIndexLow == second.nFileIndexLow;
   }
 
+  // Windows has no root that a run would leave: the run stays the user who started it.
+  DosError BecomeOwnerOf(const HostPath&) override { return kDosOk; }
+
   LocalDateTime Now() override {
     SYSTEMTIME now{};
     ::GetLocalTime(&now);
@@ -762,12 +748,47 @@ class Win32Host final : public Host {
     return openDirectories_.count(entry) != 0 ? entry : nullptr;
   }
 
-  std::unordered_set<OpenDirectoryEntry*> openDirectories_;
+  // Who may read and write a file is its access list; the read-only, hidden and system
+  // attributes go with it. A file system without access lists (FAT) has the attributes only.
+  static DosError CopyPermissions(const std::string& from, const std::string& to) {
+    constexpr DWORD kCopied =
+        FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+    const DWORD source = ::GetFileAttributesA(NativePath(from).c_str());
+    if (source == INVALID_FILE_ATTRIBUTES) return LastError();
+    const std::string target = NativePath(to);
+    const DWORD attributes = ::GetFileAttributesA(target.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return LastError();
+    if (!CopySecurity(from, to, DACL_SECURITY_INFORMATION)) {
+      const DWORD error = ::GetLastError();
+      if (error != ERROR_NOT_SUPPORTED && error != ERROR_INVALID_FUNCTION) {
+        return DosErrorFor(error);
+      }
+    }
+    DWORD wanted = (attributes & ~kCopied) | (source & kCopied);
+    if (wanted == 0) wanted = FILE_ATTRIBUTE_NORMAL;
+    return ::SetFileAttributesA(target.c_str(), wanted) ? kDosOk : LastError();
+  }
+
+  // Giving a file another owner takes a privilege that a process rarely holds; the group alone
+  // is then tried. A file system without owners (FAT) has nothing to copy.
+  static DosError CopyOwner(const std::string& from, const std::string& to) {
+    if (CopySecurity(from, to, OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION)) {
+      return kDosOk;
+    }
+    DWORD error = ::GetLastError();
+    if (error == ERROR_NOT_SUPPORTED || error == ERROR_INVALID_FUNCTION) return kDosOk;
+    if (CopySecurity(from, to, GROUP_SECURITY_INFORMATION)) return kDosOk;
+    error = ::GetLastError();
+    const DosError dosError = DosErrorFor(error);
+    return dosError == kDosGeneralFailure ? kDosAccessDenied : dosError;
+  }
 
   static bool IsDirectory(const std::string& path) {
     const DWORD attributes = ::GetFileAttributesA(NativePath(path).c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
   }
+
+  std::unordered_set<OpenDirectoryEntry*> openDirectories_;
 };
 
 }  // namespace

@@ -74,9 +74,11 @@ TEST_F(Win32HostTest, CallsThatMayGoThroughAReadOnlyFileDo) {
   scratch_.WriteFile("areas.bbs", "old");
   SetAttributes("areas.bbs", FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN);
   // The new file takes the old one's attributes, then its place.
-  ASSERT_EQ(
-      host_->CopyPermissions(HostPath(scratch_.At("areas.bbs")), HostPath(scratch_.At("new.txt"))),
-      kDosOk);
+  HostHandle handle = 0;
+  ASSERT_EQ(host_->Open(HostPath(scratch_.At("new.txt")), HostOpenMode::kReadWrite, handle),
+            kDosOk);
+  ASSERT_EQ(host_->CopyAccess(HostPath(scratch_.At("areas.bbs")), handle), kDosOk);
+  ASSERT_EQ(host_->Close(handle), kDosOk);
   EXPECT_EQ(::GetFileAttributesA(scratch_.At("new.txt").c_str()) &
                 (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN),
             DWORD{FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN});
@@ -185,10 +187,17 @@ TEST_F(Win32HostTest, WindowsErrorsComeOutAsTheCodesOfEachCall) {
       {"MakeDirectory taken", [&] { return host_->MakeDirectory(HostPath(file)); }, kDosFileExists},
       {"MakeDirectory in a missing directory",
        [&] { return host_->MakeDirectory(HostPath(nowhere)); }, kDosPathNotFound},
-      {"CopyPermissions from missing",
-       [&] { return host_->CopyPermissions(HostPath(missing), HostPath(file)); }, kDosFileNotFound},
-      {"CopyOwner from missing",
-       [&] { return host_->CopyOwner(HostPath(missing), HostPath(file)); }, kDosFileNotFound},
+      {"CopyAccess from missing",
+       [&] {
+         HostHandle opened = 0;
+         if (host_->Open(HostPath(file), HostOpenMode::kRead, opened) != kDosOk) {
+           return kDosGeneralFailure;
+         }
+         const DosError error = host_->CopyAccess(HostPath(missing), opened);
+         (void)host_->Close(opened);
+         return error;
+       },
+       kDosFileNotFound},
       {"ReadLink missing", [&] { return host_->ReadLink(HostPath(missing), text); },
        kDosFileNotFound},
       {"ReadLink a file", [&] { return host_->ReadLink(HostPath(file), text); },

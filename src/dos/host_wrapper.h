@@ -65,11 +65,8 @@ class HostWrapper : public Host {
   }
   DosError RemoveDirectory(const HostPath& path) override { return target_->RemoveDirectory(path); }
   DosError MakeDirectory(const HostPath& path) override { return target_->MakeDirectory(path); }
-  DosError CopyPermissions(const HostPath& from, const HostPath& to) override {
-    return target_->CopyPermissions(from, to);
-  }
-  DosError CopyOwner(const HostPath& from, const HostPath& to) override {
-    return target_->CopyOwner(from, to);
+  DosError CopyAccess(const HostPath& from, HostHandle to) override {
+    return target_->CopyAccess(from, to);
   }
   DosError ReadLink(const HostPath& path, std::string& target) override {
     return target_->ReadLink(path, target);
@@ -103,6 +100,8 @@ class HostWrapper : public Host {
   DosError CloseDirectory(HostHandle directory) override {
     return target_->CloseDirectory(directory);
   }
+
+  DosError BecomeOwnerOf(const HostPath& path) override { return target_->BecomeOwnerOf(path); }
 
   LocalDateTime Now() override { return target_->Now(); }
   void ConsoleOut(const uint8_t* bytes, std::size_t count) override {

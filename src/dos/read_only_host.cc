@@ -41,12 +41,8 @@ DosError ReadOnlyHost::MakeDirectory(const HostPath& path) {
   return Refuse("MakeDirectory", path.text);
 }
 
-DosError ReadOnlyHost::CopyPermissions(const HostPath& from, const HostPath& to) {
-  return Refuse("CopyPermissions", from.text + " to " + to.text);
-}
-
-DosError ReadOnlyHost::CopyOwner(const HostPath& from, const HostPath& to) {
-  return Refuse("CopyOwner", from.text + " to " + to.text);
+DosError ReadOnlyHost::CopyAccess(const HostPath& from, HostHandle) {
+  return Refuse("CopyAccess", from.text + " to an open file");
 }
 
 DosError ReadOnlyHost::UnlinkInDirectory(HostHandle, const std::string& name) {

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // ReadOnlyHost: a host that lets every call through that only looks at the disk and refuses
 // every one that would change it, for a dry run. A dry run is meant never to reach such a call;
-// this host makes sure that one that does changes nothing and is found out.
+// this host makes sure that one that does changes nothing and is found out. BecomeOwnerOf goes
+// through: it changes the process, not the disk, and a dry run looks at the node as its user,
+// as a run does.
 #pragma once
 
 #include <cstddef>
@@ -29,8 +31,7 @@ class ReadOnlyHost : public HostWrapper {
   DosError Link(const HostPath& from, const HostPath& to) override;
   DosError RemoveDirectory(const HostPath& path) override;
   DosError MakeDirectory(const HostPath& path) override;
-  DosError CopyPermissions(const HostPath& from, const HostPath& to) override;
-  DosError CopyOwner(const HostPath& from, const HostPath& to) override;
+  DosError CopyAccess(const HostPath& from, HostHandle to) override;
   DosError UnlinkInDirectory(HostHandle directory, const std::string& name) override;
 
  private:

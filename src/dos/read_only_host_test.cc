@@ -54,8 +54,7 @@ TEST(ReadOnlyHostTest, RefusesEveryChangeAndLetsReadsThrough) {
       [&] { return host.Link(HostPath(file), HostPath(scratch.At("linked"))); },
       [&] { return host.RemoveDirectory(HostPath(scratch.At("empty"))); },
       [&] { return host.MakeDirectory(HostPath(scratch.At("made"))); },
-      [&] { return host.CopyPermissions(HostPath(file), HostPath(scratch.At("full/inner"))); },
-      [&] { return host.CopyOwner(HostPath(file), HostPath(scratch.At("full/inner"))); },
+      [&] { return host.CopyAccess(HostPath(file), reading); },
       [&] { return host.UnlinkInDirectory(directory, "inner"); },
   };
   for (std::size_t i = 0; i < changes.size(); ++i) {

@@ -65,7 +65,7 @@ void WriteAreaFixRequests(NetmailContext& ctx) {
       SetHeaderText(header.subject, entry->password);
     } else {
       SetHeaderText(header.subject, kNoPassword);
-      ConsoleWrite(ctx.dos, "No Password for " + node + "\r\n", ConsoleLevel::kWarning);
+      ConsoleWarn(ctx.dos, "No Password for " + node);
     }
 
     BeginMessage(ctx, kAreaFixName);

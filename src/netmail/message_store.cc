@@ -310,10 +310,6 @@ void CreateMessageFile(NetmailContext& ctx) {
     message.handle = 0;
     return FailMessage(ctx, error);
   }
-  // A run as root leaves the message to the user the netmail directory belongs to, so that the
-  // tosser running as that user can mark it sent; where the owner cannot be given, the group
-  // still is where the run belongs to it, and otherwise the file keeps the run's own.
-  (void)ctx.dos.CopyOwner(ctx.settings.netmailDir, message.temporaryName);
 }
 
 void WriteToMessage(NetmailContext& ctx, const uint8_t* bytes, std::size_t count) {

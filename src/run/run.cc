@@ -2,6 +2,7 @@
 #include "run/run.h"
 
 #include <new>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -73,6 +74,19 @@ bool RunPhases(RunContext& ctx) {
     return true;
   }
   return ApplyPlan(ctx);
+}
+
+// Run as root, the run becomes the node's user, the owner of the control file, before it looks
+// at anything else: every file it makes is then that user's, and a name that the user swaps
+// for a link leads it nowhere that user could not go. The fault of a change that failed, with
+// nothing touched; none for a control file that is not there, which ReadControlFile tells.
+std::optional<RunFault> BecomeNodeUser(DosMachine& dos) {
+  const DosError error = dos.BecomeOwnerOf(kControlFileName);
+  if (error == kDosOk || error == kDosFileNotFound || error == kDosPathNotFound) return {};
+  return RunFault(kFaultAccessError,
+                  {.what = "cannot become the user who owns " + ShownName(dos, kControlFileName) +
+                           " (" + dos.FailureReason(error) + ")",
+                   .remedy = "nothing was read or changed; run Vantrim as the node's user"});
 }
 
 // The fault report of a run that could not finish; gives its exit status.
@@ -150,11 +164,14 @@ int EndRun(RunContext& ctx, int exitStatus) {
 
 int Run(DosMachine& dos, RunOptions options) {
   RunContext ctx(dos, options);
+  // First of all, so that the log too is opened as the node's user.
+  const std::optional<RunFault> notNodeUser = BecomeNodeUser(dos);
   RunLog log(options.logHost != nullptr ? *options.logHost : dos.host());
-  OpenLog(ctx, log);
+  if (!notNodeUser) OpenLog(ctx, log);
   StartRun(ctx);
   int status = kExitSuccess;
   try {
+    if (notNodeUser) throw *notNodeUser;
     if (!RunPhases(ctx)) status = kExitFailure;
   } catch (const RunFault& fault) {
     status = FailRun(ctx, fault);

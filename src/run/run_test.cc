@@ -35,8 +35,9 @@ using testing::TestHost;
 const std::string kBanner = "Vantrim v0.02, passthrough area cleanup for FidoNet nodes\r\n\r\n";
 const std::string kAreas = "#PASS\\A A 250/5\r\n#PASS\\B B 250/7\r\nLOCAL\r\n";
 
-// A host that calls `hook` once, at the first Open or Link whose path holds `pathPart`, or at the
-// first delete in an open directory (`pathPart` "*"), before it forwards the call.
+// A host that calls `hook` once, at the first Open or Link whose path holds `pathPart`, at the
+// first delete in an open directory (`pathPart` "*"), or at the first CopyAccess (`pathPart`
+// "CopyAccess"), before it forwards the call.
 class HookedHost final : public HostWrapper {
  public:
   HookedHost(Host& target, std::string pathPart, std::function<void()> hook)
@@ -53,6 +54,11 @@ class HookedHost final : public HostWrapper {
   DosError UnlinkInDirectory(HostHandle directory, const std::string& name) override {
     Maybe("*");
     return HostWrapper::UnlinkInDirectory(directory, name);
+  }
+  // `pathPart` "CopyAccess": the hook runs when the new areas file takes the old one's access.
+  DosError CopyAccess(const HostPath& from, HostHandle to) override {
+    Maybe("CopyAccess");
+    return HostWrapper::CopyAccess(from, to);
   }
 
  private:
@@ -93,12 +99,80 @@ class WholeRunInProcessTest : public ::testing::Test {
   TestHost host_;
 };
 
-// How the program's own lines show the separator of a DOS name on this host.
+// What differs on this host: how the program's own lines show the separator of a DOS name, and
+// whether files have permission bits.
 #ifdef _WIN32
 constexpr char kShownSeparator[] = "\\";
+constexpr bool kHostHasPermissionBits = false;
 #else
 constexpr char kShownSeparator[] = "/";
+constexpr bool kHostHasPermissionBits = true;
 #endif
+
+// A host that notes, in order, the files opened and BecomeOwnerOf.
+class CallOrderHost final : public HostWrapper {
+ public:
+  using HostWrapper::HostWrapper;
+  DosError Open(const HostPath& path, HostOpenMode mode, HostHandle& handle) override {
+    calls.push_back("Open " + path.text);
+    return HostWrapper::Open(path, mode, handle);
+  }
+  DosError BecomeOwnerOf(const HostPath& path) override {
+    calls.push_back("BecomeOwnerOf " + path.text);
+    return HostWrapper::BecomeOwnerOf(path);
+  }
+  std::vector<std::string> calls;
+};
+
+TEST_F(WholeRunInProcessTest, TheRunIsTheControlFilesOwnerBeforeItOpensAnything) {
+  for (const char* name : {"AREAFIX.CTL", "areafix.ctl"}) {
+    SCOPED_TRACE(name);
+    std::filesystem::rename(node_.At(UntouchedTree().front()), node_.At(name));
+    node_.WriteFile("AREAS.BBS", kAreas);
+    TestHost inner;
+    CallOrderHost host(inner);
+    DosMachine dos(host);
+    EXPECT_EQ(vantrim::Run(dos, RunOptions{.logFile = "vantrim.log"}), kExitSuccess);
+    ASSERT_FALSE(host.calls.empty());
+    // The name as it stands on disk, where names tell case apart; as written elsewhere.
+    const std::string found = inner.NamesAreCaseSensitive() ? name : "AREAFIX.CTL";
+    EXPECT_EQ(host.calls.front(), "BecomeOwnerOf " + found);
+    EXPECT_EQ(inner.ownersBecome(), std::vector<std::string>{found});
+    std::filesystem::rename(node_.At(name), node_.At("AREAFIX.CTL"));
+  }
+}
+
+// A run that cannot become the node's user reads and changes nothing, not even the log.
+TEST_F(WholeRunInProcessTest, ARunThatCannotBecomeTheNodesUserTouchesNothing) {
+  host_.FailCall(HostCall::kBecomeOwnerOf, "AREAFIX.CTL", kDosAccessDenied);
+  DosMachine dos(host_);
+  EXPECT_EQ(vantrim::Run(dos, RunOptions{.logFile = "vantrim.log"}), kExitFailure);
+  EXPECT_EQ(host_.console(), kBanner + "Error  75 Encountered.\r\nPlease Report");
+  EXPECT_EQ(host_.errors(),
+            "vantrim: error 75: cannot become the user who owns AREAFIX.CTL (access denied): "
+            "nothing was read or changed; run Vantrim as the node's user\n");
+  EXPECT_EQ(node_.Tree(), UntouchedTree());
+  EXPECT_EQ(node_.ReadFile("AREAS.BBS"), kAreas);
+}
+
+// The new areas file takes the old one's access on the open file itself: a name swapped for
+// a link while the file is written leads no change of mode or owner to the file it names.
+TEST_F(WholeRunInProcessTest, ANameSwappedForALinkWhileTheAreasFileIsWrittenLeadsNowhere) {
+  if (!kHostHasPermissionBits) GTEST_SKIP() << "POSIX permission bits";
+  node_.WriteFile("SECRET", "secret");
+  std::filesystem::permissions(
+      node_.At("SECRET"), std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  std::filesystem::permissions(node_.At("AREAS.BBS"), std::filesystem::perms::all);
+  HookedHost host(host_, "CopyAccess", [&] {
+    std::filesystem::remove(node_.At("VANTRIM.$$$"));
+    std::filesystem::create_symlink("SECRET", node_.At("VANTRIM.$$$"));
+  });
+  (void)RunOn(host);
+  EXPECT_EQ(std::filesystem::status(node_.At("SECRET")).permissions(),
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  std::filesystem::remove(node_.At("AREAS.BBS"));  // whatever the run made of the swapped name
+  EXPECT_EQ(node_.ReadFile("SECRET"), "secret");
+}
 
 TEST_F(WholeRunInProcessTest, AreasFileStaysWhenAMessageCannotBeWritten) {
   // The disk fills up in the middle of the second request.

@@ -62,7 +62,8 @@ bool ScratchDirectory::Exists(const std::string& relative) const {
 std::vector<std::string> ScratchDirectory::Tree() const {
   std::vector<std::string> paths;
   for (const auto& entry : fs::recursive_directory_iterator(path_)) {
-    std::string relative = fs::relative(entry.path(), path_).generic_string();
+    // Lexically: a symbolic link is listed under its own name, never under what it leads to.
+    std::string relative = entry.path().lexically_relative(path_).generic_string();
     if (entry.is_directory()) relative += "/";
     paths.push_back(relative);
   }

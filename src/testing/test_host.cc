@@ -247,6 +247,15 @@ DosError TestHost::CheckMayRemoveEach(HostHandle directory, const std::vector<Ho
   return target().CheckMayRemoveEach(directory, entries, refused);
 }
 
+DosError TestHost::BecomeOwnerOf(const HostPath& path) {
+  ownersBecome_.push_back(path.text);
+  if (DosError error = InjectedFor(HostCall::kBecomeOwnerOf, path.text); error != kDosOk) {
+    return error;
+  }
+  HostEntry entry;
+  return target().Stat(path, entry);
+}
+
 LocalDateTime TestHost::Now() { return now_ ? *now_ : target().Now(); }
 
 void TestHost::ConsoleOut(const uint8_t* bytes, std::size_t count) {

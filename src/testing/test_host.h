@@ -34,6 +34,7 @@ enum class HostCall {
   kMakeDirectory,
   kCheckMayRemove,  // a refusal that the real entry would not give
   kCheckMayCreateIn,
+  kBecomeOwnerOf,
 };
 
 // What was not yet on the disk when a Replace put `from` in the place of `to`.
@@ -73,6 +74,8 @@ class TestHost final : public HostWrapper {
   const std::set<std::string>& unsyncedDirectories() const { return unsyncedDirectories_; }
   // Every successful Replace so far, with what was unsynced just before it.
   const std::vector<ReplaceRecord>& replaces() const { return replaces_; }
+  // The paths that BecomeOwnerOf was asked for, in order.
+  const std::vector<std::string>& ownersBecome() const { return ownersBecome_; }
 
   DosError Open(const HostPath& path, HostOpenMode mode, HostHandle& handle) override;
   DosError Write(HostHandle handle, const uint8_t* buffer, std::size_t count,
@@ -98,6 +101,9 @@ class TestHost final : public HostWrapper {
   DosError OpenDirectory(const HostPath& path, HostHandle& handle) override;
   DosError UnlinkInDirectory(HostHandle directory, const std::string& name) override;
   DosError CloseDirectory(HostHandle directory) override;
+  // Notes the path and gives an injected failure, else the error of looking the entry up, else
+  // kDosOk; never changes the process, so that a test run as root stays root.
+  DosError BecomeOwnerOf(const HostPath& path) override;
   LocalDateTime Now() override;
   void ConsoleOut(const uint8_t* bytes, std::size_t count) override;
   void ErrorOut(const uint8_t* bytes, std::size_t count) override;
@@ -130,6 +136,7 @@ class TestHost final : public HostWrapper {
   std::set<std::string> unsyncedFiles_;
   std::set<std::string> unsyncedDirectories_;
   std::vector<ReplaceRecord> replaces_;
+  std::vector<std::string> ownersBecome_;
 };
 
 }  // namespace vantrim::testing

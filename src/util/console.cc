@@ -15,14 +15,23 @@ std::string EscapeControlBytes(std::string_view text) {
   static constexpr char kHexDigits[] = "0123456789ABCDEF";
   std::string escaped;
   escaped.reserve(text.size());
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte >= 32 && byte != 127) {
-      escaped += c;
+  const auto hex = [&escaped](unsigned char byte) {
+    escaped += "\\x";
+    escaped += kHexDigits[byte >> 4];
+    escaped += kHexDigits[byte & 0x0F];
+  };
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    const auto next = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0;
+    if (byte == 0xC2 && next >= 0x80 && next <= 0x9F) {
+      // A C1 control in UTF-8, which a UTF-8 terminal obeys as it does ESC.
+      hex(byte);
+      hex(next);
+      ++i;
+    } else if (byte >= 32 && byte != 127) {
+      escaped += text[i];
     } else {
-      escaped += "\\x";
-      escaped += kHexDigits[byte >> 4];
-      escaped += kHexDigits[byte & 0x0F];
+      hex(byte);
     }
   }
   return escaped;

@@ -25,9 +25,11 @@ enum class ConsoleLevel : char {
 // CR LF; none is added.
 void ConsoleWrite(DosMachine& dos, std::string_view text, ConsoleLevel level = ConsoleLevel::kInfo);
 
-// The text with every byte below 32 and the byte 127 shown as "\xNN" (two upper-case hex
-// digits), so that bytes of the input that a warning echoes can neither split it over lines
-// nor reach the terminal as control sequences.
+// The text with every byte below 32, the byte 127 and each C1 control in UTF-8 (the two bytes
+// C2 80 to C2 9F) shown as "\xNN" (two upper-case hex digits a byte), so that bytes of the
+// input that a line echoes can neither split it over lines nor reach the terminal as control
+// sequences. Other bytes from 128 on stay as they are: letters of a code page (CP437, CP866)
+// or of UTF-8.
 std::string EscapeControlBytes(std::string_view text);
 
 // Writes one line of our own, its control bytes escaped, with CR LF.

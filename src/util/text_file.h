@@ -169,6 +169,8 @@ class LineWriter {
   // Writes bytes as they stand, with no line end.
   void WriteBytes(std::string_view bytes);
   void Close();
+  // The handle of the file while it is open (0 once closed), for a call on the open file.
+  int16_t handle() const { return handle_; }
 
   static constexpr std::size_t kBlockSize = 256 * 1024;
 

@@ -27,7 +27,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 source "$here/node_fixture.sh"
 
 kinds=(openat read write fsync rename renameat2 link unlink unlinkat rmdir mkdir getdents64
-  newfstatat fstat flock chown chmod close readlink)
+  newfstatat fstat flock fchown fchmod close readlink)
 
 # The actions for call `when` of a kind: every one listed for a changing call, one in turn for
 # the others.
@@ -40,7 +40,7 @@ actions_for() {
       ;;
     write) echo ENOSPC EIO KILL && return ;;
     fsync) echo EIO ENOSPC KILL && return ;;
-    chown | chmod) echo EPERM EIO KILL && return ;;
+    fchown | fchmod) echo EPERM EIO KILL && return ;;
     flock) echo EAGAIN ENOLCK EIO && return ;;
     newfstatat | fstat | readlink) list=(EIO EACCES) ;;
     *) list=(EIO) ;;
