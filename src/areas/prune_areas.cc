@@ -261,6 +261,7 @@ bool PruneAreasFile(AreasContext& ctx) {
 
   PendingAreasFile& pending = ctx.pendingAreas;
   pending.backupName = backupName;
+  pending.newBackupName = NewBackupNameFor(ctx, areasFile);
   pending.areasTarget = areasTarget;
   // Where a run writes it: the cleanup keeps its directory, in a dry run too.
   pending.temporaryName = TemporaryAreasFileName(ctx.dos, areasTarget);

@@ -24,7 +24,12 @@ void RepairLeftovers(RunContext& ctx) {
   // Found as PruneAreasFile finds it, so a name without a backup fails there as it would here.
   int16_t found = 0;
   ctx.files.FileExists(areasFile + '\0', found);
-  if (found != 0) RemoveSecondNameOfAreasFile(ctx, BackupNameFor(areasFile));
+  if (found != 0) {
+    // A new backup that has not replaced the old one yet, and a backup that has while the
+    // areas file had not: the old content stands under the areas path in both cases.
+    RemoveNewBackup(ctx, NewBackupNameFor(ctx, areasFile));
+    RemoveSecondNameOfAreasFile(ctx, BackupNameFor(areasFile));
+  }
   FinishStoppedCleanup(ctx);
   uint8_t attribute = 0;
   if (ctx.dos.GetAttributes(temporaryAreas, attribute) != kDosOk) return;
@@ -44,6 +49,7 @@ void AbandonRun(RunContext& ctx) {
   RemoveCleanupList(ctx);
   DiscardWrittenMessages(ctx);
   if (!ctx.pendingAreas.backupName.empty()) {
+    RemoveNewBackup(ctx, ctx.pendingAreas.newBackupName);
     RemoveSecondNameOfAreasFile(ctx, ctx.pendingAreas.backupName);
   }
   DiscardAreasFile(ctx);

@@ -128,8 +128,11 @@ TEST_F(WholeRunInProcessTest, AreasFileStaysWhenAMessageCannotBeWritten) {
 
 TEST_F(WholeRunInProcessTest, EverythingIsOnTheDiskBeforeTheAreasFileIsReplaced) {
   EXPECT_EQ(RunNode(), kExitSuccess);
-  ASSERT_EQ(host_.replaces().size(), 1u);
-  const testing::ReplaceRecord& replace = host_.replaces().front();
+  // The new backup takes the old one's place just before the new areas file goes in.
+  ASSERT_EQ(host_.replaces().size(), 2u);
+  EXPECT_EQ(host_.replaces().front().from, "AREAS.BBS.vantrim-bak");
+  EXPECT_EQ(host_.replaces().front().to, "AREAS.BAK");
+  const testing::ReplaceRecord& replace = host_.replaces().back();
   EXPECT_EQ(replace.to, "AREAS.BBS");
   // The new areas file, the messages and the list of directories to clean were committed and
   // their names synced, and the area directories were still untouched.
@@ -174,8 +177,9 @@ TEST_F(WholeRunInProcessTest, AFailedCommitSaysWhatHappenedAndLeavesANodeTheNext
   }
 }
 
-// The tosser's AreaFix appends an area while the run works: the run replaces nothing, and the
-// appended line stays where the AreaFix put it.
+// The tosser's AreaFix appends an area while the run works, up to the commit itself: the run
+// replaces nothing, neither the areas file nor the old backup, and the appended line stays where
+// the AreaFix put it.
 TEST_F(WholeRunInProcessTest, AnAreasFileChangedMeanwhileIsNeverReplaced) {
   const std::string appended = "#PASS\\NEW NEW 250/9 250/5\r\n";
   // The same bytes but one, written in place, with the old modification time put back: only
@@ -183,13 +187,15 @@ TEST_F(WholeRunInProcessTest, AnAreasFileChangedMeanwhileIsNeverReplaced) {
   std::string edited = kAreas;
   edited[edited.find("250/7")] = '3';
   struct Case {
-    const char* moment;  // a message written, the backup made
+    const char* moment;  // a message written, the new backup made
     std::string after;   // the areas file as the AreaFix leaves it
   };
-  for (const Case& c : {Case{"MAIL/", kAreas + appended}, Case{"AREAS.BAK", kAreas + appended},
+  const std::string oldBackup = "#PASS\\OLD OLD 250/5\r\n";
+  for (const Case& c : {Case{"MAIL/", kAreas + appended}, Case{".vantrim-bak", kAreas + appended},
                         Case{"MAIL/", edited}}) {
     SCOPED_TRACE(c.moment + (" to " + c.after));
     node_.WriteFile("AREAS.BBS", kAreas);
+    node_.WriteFile("AREAS.BAK", oldBackup);
     HookedHost host(host_, c.moment, [this, &c] {
       const std::filesystem::path path = node_.At("AREAS.BBS");
       const auto modified = std::filesystem::last_write_time(path);
@@ -201,7 +207,10 @@ TEST_F(WholeRunInProcessTest, AnAreasFileChangedMeanwhileIsNeverReplaced) {
         "Areas file AREAS.BBS changed while Vantrim worked; nothing changed, run again\r\n"))
         << host_.console();
     EXPECT_EQ(node_.ReadFile("AREAS.BBS"), c.after);
-    EXPECT_EQ(node_.Tree(), UntouchedTree());
+    EXPECT_EQ(node_.ReadFile("AREAS.BAK"), oldBackup);
+    std::vector<std::string> tree = UntouchedTree();
+    tree.insert(tree.begin() + 1, "AREAS.BAK");
+    EXPECT_EQ(node_.Tree(), tree);
   }
 }
 
