@@ -214,6 +214,48 @@ TEST_F(WholeRunInProcessTest, AnAreasFileChangedMeanwhileIsNeverReplaced) {
   }
 }
 
+// The new backup is a second name of the areas file, or a copy where the host makes none; a
+// run that fails before that backup replaced the old one leaves the old one as it was, and
+// takes the new one back.
+TEST_F(WholeRunInProcessTest, TheOldBackupGoesOnlyWhenTheNewOneReplacesIt) {
+  struct Case {
+    const char* name;
+    HostCall call;
+    DosError error;
+    int status;
+  };
+  for (const Case& c :
+       {Case{"no second names here", HostCall::kLink, kDosAccessDenied, 0},
+        Case{"the backup cannot take its place", HostCall::kReplace, kDosGeneralFailure, 1}}) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(node_.At("MAIL"));
+    node_.MakeDirectory("MAIL");
+    node_.WriteFile("AREAS.BBS", kAreas);
+    node_.WriteFile("AREAS.BAK", "an old backup");
+    node_.WriteFile("PASS/A/1.PKT", "a");
+    node_.WriteFile("PASS/B/1.PKT", "b");
+    TestHost host;
+    host.FailCall(c.call, ".vantrim-bak", c.error);
+    EXPECT_EQ(RunOn(host), c.status) << host.console();
+    EXPECT_FALSE(node_.Exists("AREAS.BBS.vantrim-bak"));
+    EXPECT_EQ(node_.ReadFile("AREAS.BBS"), c.status == 0 ? "LOCAL\r\n" : kAreas);
+    EXPECT_EQ(node_.ReadFile("AREAS.BAK"), c.status == 0 ? kAreas : "an old backup");
+    EXPECT_FALSE(std::filesystem::equivalent(node_.At("AREAS.BBS"), node_.At("AREAS.BAK")));
+  }
+}
+
+// Of two old backups that differ in case alone, the run checks and replaces the one that the
+// backup name finds (the first in byte order); the other is none of its business.
+TEST_F(WholeRunInProcessTest, OnlyTheOldBackupThatIsReplacedIsChecked) {
+  if (!host_.NamesAreCaseSensitive()) GTEST_SKIP() << "no two names that differ in case alone";
+  node_.WriteFile("AREAS.BAK", "the old backup");
+  node_.WriteFile("areas.bak", "another file");
+  host_.FailCall(HostCall::kCheckMayRemove, "areas.bak", kDosAccessDenied);
+  EXPECT_EQ(RunNode(), kExitSuccess) << host_.console();
+  EXPECT_EQ(node_.ReadFile("AREAS.BAK"), kAreas);
+  EXPECT_EQ(node_.ReadFile("areas.bak"), "another file");
+}
+
 // Stopped after the new areas file went in, before its directories went: the next run
 // finishes the cleanup, checking each directory against the areas file as it stands by then.
 TEST_F(WholeRunInProcessTest, ACleanupLeftByAStoppedRunIsFinishedByTheNext) {
@@ -300,6 +342,8 @@ TEST_F(WholeRunInProcessTest, MissingRightsAreFoundBeforeAnythingChangesAndTheDr
       {"netmail directory not writable", HostCall::kCheckMayCreateIn, "MAIL", "", fault75, false},
       {"old backup in another case not removable", HostCall::kCheckMayRemove, "areas.bak", "",
        fault75, false},
+      // Marked immutable or append-only, or in a sticky directory that is not this user's.
+      {"areas file not replaceable", HostCall::kCheckMayRemove, "AREAS.BBS", "", fault75, false},
       {"area directory not removable", HostCall::kCheckMayRemove, "PASS/A", "",
        std::string("Not removing directory PASS") + kShownSeparator +
            "A: Vantrim may not remove it from its parent directory\r\n",
