@@ -54,7 +54,8 @@ if (defined $backup) {
   push @faults, 'backup wrong' if $backup ne $before && $backup ne $old_areas;
   push @faults, 'backup is a second name of the areas file'
     if !$killed && same_file("$dir/config/areas.BAK", "$dir/config/areas.bbs");
-} elsif ($phase eq 'next') {
+} else {
+  # The node starts with a backup: no run, however it ends, leaves it without one.
   push @faults, 'no backup';
 }
 
