@@ -57,12 +57,31 @@ bool IsOwnBackup(AreasContext& ctx, const Text& areasFile, const Text& backupNam
   return a == b || (!ctx.backupNameWouldBeFree && ctx.dos.SameFile(areasFile, backupName));
 }
 
-HostPath BackupPathFor(AreasContext& ctx, const Text& backupName, bool& found) {
-  HostPath path = ctx.dos.ToHostPath(backupName);
+HostPath BackupPathFor(AreasContext& ctx, const Text& backupName) {
+  // A directory that cannot be listed, or an entry that cannot be looked at, would leave the
+  // name as written and the old backup beside it in another case.
+  uint8_t attribute = 0;
+  const DosError error = ctx.dos.GetAttributes(backupName, attribute);
+  if (error != kDosOk && error != kDosFileNotFound && error != kDosPathNotFound) {
+    RaiseFault(FaultForDosError(FileOperation::kOpenRead, error),
+               {.what = "cannot look for the old backup " + ShownName(ctx.dos, backupName) + " (" +
+                        ctx.dos.FailureReason(error) + ")",
+                .remedy = "check the disk and the rights on its directory, then run again"});
+  }
+  return ctx.dos.ToHostPath(backupName);
+}
+
+namespace {
+
+// The backup's host path as the plan found it, and whether an old backup stands there.
+const HostPath& PlannedBackupPath(AreasContext& ctx, bool& found) {
+  const HostPath& path = ctx.pendingAreas.backupPath;
   HostEntry entry;
   found = !ctx.backupNameWouldBeFree && ctx.dos.host().Stat(path, entry) == kDosOk;
   return path;
 }
+
+}  // namespace
 
 // The backup name: fault 76 when its directory is missing, 58 when a directory or a hidden or
 // system file holds it (a hidden one is ours to replace when the areas file is hidden too) or
@@ -92,7 +111,7 @@ void CheckBackupName(AreasContext& ctx, const Text& backupName) {
       ctx.dos.GetAttributes(ctx.settings.areasFile, areasAttribute) == kDosOk &&
       (areasAttribute & kAttrHidden) != 0;
   bool found = false;
-  const HostPath oldBackup = BackupPathFor(ctx, backupName, found);
+  const HostPath& oldBackup = PlannedBackupPath(ctx, found);
   uint8_t attribute = 0;
   if (!found || ctx.dos.GetAttributes(oldBackup, attribute) != kDosOk) return;
   uint8_t refused = kAttrDirectory | kAttrHidden | kAttrSystem | kAttrVolumeLabel;
@@ -121,7 +140,7 @@ void CheckMayCreateIn(AreasContext& ctx, const HostPath& directory, std::string_
 void CheckBackupReplaceable(AreasContext& ctx, const Text& backupName) {
   CheckMayCreateIn(ctx, ContainingDirectory(backupName), "the backup");
   bool found = false;
-  const HostPath oldBackup = BackupPathFor(ctx, backupName, found);
+  const HostPath& oldBackup = PlannedBackupPath(ctx, found);
   if (!found) return;
   const DosError error = ctx.dos.MayRemove(oldBackup);
   if (error != kDosAccessDenied && error != kDosWriteProtected) return;
@@ -149,10 +168,35 @@ void ReplaceOldBackup(AreasContext& ctx) {
   const PendingAreasFile& pending = ctx.pendingAreas;
   DosMachine& dos = ctx.dos;
   bool found = false;
-  const HostPath backup = BackupPathFor(ctx, pending.backupName, found);
+  const HostPath& backup = PlannedBackupPath(ctx, found);
   RaiseIfFailed(dos, FileOperation::kRename, dos.ReplaceFile(pending.newBackupName, backup),
                 pending.newBackupName, backup);
+  ctx.pendingAreas.replacedBackup = backup;
   (void)dos.SyncDirectoryOf(backup);
+}
+
+void TakeBackBackup(AreasContext& ctx) {
+  PendingAreasFile& pending = ctx.pendingAreas;
+  DosMachine& dos = ctx.dos;
+  RemoveNewBackup(ctx, pending.newBackupName);
+  const HostPath backup = pending.replacedBackup;
+  HostEntry entry;
+  if (!backup.text.empty() && !pending.committed && dos.SameFile(pending.areasTarget, backup) &&
+      dos.host().Stat(backup, entry) == kDosOk && !entry.isSymbolicLink) {
+    // The old backup is gone already: the areas file, still the old one, is what a finished
+    // run would keep as the backup, so it gets a copy of its own there.
+    try {
+      CopyFile(dos, pending.areasTarget, pending.newBackupName);
+      if (dos.ReplaceFile(pending.newBackupName, backup) == kDosOk) {
+        (void)dos.SyncDirectoryOf(backup);
+        return;
+      }
+    } catch (const std::exception&) {
+      // No copy: the second name goes, as below.
+    }
+    (void)dos.DeleteOwnFile(pending.newBackupName);
+  }
+  RemoveSecondNameOfAreasFile(ctx, pending.backupName);
 }
 
 void RemoveNewBackup(AreasContext& ctx, const HostPath& newBackupName) {

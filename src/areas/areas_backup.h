@@ -35,11 +35,13 @@ HostPath NewBackupNameFor(AreasContext& ctx, const Text& areasFile);
 // repairs would remove it).
 bool IsOwnBackup(AreasContext& ctx, const Text& areasFile, const Text& backupName);
 
-// The host path that the backup takes: the old backup's, when a file stands under
+// The host path that the backup takes: the old backup's, when an entry stands under
 // `backupName` in some letter case (of several spellings, the one every lookup of the name
-// finds: the first in byte order), which alone is replaced and checked; else the name itself.
-// `found` tells which.
-HostPath BackupPathFor(AreasContext& ctx, const Text& backupName, bool& found);
+// finds: the name as formed where it stands so, else the first in byte order), else the name
+// itself. The plan finds it once and keeps it
+// (PendingAreasFile::backupPath): exactly that file is checked and replaced. A failure to look
+// (an I/O error, say) is its fault, never taken for "no old backup".
+HostPath BackupPathFor(AreasContext& ctx, const Text& backupName);
 
 // What would stop the replacement of the backup, checked before anything changes: fault 76
 // when its directory is missing; 58 when a directory or a hidden or system file holds the
@@ -61,6 +63,11 @@ void MakeNewBackup(AreasContext& ctx);
 // Puts the new backup in the place of the old one in one step (the old one's name on disk is
 // kept), once the last check has passed and just before the new areas file goes in.
 void ReplaceOldBackup(AreasContext& ctx);
+
+// Takes back the backup steps of a run that fails before its new areas file went in: its new
+// backup goes; where that backup has replaced the old one already, the backup, then a second
+// name of the areas file, becomes a copy of its own (or, where no copy can be made, goes).
+void TakeBackBackup(AreasContext& ctx);
 
 // Removes the new backup's name of this areas file when a file (never a directory or a link)
 // stands under it: a run stopped before that backup replaced the old one left it, while the

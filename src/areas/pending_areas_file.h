@@ -29,9 +29,11 @@ struct AreasFileStamp {
 
 struct PendingAreasFile {
   bool ready = false;
-  HostPath temporaryName;  // the new file, beside the file that the areas path leads to
-  Text backupName;         // DOS name the old content goes to
-  HostPath newBackupName;  // the new backup until it replaces the old one, beside the backup
+  HostPath temporaryName;   // the new file, beside the file that the areas path leads to
+  Text backupName;          // DOS name the old content goes to
+  HostPath backupPath;      // its host path, found once by the plan (BackupPathFor)
+  HostPath newBackupName;   // the new backup until it replaces the old one, beside the backup
+  HostPath replacedBackup;  // the backup, once the new one has replaced the old one there
   // The file that the areas path leads to: the areas path itself, or the file at the end of
   // its symbolic links, which is the one replaced (so that the link stays a link).
   HostPath areasTarget;

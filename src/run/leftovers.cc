@@ -48,10 +48,7 @@ void AbandonRun(RunContext& ctx) {
   if (ctx.pendingAreas.committed) return;
   RemoveCleanupList(ctx);
   DiscardWrittenMessages(ctx);
-  if (!ctx.pendingAreas.backupName.empty()) {
-    RemoveNewBackup(ctx, ctx.pendingAreas.newBackupName);
-    RemoveSecondNameOfAreasFile(ctx, ctx.pendingAreas.backupName);
-  }
+  if (!ctx.pendingAreas.backupName.empty()) TakeBackBackup(ctx);
   DiscardAreasFile(ctx);
 }
 

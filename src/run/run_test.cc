@@ -244,6 +244,40 @@ TEST_F(WholeRunInProcessTest, TheOldBackupGoesOnlyWhenTheNewOneReplacesIt) {
   }
 }
 
+// A host whose second Replace fails: the new backup takes the old one's place, and then the new
+// areas file cannot go in.
+class SecondReplaceFails final : public HostWrapper {
+ public:
+  using HostWrapper::HostWrapper;
+  DosError Replace(const HostPath& from, const HostPath& to) override {
+    return ++replaces_ == 2 ? kDosGeneralFailure : HostWrapper::Replace(from, to);
+  }
+
+ private:
+  int replaces_ = 0;
+};
+
+// The old backup is gone by then: the backup, a second name of the old areas file for a moment,
+// becomes a copy of its own, what a finished run would keep, and the next run completes the job.
+TEST_F(WholeRunInProcessTest, ARunThatFailsAfterTheBackupWentInLeavesABackupOfItsOwn) {
+  node_.WriteFile("AREAS.BAK", "an old backup");
+  SecondReplaceFails failing(host_);
+  EXPECT_EQ(RunOn(failing), kExitFailure);
+  EXPECT_TRUE(host_.console().ends_with("Error  57 Encountered.\r\nPlease Report"))
+      << host_.console();
+  EXPECT_EQ(node_.ReadFile("AREAS.BBS"), kAreas);
+  EXPECT_EQ(node_.ReadFile("AREAS.BAK"), kAreas);
+  EXPECT_FALSE(std::filesystem::equivalent(node_.At("AREAS.BBS"), node_.At("AREAS.BAK")));
+  EXPECT_FALSE(node_.Exists("AREAS.BBS.vantrim-bak"));
+  EXPECT_EQ(node_.Tree(),
+            (std::vector<std::string>{"AREAFIX.CTL", "AREAS.BAK", "AREAS.BBS", "MAIL/", "PASS/",
+                                      "PASS/A/", "PASS/A/1.PKT", "PASS/B/", "PASS/B/1.PKT"}));
+
+  EXPECT_EQ(RunNode(), kExitSuccess);
+  EXPECT_EQ(node_.ReadFile("AREAS.BBS"), "LOCAL\r\n");
+  EXPECT_EQ(node_.ReadFile("AREAS.BAK"), kAreas);
+}
+
 // Of two old backups that differ in case alone, the run checks and replaces the one that the
 // backup name finds (the first in byte order); the other is none of its business.
 TEST_F(WholeRunInProcessTest, OnlyTheOldBackupThatIsReplacedIsChecked) {
