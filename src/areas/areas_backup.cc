@@ -68,7 +68,17 @@ HostPath BackupPathFor(AreasContext& ctx, const Text& backupName) {
                         ctx.dos.FailureReason(error) + ")",
                 .remedy = "check the disk and the rights on its directory, then run again"});
   }
-  return ctx.dos.ToHostPath(backupName);
+  HostPath path = ctx.dos.ToHostPath(backupName);
+  if (error != kDosOk || ctx.dos.host().NamesAreCaseSensitive()) return path;
+  // A host that finds names itself leaves the name as formed: the old backup's name on disk
+  // comes from its directory, so that the backup keeps it.
+  const std::string name = path.text.substr(ctx.dos.Beside(path, "").text.size());
+  std::vector<HostEntry> entries;
+  if (ctx.dos.host().List(ctx.dos.DirectoryOf(path), entries) != kDosOk) return path;
+  for (const HostEntry& entry : entries) {
+    if (EqualIgnoringCase(entry.name, name)) return ctx.dos.Beside(path, entry.name);
+  }
+  return path;
 }
 
 namespace {
