@@ -38,9 +38,9 @@ bool IsOwnBackup(AreasContext& ctx, const Text& areasFile, const Text& backupNam
 // The host path that the backup takes: the old backup's, when an entry stands under
 // `backupName` in some letter case (of several spellings, the one every lookup of the name
 // finds: the name as formed where it stands so, else the first in byte order), else the name
-// itself. The plan finds it once and keeps it
-// (PendingAreasFile::backupPath): exactly that file is checked and replaced. A failure to look
-// (an I/O error, say) is its fault, never taken for "no old backup".
+// itself. The plan finds it once and keeps it (PendingAreasFile::backupPath): exactly that
+// file is checked and replaced. A failure to look (an I/O error, say) is its fault, never
+// taken for "no old backup".
 HostPath BackupPathFor(AreasContext& ctx, const Text& backupName);
 
 // What would stop the replacement of the backup, checked before anything changes: fault 76

@@ -38,7 +38,7 @@ struct PendingAreasFile {
   // its symbolic links, which is the one replaced (so that the link stays a link).
   HostPath areasTarget;
   // The areas file is hidden, so an old backup may be too (on a host where a leading "." is
-  // what hides a name, the backup of ".areas.bbs" is ".areas.BAK"): that one is ours to replace.
+  // what hides a name, the backup of ".areas.bbs" is ".areas.bak"): that one is ours to replace.
   bool hiddenBackupAllowed = false;
   AreasFileStamp stamp;      // the areas file as the pass read it
   HostPath cleanupListName;  // the list of directories to clean, once written

@@ -21,7 +21,8 @@ void RepairLeftovers(RunContext& ctx) {
   // The temporary areas file stands beside the file that the areas path leads to, through its
   // links, until its run has put it in place.
   const HostPath temporaryAreas = TemporaryAreasFileName(ctx.dos, ctx.dos.ResolveLinks(areasFile));
-  // Found as PruneAreasFile finds it, so a name without a backup fails there as it would here.
+  // The backup's leftovers only beside an areas file that stands, found as PruneAreasFile
+  // finds it.
   int16_t found = 0;
   ctx.files.FileExists(areasFile + '\0', found);
   if (found != 0) {
