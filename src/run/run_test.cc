@@ -24,6 +24,13 @@
 #include "testing/scratch_directory.h"
 #include "testing/test_host.h"
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "testing/ordinary_user.h"
+#endif
+
 namespace vantrim {
 namespace {
 
@@ -413,6 +420,44 @@ TEST_F(WholeRunInProcessTest, MissingRightsAreFoundBeforeAnythingChangesAndTheDr
     EXPECT_EQ(node_.Exists("PASS/B"), !c.replaced);
   }
 }
+
+#ifndef _WIN32
+// A sticky directory that neither the areas file nor the directory itself belongs to this user:
+// the new areas file could never take the old one's place, so the dry run and the run refuse
+// alike before anything changes, and no second name of the areas file is left as the backup.
+TEST_F(WholeRunInProcessTest, AStickyDirectoryThatKeepsTheAreasFileToItsOwnerIsRefused) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root, to act as another user than the owner";
+  node_.WriteFile("AREAS.BAK", "an old backup");
+  ASSERT_EQ(::chmod(node_.path().c_str(), 01777), 0);
+  ASSERT_EQ(::chmod(node_.At("AREAS.BBS").c_str(), 0666), 0);
+  for (const char* path :
+       {"AREAS.BAK", "MAIL", "PASS", "PASS/A", "PASS/A/1.PKT", "PASS/B", "PASS/B/1.PKT"}) {
+    ASSERT_EQ(::chown(node_.At(path).c_str(), testing::AsOrdinaryUser::kUser,
+                      testing::AsOrdinaryUser::kGroup),
+              0);
+  }
+  const std::vector<std::string> tree = node_.Tree();
+  std::string consoles[2];
+  int statuses[2] = {};
+  for (const bool dry : {true, false}) {
+    TestHost host;
+    ReadOnlyHost readOnly(host);
+    DosMachine dos(dry ? static_cast<Host&>(readOnly) : host);
+    {
+      testing::AsOrdinaryUser user;
+      statuses[dry] = vantrim::Run(dos, RunOptions{.dryRun = dry});
+    }
+    consoles[dry] = host.console();
+  }
+  EXPECT_EQ(statuses[0], kExitFailure);
+  EXPECT_EQ(statuses[1], statuses[0]);
+  EXPECT_TRUE(consoles[0].ends_with("Error  75 Encountered.\r\nPlease Report")) << consoles[0];
+  EXPECT_EQ(WithoutDryRunLines(consoles[1]), consoles[0]);
+  EXPECT_EQ(node_.Tree(), tree);
+  EXPECT_EQ(node_.ReadFile("AREAS.BBS"), kAreas);
+  EXPECT_EQ(node_.ReadFile("AREAS.BAK"), "an old backup");
+}
+#endif
 
 TEST_F(WholeRunInProcessTest, AFileSystemThatCannotLockIsAWarningAndTheRunGoesOn) {
   host_.FailCall(HostCall::kLock, "AREAFIX.CTL", kDosInvalidFunction);
