@@ -113,7 +113,7 @@ TEST(AreasRunTest, UnixAreasFileStaysUnix) {
   EXPECT_EQ(node.dir.ReadFile("AREAS.BBS"), "LOCAL X\n#P\\B B 250/5 250/6\n");
 }
 
-TEST(AreasRunTest, BackupNameIsThePathCutBeforeItsFirstDot) {
+TEST(AreasRunTest, BackupStandsBesideTheAreasFile) {
   struct Case {
     const char* areasFile;  // as the control file names it
     const char* hostFile;   // where it stands
@@ -121,7 +121,7 @@ TEST(AreasRunTest, BackupNameIsThePathCutBeforeItsFirstDot) {
   };
   const Case cases[] = {
       {"FD\\AREAS.BBS", "FD/AREAS.BBS", "FD/AREAS.BAK"},
-      {"FD.1\\AREAS.BBS", "FD.1/AREAS.BBS", "FD.BAK"},
+      {"FD.1\\AREAS.BBS", "FD.1/AREAS.BBS", "FD.1/AREAS.BAK"},
       {"AREAS.BBS.OLD", "AREAS.BBS.OLD", "AREAS.BAK"},
       {"C:AREAS.BBS", "AREAS.BBS", "AREAS.BAK"},
       {".\\AREAS.BBS", "AREAS.BBS", "AREAS.BAK"},
@@ -144,6 +144,44 @@ TEST(AreasRunTest, BackupNameIsThePathCutBeforeItsFirstDot) {
     node.dir.WriteFile(c.hostFile, "#P\\B B 250/5\r\nLOCAL Y\r\n");
     EXPECT_EQ(node.Run().exitStatus, 0);
     EXPECT_EQ(node.dir.ReadFile(c.backup), "#P\\B B 250/5\r\nLOCAL Y\r\n");
+    EXPECT_FALSE(node.dir.Exists(std::string(c.hostFile) + ".vantrim-bak"));
+  }
+}
+
+// An areas file marked immutable or append-only cannot be replaced: the dry run and the run
+// refuse it alike before anything changes, and the old backup stays as it was.
+TEST(AreasRunTest, AreasFileMarkedAgainstChangeIsRefusedBeforeAnyChange) {
+  if (testing::ProgramIsForWindows() || !testing::kPosixHostReadsMarks) {
+    GTEST_SKIP() << "this build's host reads no immutable or append-only marks";
+  }
+  for (const char* mark : {"i", "a"}) {
+    SCOPED_TRACE(mark);
+    Node node("#P\\A A 250/5\r\nLOCAL X\r\n");
+    node.dir.WriteFile("P/A/1.MSG", "x");
+    node.dir.WriteFile("AREAS.BAK", "old backup\r\n");
+    const std::string marked = node.dir.At("AREAS.BBS");
+    if (std::system(("chattr +" + std::string(mark) + " '" + marked + "' 2>/dev/null").c_str()) !=
+        0) {
+      GTEST_SKIP() << "chattr cannot mark files here (needs root and a file system that keeps "
+                      "the marks)";
+    }
+    const std::vector<std::string> before = node.dir.Tree();
+    const ProcessResult dry = RunVantrim({"--dry-run"}, node.dir.path());
+    const ProcessResult result = node.Run();
+    EXPECT_EQ(std::system(("chattr -" + std::string(mark) + " '" + marked + "'").c_str()), 0);
+    const std::string refusal =
+        "vantrim: error 75: this user may not replace the areas file AREAS.BBS: run vantrim as "
+        "the owner of the file or of its directory, and clear any mark that keeps the file from "
+        "change (chattr -i -a)\n";
+    for (const ProcessResult* run : {&dry, &result}) {
+      EXPECT_TRUE(run->standardOutput.ends_with("Error  75 Encountered.\r\nPlease Report"))
+          << run->standardOutput;
+      EXPECT_EQ(run->standardError, refusal);
+      EXPECT_EQ(run->exitStatus, 1);
+    }
+    EXPECT_EQ(node.dir.Tree(), before);
+    EXPECT_EQ(node.dir.ReadFile("AREAS.BBS"), "#P\\A A 250/5\r\nLOCAL X\r\n");
+    EXPECT_EQ(node.dir.ReadFile("AREAS.BAK"), "old backup\r\n");
   }
 }
 
@@ -403,7 +441,9 @@ TEST(AreasRunTest, RefusalsBeforeThePassChangeNothing) {
     std::string output;
   };
   const Case cases[] = {
-      {"no dot in the path", "AREAS", nullptr, "Error  5 Encountered.\r\nPlease Report"},
+      {"new backup's name held by a directory", "AREAS.BBS",
+       [](const ScratchDirectory& d) { d.MakeDirectory("AREAS.BBS.vantrim-bak"); },
+       "Error  58 Encountered.\r\nPlease Report"},
       {"read-only old backup", "AREAS.BBS",
        [](const ScratchDirectory& d) {
          d.WriteFile("AREAS.BAK", "old");

@@ -176,6 +176,12 @@ std::vector<DryRunCase> Cases() {
     files.emplace_back("QUEUE.TXT", "");
     return files;
   };
+  // The small node's control file with another AREASFILE line.
+  auto naming = [](const std::string& areasFile) {
+    std::string control = kControl;
+    control.replace(control.find("AREAS.BBS"), 9, areasFile);
+    return control;
+  };
   return {
       {"sample node", true, {}, {}, {}, 0},
       {"small node", false, node(kControl, kAreas), {"MAIL"}, {}, 0},
@@ -183,10 +189,42 @@ std::vector<DryRunCase> Cases() {
       {"no control file", false, {{"AREAS.BBS", kAreas}}, {"MAIL"}, {}, 1},
       {"no areas file", false, node(kControl, kAreas, ""), {"MAIL"}, {}, 1},
       {"no netmail directory", false, node(kControl, kAreas), {}, {}, 1},
-      {"areas path without a dot",
+      {"areas path without a dot", false, node(naming("AREAS"), kAreas, "AREAS"), {"MAIL"}, {}, 0},
+      {"areas file in a dotted directory, a file beside that directory",
        false,
-       node("ADDRESS 250/1\r\nNETMAIL MAIL\r\nAREASFILE AREAS\r\n", kAreas, "AREAS"),
+       [&] {
+         auto files = node(naming("fido.node/areas.bbs"), kAreas, "fido.node/areas.bbs");
+         files.emplace_back("fido.bak", "not a backup");
+         return files;
+       }(),
        {"MAIL"},
+       {},
+       0},
+      {"old backups in two other cases",
+       false,
+       [&] {
+         auto files = node(kControl, kAreas);
+         files.emplace_back("areas.bak", "an old backup");
+         if (!ProgramIsForWindows()) files.emplace_back("Areas.bak", "another old backup");
+         return files;
+       }(),
+       {"MAIL"},
+       {},
+       0},
+      {"a stopped run's new backup",
+       false,
+       [&] {
+         auto files = node(kControl, kAreas);
+         files.emplace_back("AREAS.BBS.vantrim-bak", "#P\\A A");
+         return files;
+       }(),
+       {"MAIL"},
+       {},
+       0},
+      {"new backup's name held by a directory",
+       false,
+       node(kControl, kAreas),
+       {"MAIL", "AREAS.BBS.vantrim-bak"},
        {},
        1},
       {"read-only areas file", false, node(kControl, kAreas), {"MAIL"}, {"AREAS.BBS"}, 1},

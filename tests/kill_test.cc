@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // A run killed at any moment leaves the areas path with the complete old or the complete new
-// file and no partial message, and with the old file every area directory whole; the next run
-// completes the job: the new areas file, a backup of its own, every dropped directory gone, and
-// the run's netmail exactly once.
+// file and no partial message, and with the old file every area directory whole and the old
+// backup as it was (or already the old areas file); the next run completes the job: the new areas
+// file, a backup of its own, every dropped directory gone, and the run's netmail exactly once.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -26,6 +26,8 @@ namespace fs = std::filesystem;
 
 constexpr int kDroppedAreas = 40;
 constexpr int kAreas = 20000;
+
+const std::string kOldBackup = "; the backup of an earlier run\r\n";
 
 bool IsDropped(int area) { return area % (kAreas / kDroppedAreas) == 0; }
 
@@ -57,6 +59,7 @@ void BuildNode(const ScratchDirectory& node, std::string& oldAreas) {
     }
   }
   node.WriteFile("AREAS.BBS", oldAreas);
+  node.WriteFile("AREAS.BAK", kOldBackup);
 }
 
 // Starts the program in `directory` and kills it after `delay`; false when it ended first.
@@ -125,8 +128,12 @@ TEST(KillTest, AreasPathIsAlwaysWholeAndTheNextRunCompletesTheJob) {
     const std::string areas = node.ReadFile("AREAS.BBS");
     ASSERT_TRUE(areas == oldAreas || areas == newAreas)
         << "areas file of " << areas.size() << " bytes";
+    const std::string backup = node.ReadFile("AREAS.BAK");
+    EXPECT_TRUE(backup == kOldBackup || backup == oldAreas) << "backup of " << backup.size();
     if (areas == oldAreas) {
       EXPECT_EQ(LeftOfDroppedAreas(node), 6 * kDroppedAreas) << "a directory went too early";
+    } else {
+      EXPECT_EQ(backup, oldAreas);
     }
     CompleteMessages(node);
     // The same program completes the job: what a stopped run leaves names files by the
@@ -138,6 +145,8 @@ TEST(KillTest, AreasPathIsAlwaysWholeAndTheNextRunCompletesTheJob) {
     EXPECT_EQ(LeftOfDroppedAreas(node), 0);
     EXPECT_FALSE(node.Exists("VANTRIM.DIR"));
     EXPECT_FALSE(fs::equivalent(node.At("AREAS.BBS"), node.At("AREAS.BAK")));
+    EXPECT_EQ(node.ReadFile("AREAS.BAK"), oldAreas);
+    EXPECT_FALSE(node.Exists("AREAS.BBS.vantrim-bak"));
   }
   EXPECT_GT(killedMidway, 0) << "no kill landed inside a run";
 }

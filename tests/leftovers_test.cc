@@ -160,6 +160,43 @@ TEST(LeftoversTest, AStoppedRunsLeftoversAreClearedBeforePlanning) {
   }
 }
 
+// Stopped after the new backup was made, before it replaced the old one: the old content is
+// under the areas path, so the next run removes that new backup (a second name of the areas
+// file, or a copy cut off mid-write) and replaces the old backup as a run does. A new backup
+// that belongs to another areas file of the directory stays.
+TEST(LeftoversTest, AStoppedRunsNewBackupGoesAndTheOldBackupIsReplacedOnce) {
+  for (const bool linked : {true, false}) {
+    SCOPED_TRACE(linked ? "a second name" : "a copy cut off");
+    ScratchDirectory node;
+    BuildNode(node);
+    node.WriteFile("AREAS.BAK", "LOCAL OLDEST\r\n");
+    if (linked) {
+      fs::create_hard_link(node.At("AREAS.BBS"), node.At("AREAS.BBS.vantrim-bak"));
+    } else {
+      node.WriteFile("AREAS.BBS.vantrim-bak", kOldAreas.substr(0, 9));
+    }
+    node.WriteFile("OTHER.BBS.vantrim-bak", "another node's\r\n");
+
+    const std::vector<std::string> tree = node.Tree();
+    auto dry = RunProcess(VANTRIM_BINARY, {"--dry-run"}, node.path());
+    EXPECT_EQ(dry.exitStatus, 0) << dry.standardOutput;
+    EXPECT_EQ(node.Tree(), tree);
+    EXPECT_NE(
+        dry.standardOutput.find("Would remove AREAS.BBS.vantrim-bak: a stopped run left it\r\n"
+                                "Deleting A from 250/5\r\n"),
+        std::string::npos)
+        << dry.standardOutput;
+    EXPECT_EQ(dry.standardOutput.find("OTHER"), std::string::npos) << dry.standardOutput;
+
+    auto next = RunProcess(VANTRIM_BINARY, {}, node.path());
+    EXPECT_EQ(next.exitStatus, 0) << next.standardOutput;
+    EXPECT_EQ(node.ReadFile("AREAS.BBS"), kNewAreas);
+    EXPECT_EQ(node.ReadFile("AREAS.BAK"), kOldAreas);
+    EXPECT_FALSE(node.Exists("AREAS.BBS.vantrim-bak"));
+    EXPECT_EQ(node.ReadFile("OTHER.BBS.vantrim-bak"), "another node's\r\n");
+  }
+}
+
 // Two nodes that share one netmail directory: a run of one never numbers or removes what a
 // stopped run of the other left there.
 TEST(LeftoversTest, ANodeLeavesAnotherNodesLeftoversAlone) {

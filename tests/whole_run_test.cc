@@ -294,7 +294,7 @@ NodeCase UnixTextFiles() {
   c.output = "Deleting A from 250/5\r\nDeleting C from 250/6\r\n";
   c.areasFile = "areas.bbs";
   c.newAreas = "LOCAL X\n#p/q Q 250/5\n#p/r R 250/5\n#p/b B 250/5 250/6\n";
-  c.backup = "areas.BAK";
+  c.backup = "areas.bak";
   c.removed = {"p/a/", "p/c/"};
   c.messages = {
       {"netmail/" + ProgramMessageName(2),
@@ -429,6 +429,45 @@ NodeCase OldBackupInOtherCase() {
       {"NETMAIL/" + ProgramMessageName(2), Report("", 250, 1, {Deleted("A", "250/5")})},
       {"NETMAIL/" + ProgramMessageName(3), Request("No Password on file", 250, 1, 250, 5, {" -A"})},
   };
+  return c;
+}
+
+// The backup stands beside the areas file, named after the file alone: `areasLine` names it
+// in the control file, it stands at `areasFile`, its backup goes to `backup`, and `extra`
+// files (an unrelated file whose name the whole path cut at its first dot would give, an old
+// backup in another spelling) stay as they were.
+NodeCase BesideTheAreasFile(std::string name, std::string areasLine, std::string areasFile,
+                            std::string backup,
+                            std::vector<std::pair<std::string, std::string>> extra = {}) {
+  NodeCase c;
+  c.name = std::move(name);
+  c.files = {
+      {"AREAFIX.CTL", "ADDRESS 2:250/1\r\nNETMAIL NETMAIL\r\nAREASFILE " + areasLine +
+                          "\r\nSYSOP Joe\r\nPASSWORD 250/5 FIVE x\r\n"},
+      {areasFile, "#P\\A A 250/5\r\nLOCAL X\r\n"},
+      {"P/A/1.MSG", "x"},
+  };
+  c.files.insert(c.files.end(), extra.begin(), extra.end());
+  c.directories = {"NETMAIL"};
+  c.output = "Deleting A from 250/5\r\n";
+  c.areasFile = std::move(areasFile);
+  c.newAreas = "LOCAL X\r\n";
+  c.backup = std::move(backup);
+  c.removed = {"P/A/"};
+  c.messages = {
+      {"NETMAIL/" + ProgramMessageName(2), Report("Joe", 250, 1, {Deleted("A", "250/5")})},
+      {"NETMAIL/" + ProgramMessageName(3), Request("FIVE", 250, 1, 250, 5, {" -A"})},
+  };
+  return c;
+}
+
+// Beside areas.bbs stand two old backups that differ in case alone: the one every lookup of
+// areas.bak finds (the first in byte order) is replaced, the other stays as it was.
+NodeCase OldBackupBesideAnotherSpelling() {
+  NodeCase c =
+      BesideTheAreasFile("OldBackupBesideAnotherSpelling", "areas.bbs", "areas.bbs", "Areas.Bak",
+                         {{"Areas.Bak", "old\r\n"}, {"areas.BAK", "older\r\n"}});
+  c.posixOnly = true;  // Windows holds no two names that differ in case alone
   return c;
 }
 
@@ -645,10 +684,6 @@ INSTANTIATE_TEST_SUITE_P(
                 "Could not find Netmail directory MAIL\\NET\r\nExiting...",
                 "vantrim: cannot find the netmail directory MAIL/NET (no such directory): correct "
                 "the NETMAIL line of AREAFIX.CTL, or create it"),
-        Refused("AreasPathWithoutADot", "ADDRESS 2:250/1\r\nAREASFILE AREAS\r\n", Fault(5),
-                "vantrim: error 5: the areas file name AREAS has no \".\", so it has no backup "
-                "name: give the areas file an extension (Areas.BBS) in the AREASFILE line",
-                {{"AREAS", "LOCAL X\r\n"}}),
         ReadOnlyAreasFile(), BackupNameIsADirectory(),
         Refused("ForwardQueueMissing", Control("FORWARD_QUE FWDQUE.TXT\r\n"), Fault(53),
                 "vantrim: error 53: cannot open FWDQUE.TXT (No such file or directory): check its "
@@ -675,6 +710,14 @@ INSTANTIATE_TEST_SUITE_P(
         NumberedAfter("NumberedAfterLowerCaseMsg", {"9.MSG", "10.msg", "README.MSG"}, 11),
         NumberedAfter("NumberTakenByADirectory", {"12.MSG", "13.msg/"}, 14), AfterAKilledRun(),
         OldBackupInOtherCase(),
+        BesideTheAreasFile("DottedDirectory", "fido.node/areas.bbs", "fido.node/areas.bbs",
+                           "fido.node/areas.bak", {{"fido.bak", "not a backup\r\n"}}),
+        BesideTheAreasFile("AreasPathWithoutADot", "AREAS", "AREAS", "AREAS.BAK"),
+        BesideTheAreasFile("LowerCaseNameWithoutADotInADottedDirectory", "Fido.d\\areas",
+                           "Fido.d/areas", "Fido.d/areas.bak", {{"Fido.BAK", "not a backup\r\n"}}),
+        BesideTheAreasFile("OneUpperCaseLetter", "Areas.bbs", "Areas.bbs", "Areas.BAK"),
+        BesideTheAreasFile("HiddenName", ".areas.bbs", ".areas.bbs", ".areas.bak"),
+        OldBackupBesideAnotherSpelling(),
         OtherZone("OtherZoneWithItsPassword",
                   "PASSWORD 2:250/5 OURS x\r\nPASSWORD 3:250/5 THEIRS x\r\n", "THEIRS", ""),
         OtherZone("OtherZoneWithOnlyOurPassword", "PASSWORD 2:250/5 OURS x\r\n",

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "areas/areas_backup.h"
 
+#include <algorithm>
+
 #include "areas/area_paths.h"
 #include "areas/areas_context.h"
 #include "dos/dos_names.h"
@@ -27,32 +29,24 @@ void RaiseIfMayNotCreate(DosError error, const std::string& shown, std::string_v
 }  // namespace
 
 Text BackupNameFor(std::string_view areasPath) {
-  // The first "." that begins an extension: not a path component "." or "..", and not the
-  // leading "." of a name such as ".fido", which a Unix host uses for a hidden name.
-  std::size_t dot = std::string_view::npos;
-  std::size_t start = 0;
-  while (start <= areasPath.size()) {
-    std::size_t end = areasPath.find_first_of("\\/", start);
-    if (end == std::string_view::npos) end = areasPath.size();
-    std::string_view component = areasPath.substr(start, end - start);
-    if (component.size() >= 2 && component[1] == ':' && start == 0) {
-      component.remove_prefix(2);  // a drive prefix
-      start += 2;
-    }
-    const std::size_t found = component.find('.', 1);
-    if (found != std::string_view::npos && component != "..") {
-      dot = start + found;
-      break;
-    }
-    start = end + 1;
-  }
-  if (dot == std::string_view::npos) {
-    RaiseFault(kFaultBadArgument,
-               {.what = "the areas file name " + EscapeControlBytes(areasPath) +
-                        " has no \".\", so it has no backup name",
-                .remedy = "give the areas file an extension (Areas.BBS) in the AREASFILE line"});
-  }
-  return Text(areasPath.substr(0, dot)) + ".BAK";
+  // The file's own name: what follows the last separator, or a drive prefix ("C:AREAS.BBS").
+  std::size_t nameStart = areasPath.find_last_of("\\/");
+  nameStart = nameStart == std::string_view::npos ? 0 : nameStart + 1;
+  if (nameStart == 0 && areasPath.size() >= 2 && areasPath[1] == ':') nameStart = 2;
+  const std::string_view name = areasPath.substr(nameStart);
+  // The first "." that begins an extension: not the leading one of a name such as ".areas",
+  // which a Unix host uses for a hidden name.
+  const std::size_t dot = name.find('.', 1);
+  const bool upper =
+      std::any_of(name.begin(), name.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+  const std::size_t kept = dot == std::string_view::npos ? areasPath.size() : nameStart + dot;
+  return Text(areasPath.substr(0, kept)) + (upper ? ".BAK" : ".bak");
+}
+
+HostPath NewBackupNameFor(AreasContext& ctx, const Text& areasFile) {
+  const HostPath path = ctx.dos.ToHostPath(areasFile);
+  const std::string name = path.text.substr(ctx.dos.Beside(path, "").text.size());
+  return ctx.dos.Beside(path, name + std::string(kNewBackupSuffix));
 }
 
 bool IsOwnBackup(AreasContext& ctx, const Text& areasFile, const Text& backupName) {
@@ -63,24 +57,46 @@ bool IsOwnBackup(AreasContext& ctx, const Text& areasFile, const Text& backupNam
   return a == b || (!ctx.backupNameWouldBeFree && ctx.dos.SameFile(areasFile, backupName));
 }
 
-std::vector<HostPath> OldBackupPaths(AreasContext& ctx, const Text& backupName) {
-  const HostPath path = ctx.dos.ToHostPath(backupName);
-  const HostPath directory = ctx.dos.DirectoryOf(path);
+HostPath BackupPathFor(AreasContext& ctx, const Text& backupName) {
+  // A directory that cannot be listed, or an entry that cannot be looked at, would leave the
+  // name as written and the old backup beside it in another case.
+  uint8_t attribute = 0;
+  const DosError error = ctx.dos.GetAttributes(backupName, attribute);
+  if (error != kDosOk && error != kDosFileNotFound && error != kDosPathNotFound) {
+    RaiseFault(FaultForDosError(FileOperation::kOpenRead, error),
+               {.what = "cannot look for the old backup " + ShownName(ctx.dos, backupName) + " (" +
+                        ctx.dos.FailureReason(error) + ")",
+                .remedy = "check the disk and the rights on its directory, then run again"});
+  }
+  HostPath path = ctx.dos.ToHostPath(backupName);
+  if (error != kDosOk || ctx.dos.host().NamesAreCaseSensitive()) return path;
+  // A host that finds names itself leaves the name as formed: the old backup's name on disk
+  // comes from its directory, so that the backup keeps it.
   const std::string name = path.text.substr(ctx.dos.Beside(path, "").text.size());
   std::vector<HostEntry> entries;
-  std::vector<HostPath> paths;
-  if (ctx.dos.host().List(directory, entries) != kDosOk) return paths;
+  if (ctx.dos.host().List(ctx.dos.DirectoryOf(path), entries) != kDosOk) return path;
   for (const HostEntry& entry : entries) {
-    if (!entry.isDirectory && EqualIgnoringCase(entry.name, name)) {
-      paths.push_back(ctx.dos.Beside(path, entry.name));
-    }
+    if (EqualIgnoringCase(entry.name, name)) return ctx.dos.Beside(path, entry.name);
   }
-  return paths;
+  return path;
 }
 
+namespace {
+
+// The backup's host path as the plan found it, and whether an old backup stands there.
+const HostPath& PlannedBackupPath(AreasContext& ctx, bool& found) {
+  const HostPath& path = ctx.pendingAreas.backupPath;
+  HostEntry entry;
+  found = !ctx.backupNameWouldBeFree && ctx.dos.host().Stat(path, entry) == kDosOk;
+  return path;
+}
+
+}  // namespace
+
 // The backup name: fault 76 when its directory is missing, 58 when a directory or a hidden or
-// system file holds it (a hidden one is ours to replace when the areas file is hidden too), 75
-// when the old backup is read-only.
+// system file holds it (a hidden one is ours to replace when the areas file is hidden too) or
+// when something other than a file holds the new backup's name, 75 when the old backup is
+// read-only.
 void CheckBackupName(AreasContext& ctx, const Text& backupName) {
   Text backupDirectory = ContainingDirectory(backupName);
   if (!LeadsToDirectory(ctx.dos, backupDirectory)) {
@@ -89,15 +105,28 @@ void CheckBackupName(AreasContext& ctx, const Text& backupName) {
                         " does not exist",
                 .remedy = "create it, or correct the AREASFILE line of AREAFIX.CTL"});
   }
+  // A file under the new backup's name is a stopped run's, which the repairs remove; anything
+  // else there is not ours.
+  const HostPath newBackup = NewBackupNameFor(ctx, ctx.settings.areasFile);
+  HostEntry entry;
+  if (ctx.dos.host().Stat(newBackup, entry) == kDosOk &&
+      (entry.isDirectory || entry.isSpecial || entry.isSymbolicLink)) {
+    RaiseFault(kFaultFileExists,
+               {.what = "the name " + ShownName(newBackup) + ", which the new backup takes " +
+                        "while it is made, is held by something other than a file",
+                .remedy = "move it out of the way, then run again"});
+  }
   uint8_t areasAttribute = 0;
   ctx.pendingAreas.hiddenBackupAllowed =
       ctx.dos.GetAttributes(ctx.settings.areasFile, areasAttribute) == kDosOk &&
       (areasAttribute & kAttrHidden) != 0;
+  bool found = false;
+  const HostPath& oldBackup = PlannedBackupPath(ctx, found);
   uint8_t attribute = 0;
-  if (ctx.backupNameWouldBeFree || ctx.dos.GetAttributes(backupName, attribute) != kDosOk) return;
+  if (!found || ctx.dos.GetAttributes(oldBackup, attribute) != kDosOk) return;
   uint8_t refused = kAttrDirectory | kAttrHidden | kAttrSystem | kAttrVolumeLabel;
   if (ctx.pendingAreas.hiddenBackupAllowed) refused &= ~kAttrHidden;
-  const Text shown = ShownName(ctx.dos, backupName);
+  const Text shown = ShownName(oldBackup);
   if ((attribute & refused) != 0) {
     const bool isDirectory = (attribute & kAttrDirectory) != 0;
     RaiseFault(kFaultFileExists, {.what = "the backup name " + shown + " is taken by " +
@@ -120,43 +149,78 @@ void CheckMayCreateIn(AreasContext& ctx, const HostPath& directory, std::string_
 
 void CheckBackupReplaceable(AreasContext& ctx, const Text& backupName) {
   CheckMayCreateIn(ctx, ContainingDirectory(backupName), "the backup");
-  if (ctx.backupNameWouldBeFree) return;
-  for (const HostPath& path : OldBackupPaths(ctx, backupName)) {
-    const DosError error = ctx.dos.MayRemove(path);
-    if (error != kDosAccessDenied && error != kDosWriteProtected) continue;
-    RaiseFault(kFaultAccessError,
-               {.what = "this user may not remove the old backup " + ShownName(path),
-                .remedy = "run vantrim as the node's user, or move the old backup away"});
-  }
+  bool found = false;
+  const HostPath& oldBackup = PlannedBackupPath(ctx, found);
+  if (!found) return;
+  const DosError error = ctx.dos.MayRemove(oldBackup);
+  if (error != kDosAccessDenied && error != kDosWriteProtected) return;
+  RaiseFault(kFaultAccessError,
+             {.what = "this user may not replace the old backup " + ShownName(oldBackup),
+              .remedy = "run vantrim as the node's user, or move the old backup away"});
 }
 
-// The old backup goes, and the areas file takes the backup name too. A backup found without
-// regard to case keeps the name it has on disk.
-void MakeBackup(AreasContext& ctx) {
+// The old content takes the new backup's name while it still stands under its own, so the
+// areas path is never without a complete file.
+void MakeNewBackup(AreasContext& ctx) {
   const PendingAreasFile& pending = ctx.pendingAreas;
   DosMachine& dos = ctx.dos;
-  const HostPath& areasFile = pending.areasTarget;
-  HostPath backupName = dos.ToHostPath(pending.backupName);
-  int16_t found = 0;
-  ctx.files.FindFirst(pending.backupName + '\0', pending.hiddenBackupAllowed ? kAttrHidden : 0,
-                      found);
-  if (found == 0) {
-    // The last part as it stands on disk, also where the host finds names itself; the
-    // directory's path is a host path, never read as a pattern.
-    Text onDisk;
-    ctx.files.FoundHostName(onDisk);
-    if (!onDisk.empty()) backupName = dos.Beside(backupName, onDisk);
-    RaiseIfFailed(dos, FileOperation::kDelete, dos.DeleteFile(backupName), backupName);
-  }
-
-  // The old content takes the backup name while it still stands under its own, so the areas
-  // path is never without a complete file.
-  DosError error = dos.LinkFile(areasFile, backupName);
+  const HostPath& newBackup = pending.newBackupName;
+  DosError error = dos.LinkFile(pending.areasTarget, newBackup);
   if (error == kDosFileExists) {
-    RaiseIfFailed(dos, FileOperation::kCreate, error, backupName);
+    RaiseIfFailed(dos, FileOperation::kCreate, error, newBackup);
   }
-  if (error != kDosOk) CopyFile(dos, areasFile, backupName);
-  (void)dos.SyncDirectoryOf(backupName);
+  if (error != kDosOk) CopyFile(dos, pending.areasTarget, newBackup);
+  (void)dos.SyncDirectoryOf(newBackup);
+}
+
+// A backup found without regard to case keeps the name it has on disk.
+void ReplaceOldBackup(AreasContext& ctx) {
+  const PendingAreasFile& pending = ctx.pendingAreas;
+  DosMachine& dos = ctx.dos;
+  bool found = false;
+  const HostPath& backup = PlannedBackupPath(ctx, found);
+  RaiseIfFailed(dos, FileOperation::kRename, dos.ReplaceFile(pending.newBackupName, backup),
+                pending.newBackupName, backup);
+  ctx.pendingAreas.replacedBackup = backup;
+  (void)dos.SyncDirectoryOf(backup);
+}
+
+void TakeBackBackup(AreasContext& ctx) {
+  PendingAreasFile& pending = ctx.pendingAreas;
+  DosMachine& dos = ctx.dos;
+  RemoveNewBackup(ctx, pending.newBackupName);
+  const HostPath backup = pending.replacedBackup;
+  HostEntry entry;
+  if (!backup.text.empty() && !pending.committed && dos.SameFile(pending.areasTarget, backup) &&
+      dos.host().Stat(backup, entry) == kDosOk && !entry.isSymbolicLink) {
+    // The old backup is gone already: the areas file, still the old one, is what a finished
+    // run would keep as the backup, so it gets a copy of its own there.
+    try {
+      CopyFile(dos, pending.areasTarget, pending.newBackupName);
+      if (dos.ReplaceFile(pending.newBackupName, backup) == kDosOk) {
+        (void)dos.SyncDirectoryOf(backup);
+        return;
+      }
+    } catch (const std::exception&) {
+      // No copy: the second name goes, as below.
+    }
+    (void)dos.DeleteOwnFile(pending.newBackupName);
+  }
+  RemoveSecondNameOfAreasFile(ctx, pending.backupName);
+}
+
+void RemoveNewBackup(AreasContext& ctx, const HostPath& newBackupName) {
+  HostEntry entry;
+  if (newBackupName.text.empty() || ctx.dos.host().Stat(newBackupName, entry) != kDosOk ||
+      entry.isDirectory || entry.isSpecial || entry.isSymbolicLink) {
+    return;
+  }
+  if (ctx.options.dryRun) {
+    ConsoleWarn(ctx.dos, "Would remove " + ShownName(newBackupName) + ": a stopped run left it",
+                ConsoleLevel::kInfo);
+    return;
+  }
+  if (ctx.dos.DeleteOwnFile(newBackupName) == kDosOk) (void)ctx.dos.SyncDirectoryOf(newBackupName);
 }
 
 void RemoveSecondNameOfAreasFile(AreasContext& ctx, std::string_view backupName) {

@@ -4,26 +4,37 @@
 
 #include <gtest/gtest.h>
 
-#include "util/fault.h"
-
 namespace vantrim {
 namespace {
 
-TEST(AreasBackupTest, BackupNameCutsBeforeTheFirstDot) {
-  EXPECT_EQ(BackupNameFor("C:\\FD\\AREAS.BBS"), "C:\\FD\\AREAS.BAK");
-  EXPECT_EQ(BackupNameFor("C:\\FD.1\\AREAS.BBS"), "C:\\FD.BAK");
-  EXPECT_EQ(BackupNameFor("AREAS.BBS.OLD"), "AREAS.BAK");
-  // Relative and hidden path components hold no extension.
-  EXPECT_EQ(BackupNameFor(".\\AREAS.BBS"), ".\\AREAS.BAK");
-  EXPECT_EQ(BackupNameFor("../fido/areas.bbs"), "../fido/areas.BAK");
-  EXPECT_EQ(BackupNameFor("/home/sysop/.fido/areas.bbs"), "/home/sysop/.fido/areas.BAK");
-  EXPECT_EQ(BackupNameFor("C:..\\FD.1\\AREAS"), "C:..\\FD.BAK");
-  try {
-    BackupNameFor("C:\\FD\\AREAS");
-    FAIL() << "no fault";
-  } catch (const RunFault& fault) {
-    EXPECT_EQ(fault.number, 5);
-  }
+TEST(AreasBackupTest, BackupNameIsTheFileNameBeforeItsFirstDotBesideIt) {
+  struct Case {
+    const char* areasPath;
+    const char* backup;
+  };
+  const Case cases[] = {
+      {"C:\\FD\\AREAS.BBS", "C:\\FD\\AREAS.BAK"},
+      {"areas.bbs", "areas.bak"},
+      {"Areas.bbs", "Areas.BAK"},  // one upper-case letter gives the upper-case extension
+      {"AREAS.BBS.OLD", "AREAS.BAK"},
+      // The dots of directory names never count.
+      {"C:\\FD.1\\AREAS.BBS", "C:\\FD.1\\AREAS.BAK"},
+      {"/srv/fido.node/areas.bbs", "/srv/fido.node/areas.bak"},
+      {"/tmp/tmp.X1y2/areas.bbs", "/tmp/tmp.X1y2/areas.bak"},  // the case of the directory neither
+      {".\\AREAS.BBS", ".\\AREAS.BAK"},
+      {"../fido/areas.bbs", "../fido/areas.bak"},
+      {"C:..\\FD.1\\AREAS", "C:..\\FD.1\\AREAS.BAK"},
+      {"C:AREAS.BBS", "C:AREAS.BAK"},
+      // A name without a dot gets the extension appended; a leading dot does not count.
+      {"C:\\FD\\AREAS", "C:\\FD\\AREAS.BAK"},
+      {"fido.d/areas", "fido.d/areas.bak"},
+      {"/home/sysop/.fido/.areas.bbs", "/home/sysop/.fido/.areas.bak"},
+      {".areas", ".areas.bak"},
+      // A name that is its own backup gives itself, which the run refuses.
+      {"x.bak", "x.bak"},
+      {"X.BAK", "X.BAK"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(BackupNameFor(c.areasPath), c.backup) << c.areasPath;
 }
 
 }  // namespace

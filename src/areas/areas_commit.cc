@@ -24,6 +24,18 @@ void CheckAreasFileWritable(AreasContext& ctx, const HostPath& areasTarget) {
   }
 }
 
+// The new file takes the old one's place by a rename, which removes the old entry: a file
+// marked immutable or append-only, or one in a sticky directory that neither it nor the
+// directory belongs to this user, refuses it.
+void CheckAreasFileReplaceable(AreasContext& ctx, const HostPath& areasTarget) {
+  const DosError error = ctx.dos.MayRemove(areasTarget);
+  if (error != kDosAccessDenied && error != kDosWriteProtected) return;
+  RaiseFault(kFaultAccessError,
+             {.what = "this user may not replace the areas file " + ShownName(areasTarget),
+              .remedy = "run vantrim as the owner of the file or of its directory, and clear "
+                        "any mark that keeps the file from change (chattr -i -a)"});
+}
+
 }  // namespace
 
 void CheckCommitPossible(AreasContext& ctx, const HostPath& areasTarget, const Text& backupName) {
@@ -34,6 +46,7 @@ void CheckCommitPossible(AreasContext& ctx, const HostPath& areasTarget, const T
 void CheckRightsToCommit(AreasContext& ctx) {
   const PendingAreasFile& pending = ctx.pendingAreas;
   CheckMayCreateIn(ctx, ctx.dos.DirectoryOf(pending.areasTarget), "the new areas file");
+  CheckAreasFileReplaceable(ctx, pending.areasTarget);
   CheckMayCreateIn(ctx, ctx.settings.netmailDir, "the netmail");
   CheckBackupReplaceable(ctx, pending.backupName);
 }
@@ -89,14 +102,16 @@ bool CommitAreasFile(AreasContext& ctx) {
   }
   WriteCleanupList(ctx);
 
-  MakeBackup(ctx);
+  MakeNewBackup(ctx);
 
-  // An AreaFix that wrote the file meanwhile would lose its change to the rename. The backup's
-  // name has changed the file's status (its change time) by now, not its content.
+  // The last check. An AreaFix that wrote the file meanwhile would lose its change to the
+  // rename; a run that stops here leaves the old backup as it was. The new backup's name has
+  // changed the file's status (its change time) by now, not its content.
   if (!StampAreasFile(ctx, areasFile).SameContent(pending.stamp)) {
     WarnAreasFileChanged(ctx);
     return false;
   }
+  ReplaceOldBackup(ctx);
   RaiseIfFailed(dos, FileOperation::kRename, dos.ReplaceFile(pending.temporaryName, areasFile),
                 pending.temporaryName, areasFile);
   pending.committed = true;

@@ -19,7 +19,8 @@ void CheckCommitPossible(AreasContext& ctx, const HostPath& areasTarget, const T
 
 // The rights that the commit needs, asked before anything changes (a dry run asks them too):
 // fault 75 when this user may not create the new areas file beside the one it replaces, the
-// messages in the netmail directory, or the backup, or may not remove the old backup.
+// messages in the netmail directory, or the backup, or may not replace the areas file itself
+// (a file marked immutable or append-only, a sticky directory) or the old backup.
 void CheckRightsToCommit(AreasContext& ctx);
 
 // The areas file `areasTarget` as it stands now (all zero when it cannot be looked at).
@@ -30,9 +31,10 @@ void WarnAreasFileChanged(AreasContext& ctx);
 
 // Puts the planned new areas file in place, once the netmail is written: checks the commit
 // again, checks that the areas file is still the one the pass read, writes the list of
-// directories to clean, makes the old areas file the backup and renames the new one into
-// place. False when it did not (with a console line); the old file then stays, and so does
-// every area directory.
+// directories to clean, gives the old areas file the new backup's name, checks the areas file
+// a last time, then renames the new backup over the old one and the new areas file into place.
+// False when it did not (with a console line); the old file then stays, and so do the old
+// backup and every area directory.
 bool CommitAreasFile(AreasContext& ctx);
 
 // What a dry run tells in place of the commit: the file that would be replaced and the name

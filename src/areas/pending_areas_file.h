@@ -29,13 +29,16 @@ struct AreasFileStamp {
 
 struct PendingAreasFile {
   bool ready = false;
-  HostPath temporaryName;  // the new file, beside the file that the areas path leads to
-  Text backupName;         // DOS name the old content goes to
+  HostPath temporaryName;   // the new file, beside the file that the areas path leads to
+  Text backupName;          // DOS name the old content goes to
+  HostPath backupPath;      // its host path, found once by the plan (BackupPathFor)
+  HostPath newBackupName;   // the new backup until it replaces the old one, beside the backup
+  HostPath replacedBackup;  // the backup, once the new one has replaced the old one there
   // The file that the areas path leads to: the areas path itself, or the file at the end of
   // its symbolic links, which is the one replaced (so that the link stays a link).
   HostPath areasTarget;
   // The areas file is hidden, so an old backup may be too (on a host where a leading "." is
-  // what hides a name, the backup of ".areas.bbs" is ".areas.BAK"): that one is ours to replace.
+  // what hides a name, the backup of ".areas.bbs" is ".areas.bak"): that one is ours to replace.
   bool hiddenBackupAllowed = false;
   AreasFileStamp stamp;      // the areas file as the pass read it
   HostPath cleanupListName;  // the list of directories to clean, once written

@@ -292,10 +292,12 @@ bool PruneAreasFile(AreasContext& ctx) {
                                 "extension than .BAK in the AREASFILE line of AREAFIX.CTL");
     return false;
   }
-  CheckCommitPossible(ctx, areasTarget, backupName);
-
   PendingAreasFile& pending = ctx.pendingAreas;
   pending.backupName = backupName;
+  pending.backupPath = BackupPathFor(ctx, backupName);
+  pending.newBackupName = NewBackupNameFor(ctx, areasFile);
+  CheckCommitPossible(ctx, areasTarget, backupName);
+
   pending.areasTarget = areasTarget;
   // Where a run writes it: the cleanup keeps its directory, in a dry run too.
   pending.temporaryName = TemporaryAreasFileName(ctx.dos, areasTarget);

@@ -21,10 +21,16 @@ void RepairLeftovers(RunContext& ctx) {
   // The temporary areas file stands beside the file that the areas path leads to, through its
   // links, until its run has put it in place.
   const HostPath temporaryAreas = TemporaryAreasFileName(ctx.dos, ctx.dos.ResolveLinks(areasFile));
-  // Found as PruneAreasFile finds it, so a name without a backup fails there as it would here.
+  // The backup's leftovers only beside an areas file that stands, found as PruneAreasFile
+  // finds it.
   int16_t found = 0;
   ctx.files.FileExists(areasFile + '\0', found);
-  if (found != 0) RemoveSecondNameOfAreasFile(ctx, BackupNameFor(areasFile));
+  if (found != 0) {
+    // A new backup that has not replaced the old one yet, and a backup that has while the
+    // areas file had not: the old content stands under the areas path in both cases.
+    RemoveNewBackup(ctx, NewBackupNameFor(ctx, areasFile));
+    RemoveSecondNameOfAreasFile(ctx, BackupNameFor(areasFile));
+  }
   FinishStoppedCleanup(ctx);
   uint8_t attribute = 0;
   if (ctx.dos.GetAttributes(temporaryAreas, attribute) != kDosOk) return;
@@ -43,9 +49,7 @@ void AbandonRun(RunContext& ctx) {
   if (ctx.pendingAreas.committed) return;
   RemoveCleanupList(ctx);
   DiscardWrittenMessages(ctx);
-  if (!ctx.pendingAreas.backupName.empty()) {
-    RemoveSecondNameOfAreasFile(ctx, ctx.pendingAreas.backupName);
-  }
+  if (!ctx.pendingAreas.backupName.empty()) TakeBackBackup(ctx);
   DiscardAreasFile(ctx);
 }
 

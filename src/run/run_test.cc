@@ -24,6 +24,13 @@
 #include "testing/scratch_directory.h"
 #include "testing/test_host.h"
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "testing/ordinary_user.h"
+#endif
+
 namespace vantrim {
 namespace {
 
@@ -202,8 +209,11 @@ TEST_F(WholeRunInProcessTest, AreasFileStaysWhenAMessageCannotBeWritten) {
 
 TEST_F(WholeRunInProcessTest, EverythingIsOnTheDiskBeforeTheAreasFileIsReplaced) {
   EXPECT_EQ(RunNode(), kExitSuccess);
-  ASSERT_EQ(host_.replaces().size(), 1u);
-  const testing::ReplaceRecord& replace = host_.replaces().front();
+  // The new backup takes the old one's place just before the new areas file goes in.
+  ASSERT_EQ(host_.replaces().size(), 2u);
+  EXPECT_EQ(host_.replaces().front().from, "AREAS.BBS.vantrim-bak");
+  EXPECT_EQ(host_.replaces().front().to, "AREAS.BAK");
+  const testing::ReplaceRecord& replace = host_.replaces().back();
   EXPECT_EQ(replace.to, "AREAS.BBS");
   // The new areas file, the messages and the list of directories to clean were committed and
   // their names synced, and the area directories were still untouched.
@@ -248,8 +258,9 @@ TEST_F(WholeRunInProcessTest, AFailedCommitSaysWhatHappenedAndLeavesANodeTheNext
   }
 }
 
-// The tosser's AreaFix appends an area while the run works: the run replaces nothing, and the
-// appended line stays where the AreaFix put it.
+// The tosser's AreaFix appends an area while the run works, up to the commit itself: the run
+// replaces nothing, neither the areas file nor the old backup, and the appended line stays where
+// the AreaFix put it.
 TEST_F(WholeRunInProcessTest, AnAreasFileChangedMeanwhileIsNeverReplaced) {
   const std::string appended = "#PASS\\NEW NEW 250/9 250/5\r\n";
   // The same bytes but one, written in place, with the old modification time put back: only
@@ -257,13 +268,15 @@ TEST_F(WholeRunInProcessTest, AnAreasFileChangedMeanwhileIsNeverReplaced) {
   std::string edited = kAreas;
   edited[edited.find("250/7")] = '3';
   struct Case {
-    const char* moment;  // a message written, the backup made
+    const char* moment;  // a message written, the new backup made
     std::string after;   // the areas file as the AreaFix leaves it
   };
-  for (const Case& c : {Case{"MAIL/", kAreas + appended}, Case{"AREAS.BAK", kAreas + appended},
+  const std::string oldBackup = "#PASS\\OLD OLD 250/5\r\n";
+  for (const Case& c : {Case{"MAIL/", kAreas + appended}, Case{".vantrim-bak", kAreas + appended},
                         Case{"MAIL/", edited}}) {
     SCOPED_TRACE(c.moment + (" to " + c.after));
     node_.WriteFile("AREAS.BBS", kAreas);
+    node_.WriteFile("AREAS.BAK", oldBackup);
     HookedHost host(host_, c.moment, [this, &c] {
       const std::filesystem::path path = node_.At("AREAS.BBS");
       const auto modified = std::filesystem::last_write_time(path);
@@ -275,8 +288,87 @@ TEST_F(WholeRunInProcessTest, AnAreasFileChangedMeanwhileIsNeverReplaced) {
         "Areas file AREAS.BBS changed while Vantrim worked; nothing changed, run again\r\n"))
         << host_.console();
     EXPECT_EQ(node_.ReadFile("AREAS.BBS"), c.after);
-    EXPECT_EQ(node_.Tree(), UntouchedTree());
+    EXPECT_EQ(node_.ReadFile("AREAS.BAK"), oldBackup);
+    std::vector<std::string> tree = UntouchedTree();
+    tree.insert(tree.begin() + 1, "AREAS.BAK");
+    EXPECT_EQ(node_.Tree(), tree);
   }
+}
+
+// The new backup is a second name of the areas file, or a copy where the host makes none; a
+// run that fails before that backup replaced the old one leaves the old one as it was, and
+// takes the new one back.
+TEST_F(WholeRunInProcessTest, TheOldBackupGoesOnlyWhenTheNewOneReplacesIt) {
+  struct Case {
+    const char* name;
+    HostCall call;
+    DosError error;
+    int status;
+  };
+  for (const Case& c :
+       {Case{"no second names here", HostCall::kLink, kDosAccessDenied, 0},
+        Case{"the backup cannot take its place", HostCall::kReplace, kDosGeneralFailure, 1}}) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(node_.At("MAIL"));
+    node_.MakeDirectory("MAIL");
+    node_.WriteFile("AREAS.BBS", kAreas);
+    node_.WriteFile("AREAS.BAK", "an old backup");
+    node_.WriteFile("PASS/A/1.PKT", "a");
+    node_.WriteFile("PASS/B/1.PKT", "b");
+    TestHost host;
+    host.FailCall(c.call, ".vantrim-bak", c.error);
+    EXPECT_EQ(RunOn(host), c.status) << host.console();
+    EXPECT_FALSE(node_.Exists("AREAS.BBS.vantrim-bak"));
+    EXPECT_EQ(node_.ReadFile("AREAS.BBS"), c.status == 0 ? "LOCAL\r\n" : kAreas);
+    EXPECT_EQ(node_.ReadFile("AREAS.BAK"), c.status == 0 ? kAreas : "an old backup");
+    EXPECT_FALSE(std::filesystem::equivalent(node_.At("AREAS.BBS"), node_.At("AREAS.BAK")));
+  }
+}
+
+// A host whose second Replace fails: the new backup takes the old one's place, and then the new
+// areas file cannot go in.
+class SecondReplaceFails final : public HostWrapper {
+ public:
+  using HostWrapper::HostWrapper;
+  DosError Replace(const HostPath& from, const HostPath& to) override {
+    return ++replaces_ == 2 ? kDosGeneralFailure : HostWrapper::Replace(from, to);
+  }
+
+ private:
+  int replaces_ = 0;
+};
+
+// The old backup is gone by then: the backup, a second name of the old areas file for a moment,
+// becomes a copy of its own, what a finished run would keep, and the next run completes the job.
+TEST_F(WholeRunInProcessTest, ARunThatFailsAfterTheBackupWentInLeavesABackupOfItsOwn) {
+  node_.WriteFile("AREAS.BAK", "an old backup");
+  SecondReplaceFails failing(host_);
+  EXPECT_EQ(RunOn(failing), kExitFailure);
+  EXPECT_TRUE(host_.console().ends_with("Error  57 Encountered.\r\nPlease Report"))
+      << host_.console();
+  EXPECT_EQ(node_.ReadFile("AREAS.BBS"), kAreas);
+  EXPECT_EQ(node_.ReadFile("AREAS.BAK"), kAreas);
+  EXPECT_FALSE(std::filesystem::equivalent(node_.At("AREAS.BBS"), node_.At("AREAS.BAK")));
+  EXPECT_FALSE(node_.Exists("AREAS.BBS.vantrim-bak"));
+  EXPECT_EQ(node_.Tree(),
+            (std::vector<std::string>{"AREAFIX.CTL", "AREAS.BAK", "AREAS.BBS", "MAIL/", "PASS/",
+                                      "PASS/A/", "PASS/A/1.PKT", "PASS/B/", "PASS/B/1.PKT"}));
+
+  EXPECT_EQ(RunNode(), kExitSuccess);
+  EXPECT_EQ(node_.ReadFile("AREAS.BBS"), "LOCAL\r\n");
+  EXPECT_EQ(node_.ReadFile("AREAS.BAK"), kAreas);
+}
+
+// Of two old backups that differ in case alone, the run checks and replaces the one that the
+// backup name finds (the first in byte order); the other is none of its business.
+TEST_F(WholeRunInProcessTest, OnlyTheOldBackupThatIsReplacedIsChecked) {
+  if (!host_.NamesAreCaseSensitive()) GTEST_SKIP() << "no two names that differ in case alone";
+  node_.WriteFile("AREAS.BAK", "the old backup");
+  node_.WriteFile("areas.bak", "another file");
+  host_.FailCall(HostCall::kCheckMayRemove, "areas.bak", kDosAccessDenied);
+  EXPECT_EQ(RunNode(), kExitSuccess) << host_.console();
+  EXPECT_EQ(node_.ReadFile("AREAS.BAK"), kAreas);
+  EXPECT_EQ(node_.ReadFile("areas.bak"), "another file");
 }
 
 // Stopped after the new areas file went in, before its directories went: the next run
@@ -365,6 +457,8 @@ TEST_F(WholeRunInProcessTest, MissingRightsAreFoundBeforeAnythingChangesAndTheDr
       {"netmail directory not writable", HostCall::kCheckMayCreateIn, "MAIL", "", fault75, false},
       {"old backup in another case not removable", HostCall::kCheckMayRemove, "areas.bak", "",
        fault75, false},
+      // Marked immutable or append-only, or in a sticky directory that is not this user's.
+      {"areas file not replaceable", HostCall::kCheckMayRemove, "AREAS.BBS", "", fault75, false},
       {"area directory not removable", HostCall::kCheckMayRemove, "PASS/A", "",
        std::string("Not removing directory PASS") + kShownSeparator +
            "A: Vantrim may not remove it from its parent directory\r\n",
@@ -400,6 +494,44 @@ TEST_F(WholeRunInProcessTest, MissingRightsAreFoundBeforeAnythingChangesAndTheDr
     EXPECT_EQ(node_.Exists("PASS/B"), !c.replaced);
   }
 }
+
+#ifndef _WIN32
+// A sticky directory that neither the areas file nor the directory itself belongs to this user:
+// the new areas file could never take the old one's place, so the dry run and the run refuse
+// alike before anything changes, and no second name of the areas file is left as the backup.
+TEST_F(WholeRunInProcessTest, AStickyDirectoryThatKeepsTheAreasFileToItsOwnerIsRefused) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root, to act as another user than the owner";
+  node_.WriteFile("AREAS.BAK", "an old backup");
+  ASSERT_EQ(::chmod(node_.path().c_str(), 01777), 0);
+  ASSERT_EQ(::chmod(node_.At("AREAS.BBS").c_str(), 0666), 0);
+  for (const char* path :
+       {"AREAS.BAK", "MAIL", "PASS", "PASS/A", "PASS/A/1.PKT", "PASS/B", "PASS/B/1.PKT"}) {
+    ASSERT_EQ(::chown(node_.At(path).c_str(), testing::AsOrdinaryUser::kUser,
+                      testing::AsOrdinaryUser::kGroup),
+              0);
+  }
+  const std::vector<std::string> tree = node_.Tree();
+  std::string consoles[2];
+  int statuses[2] = {};
+  for (const bool dry : {true, false}) {
+    TestHost host;
+    ReadOnlyHost readOnly(host);
+    DosMachine dos(dry ? static_cast<Host&>(readOnly) : host);
+    {
+      testing::AsOrdinaryUser user;
+      statuses[dry] = vantrim::Run(dos, RunOptions{.dryRun = dry});
+    }
+    consoles[dry] = host.console();
+  }
+  EXPECT_EQ(statuses[0], kExitFailure);
+  EXPECT_EQ(statuses[1], statuses[0]);
+  EXPECT_TRUE(consoles[0].ends_with("Error  75 Encountered.\r\nPlease Report")) << consoles[0];
+  EXPECT_EQ(WithoutDryRunLines(consoles[1]), consoles[0]);
+  EXPECT_EQ(node_.Tree(), tree);
+  EXPECT_EQ(node_.ReadFile("AREAS.BBS"), kAreas);
+  EXPECT_EQ(node_.ReadFile("AREAS.BAK"), "an old backup");
+}
+#endif
 
 TEST_F(WholeRunInProcessTest, AFileSystemThatCannotLockIsAWarningAndTheRunGoesOn) {
   host_.FailCall(HostCall::kLock, "AREAFIX.CTL", kDosInvalidFunction);

@@ -117,7 +117,7 @@ count_calls() {
 make_node "$work/template"
 cp -a "$work/template" "$work/start"
 cp "$work/start/config/areas.bbs" "$work/old_areas"
-cp "$work/start/config/areas.BAK" "$work/old_backup"
+cp "$work/start/config/areas.bak" "$work/old_backup"
 (cd "$work/start" && "$vantrim" >/dev/null)
 cp "$work/start/config/areas.bbs" "$work/new_areas"
 

@@ -38,7 +38,8 @@ my $old_areas = slurp("$work/old_areas");
 my $old_backup = slurp("$work/old_backup");
 my $new_areas = slurp("$work/new_areas");
 my $areas = slurp("$dir/config/areas.bbs");
-my $backup = slurp("$dir/config/areas.BAK");
+my $backup_path = "$dir/config/areas.bak";
+my $backup = slurp($backup_path);
 my $killed = $status == 137;
 
 if (!defined $areas) {
@@ -53,8 +54,9 @@ if (defined $backup) {
   my $before = $phase eq 'next' ? $new_areas : $old_backup;
   push @faults, 'backup wrong' if $backup ne $before && $backup ne $old_areas;
   push @faults, 'backup is a second name of the areas file'
-    if !$killed && same_file("$dir/config/areas.BAK", "$dir/config/areas.bbs");
-} elsif ($phase eq 'next') {
+    if !$killed && same_file($backup_path, "$dir/config/areas.bbs");
+} else {
+  # The node starts with a backup: no run, however it ends, leaves it without one.
   push @faults, 'no backup';
 }
 
@@ -78,7 +80,7 @@ for my $name (sort readdir($netmail)) {
 closedir($netmail);
 opendir(my $config, "$dir/config") or die "no config directory in $dir";
 for my $name (readdir($config)) {
-  push @strays, "config/$name" if $name !~ /^(\.|\.\.|areas\.bbs|areas\.BAK|fwdqueue\.txt)$/;
+  push @strays, "config/$name" if $name !~ /^(\.|\.\.|areas\.bbs|areas\.bak|fwdqueue\.txt)$/;
 }
 closedir($config);
 push @strays, 'VANTRIM.$$$' if -e "$dir/VANTRIM.\$\$\$";

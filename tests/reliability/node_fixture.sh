@@ -21,7 +21,7 @@ make_node() {
       awk -v n="$extra" 'BEGIN { for (i = 0; i < n; i++) printf "#x\\k%d K%d 250/5 250/%d\r\n", i, i, i % 90 + 10 }'
     fi
   } >"$dir/config/areas.bbs"
-  printf 'previous backup\r\n' >"$dir/config/areas.BAK"
+  printf 'previous backup\r\n' >"$dir/config/areas.bak"
   printf '20261220 2:250/12 Q1 waiting for 2:250/7\r\n' >"$dir/config/fwdqueue.txt"
   local area
   for area in a1 a3 a4 b1 b2 k1 q1; do

@@ -54,7 +54,7 @@ for offset in "${offsets[@]}"; do
   fi
   mapfile -t faults < <(partial_messages "$node"; netmail_faults "$node")
   problems+=(${faults[@]+"${faults[@]}"})
-  [ "$(stat -c %i "$node/config/areas.BAK")" != "$(stat -c %i "$node/config/areas.bbs")" ] ||
+  [ "$(stat -c %i "$node/config/areas.bak")" != "$(stat -c %i "$node/config/areas.bbs")" ] ||
     problems+=("backup is a second name of the areas file")
   third=0
   (cd "$node" && exec "$vantrim" >"$work/third" 2>"$work/third.err") || third=$?
