@@ -24,8 +24,8 @@ echo
 echo "==> exit status $status"
 
 echo
-echo "==> config/areas.bbs: the old file is now config/Areas.BAK (diff old new)"
-diff -u --label 'AREAS.BAK (before)' --label 'areas.bbs (after)' config/Areas.BAK config/areas.bbs || true
+echo "==> config/areas.bbs: the old file is now config/areas.bak (diff old new)"
+diff -u --label 'areas.bak (before)' --label 'areas.bbs (after)' config/areas.bak config/areas.bbs || true
 
 echo
 echo "==> directories removed"

@@ -154,7 +154,7 @@ TEST_F(LogTest, TwoRunsAppendTheirLinesAndSummariesToOneLog) {
   EXPECT_EQ(events.back(),
             Event('+', "Summary: 4 areas dropped; wrote netmail/6" + message + ", netmail/7" +
                            message + ", netmail/8" + message + ", netmail/9" + message +
-                           "; kept the old areas file as config/Areas.BAK; exit status 0"));
+                           "; kept the old areas file as config/areas.bak; exit status 0"));
   EXPECT_EQ(runs[1].events.back(),
             Event(' ',
                   "Summary: no area dropped; no message written; left the areas file as "
@@ -167,7 +167,7 @@ TEST_F(LogTest, ADryRunWritesItsLogAndNothingElse) {
   EXPECT_EQ(result.exitStatus, 0);
   EXPECT_EQ(result.standardError, "");  // no change refused
   EXPECT_EQ(node_.ReadFile("config/areas.bbs"), areas);
-  EXPECT_FALSE(node_.Exists("config/Areas.BAK"));
+  EXPECT_FALSE(node_.Exists("config/areas.bak"));
 
   const std::vector<LoggedRun> runs = ReadLog(node_.ReadFile("dry.log"));
   ASSERT_EQ(runs.size(), 1u);
@@ -181,7 +181,7 @@ TEST_F(LogTest, ADryRunWritesItsLogAndNothingElse) {
       ProgramText("Dry run summary: 4 areas would be dropped; would write netmail/6")))
       << summary;
   EXPECT_TRUE(summary.ends_with(
-      ProgramText("; would keep the old areas file as config/Areas.BAK; exit status 0")))
+      ProgramText("; would keep the old areas file as config/areas.bak; exit status 0")))
       << summary;
 }
 
@@ -215,7 +215,7 @@ TEST_F(LogTest, ALogThatCannotBeOpenedIsAWarningAndTheRunGoesOn) {
       << warning[0];
   EXPECT_TRUE(warning[0].ends_with("): the run goes on without a log")) << warning[0];
   EXPECT_NE(result.standardOutput.find("Deleting OLD_STUFF from 2:250/5"), std::string::npos);
-  EXPECT_TRUE(node_.Exists("config/Areas.BAK"));
+  EXPECT_TRUE(node_.Exists("config/areas.bak"));
   EXPECT_FALSE(node_.Exists("no-such-dir"));
 }
 

@@ -194,7 +194,7 @@ NodeCase SampleNode() {
       "#echo\\fido_news FIDO_NEWS 2:250/5 2:250/7 2:250/9\r\n"
       "#echo\\retro RETRO 2:250/5\r\n"
       "#echo\\recipes RECIPES 2:250/7 2:250/5\r\n";
-  c.backup = "config/Areas.BAK";
+  c.backup = "config/areas.bak";
   c.removed = {"echo/old_stuff/", "echo/games/", "echo/amiga/", "echo/linux/"};
   c.messages = {
       {"netmail/" + ProgramMessageName(6),
@@ -327,7 +327,7 @@ NodeCase MixedCasePaths() {
   c.output = "Deleting OLD from 250/5\r\nDeleting TWO from 250/6\r\nNo Password for 250/6\r\n";
   c.areasFile = "FIDO/areas.bbs";
   c.newAreas = "#ECHO\\q Q 250/5\r\nLOCAL X\r\n";
-  c.backup = "FIDO/Areas.BAK";
+  c.backup = "FIDO/areas.bak";
   c.removed = {"ECHO/OLD/", "echo/two/"};
   if (ProgramIsForWindows()) {
     // Windows holds no two names that differ in case alone: one ECHO directory for all. A
@@ -717,6 +717,9 @@ INSTANTIATE_TEST_SUITE_P(
                            "Fido.d/areas", "Fido.d/areas.bak", {{"Fido.BAK", "not a backup\r\n"}}),
         BesideTheAreasFile("OneUpperCaseLetter", "Areas.bbs", "Areas.bbs", "Areas.BAK"),
         BesideTheAreasFile("HiddenName", ".areas.bbs", ".areas.bbs", ".areas.bak"),
+        // Written in capitals, spelt in lower case on disk: the backup is spelt as the file is.
+        BesideTheAreasFile("WrittenInCapitalsFoundInLowerCase", "FIDO\\AREAS.BBS",
+                           "fido/areas.bbs", "fido/areas.bak"),
         OldBackupBesideAnotherSpelling(),
         OtherZone("OtherZoneWithItsPassword",
                   "PASSWORD 2:250/5 OURS x\r\nPASSWORD 3:250/5 THEIRS x\r\n", "THEIRS", ""),

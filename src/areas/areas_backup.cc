@@ -28,12 +28,23 @@ void RaiseIfMayNotCreate(DosError error, const std::string& shown, std::string_v
 
 }  // namespace
 
-Text BackupNameFor(std::string_view areasPath) {
+Text BackupNameFor(std::string_view areasPath, std::string_view nameOnDisk) {
   // The file's own name: what follows the last separator, or a drive prefix ("C:AREAS.BBS").
   std::size_t nameStart = areasPath.find_last_of("\\/");
   nameStart = nameStart == std::string_view::npos ? 0 : nameStart + 1;
   if (nameStart == 0 && areasPath.size() >= 2 && areasPath[1] == ':') nameStart = 2;
-  const std::string_view name = areasPath.substr(nameStart);
+  std::string_view name = areasPath.substr(nameStart);
+  // The name as the file has it on disk, when the path names it in another letter case: the
+  // backup stands beside it spelt as it is ("AREAS.BBS" found as areas.bbs gives areas.bak).
+  if (!nameOnDisk.empty() && nameOnDisk != name && EqualIgnoringCase(nameOnDisk, name) &&
+      nameOnDisk.find_first_of("\\/:?*") == std::string_view::npos) {
+    const std::size_t dot = nameOnDisk.find('.', 1);
+    const bool upper = std::any_of(nameOnDisk.begin(), nameOnDisk.end(),
+                                   [](char c) { return c >= 'A' && c <= 'Z'; });
+    const std::size_t kept = dot == std::string_view::npos ? nameOnDisk.size() : dot;
+    return Text(areasPath.substr(0, nameStart)) + Text(nameOnDisk.substr(0, kept)) +
+           (upper ? ".BAK" : ".bak");
+  }
   // The first "." that begins an extension: not the leading one of a name such as ".areas",
   // which a Unix host uses for a hidden name.
   const std::size_t dot = name.find('.', 1);
@@ -41,6 +52,11 @@ Text BackupNameFor(std::string_view areasPath) {
       std::any_of(name.begin(), name.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
   const std::size_t kept = dot == std::string_view::npos ? areasPath.size() : nameStart + dot;
   return Text(areasPath.substr(0, kept)) + (upper ? ".BAK" : ".bak");
+}
+
+Text BackupNameOf(AreasContext& ctx, const Text& areasFile) {
+  const HostPath path = ctx.dos.ToHostPath(areasFile);
+  return BackupNameFor(areasFile, path.text.substr(ctx.dos.Beside(path, "").text.size()));
 }
 
 HostPath NewBackupNameFor(AreasContext& ctx, const Text& areasFile) {

@@ -22,8 +22,14 @@ inline constexpr std::string_view kNewBackupSuffix = ".vantrim-bak";
 // the whole name when it holds none, followed by ".bak" when the name holds no upper-case
 // letter and by ".BAK" otherwise. "C:\FD\AREAS.BBS" gives "C:\FD\AREAS.BAK", "areas.bbs"
 // gives "areas.bak", "Areas.bbs" gives "Areas.BAK", "/srv/fido.node/areas" gives
-// "/srv/fido.node/areas.bak" and ".areas.bbs" gives ".areas.bak".
-Text BackupNameFor(std::string_view areasPath);
+// "/srv/fido.node/areas.bak" and ".areas.bbs" gives ".areas.bak". `nameOnDisk`, when given,
+// is the file's name as it stands on disk; where the path spells it in another letter case,
+// the backup takes the name on disk instead: "CONFIG\\AREAS.BBS", where the file is
+// config/areas.bbs, gives "CONFIG\\areas.bak".
+Text BackupNameFor(std::string_view areasPath, std::string_view nameOnDisk = {});
+
+// The backup name of the areas file `areasFile`, from its name as it stands on disk.
+Text BackupNameOf(AreasContext& ctx, const Text& areasFile);
 
 // The host path of the new backup while it is made: the areas file's own name on disk followed
 // by kNewBackupSuffix, beside the areas path and so beside the backup, which it then replaces

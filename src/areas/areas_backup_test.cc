@@ -37,5 +37,27 @@ TEST(AreasBackupTest, BackupNameIsTheFileNameBeforeItsFirstDotBesideIt) {
   for (const Case& c : cases) EXPECT_EQ(BackupNameFor(c.areasPath), c.backup) << c.areasPath;
 }
 
+// A path that spells the file in another letter case than the disk does: the backup is
+// spelt after the name on disk, beside the directory as written.
+TEST(AreasBackupTest, BackupNameFollowsTheNameOnDisk) {
+  struct Case {
+    const char* areasPath;
+    const char* nameOnDisk;
+    const char* backup;
+  };
+  const Case cases[] = {
+      {"CONFIG\\AREAS.BBS", "areas.bbs", "CONFIG\\areas.bak"},
+      {"Config\\Areas.bbs", "areas.bbs", "Config\\areas.bak"},
+      {"config/areas.bbs", "AREAS.BBS", "config/AREAS.BAK"},
+      {"areas.bbs", "areas.bbs", "areas.bak"},
+      // Not the same name, or one that would read as a pattern: the path as written counts.
+      {"areas.bbs", "other.bbs", "areas.bak"},
+      {"AREAS.BBS", "", "AREAS.BAK"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(BackupNameFor(c.areasPath, c.nameOnDisk), c.backup) << c.areasPath;
+  }
+}
+
 }  // namespace
 }  // namespace vantrim

@@ -280,7 +280,7 @@ bool PruneAreasFile(AreasContext& ctx) {
     ExplainMissing(ctx, areasFile, "areas file", "AREASFILE");
     return false;
   }
-  const Text backupName = BackupNameFor(areasFile);
+  const Text backupName = BackupNameOf(ctx, areasFile);
   if (IsOwnBackup(ctx, areasFile, backupName)) {
     ConsoleWrite(ctx.dos,
                  EscapeControlBytes("Areas file " + ShownName(ctx.dos, areasFile) +

@@ -29,7 +29,7 @@ void RepairLeftovers(RunContext& ctx) {
     // A new backup that has not replaced the old one yet, and a backup that has while the
     // areas file had not: the old content stands under the areas path in both cases.
     RemoveNewBackup(ctx, NewBackupNameFor(ctx, areasFile));
-    RemoveSecondNameOfAreasFile(ctx, BackupNameFor(areasFile));
+    RemoveSecondNameOfAreasFile(ctx, BackupNameOf(ctx, areasFile));
   }
   FinishStoppedCleanup(ctx);
   uint8_t attribute = 0;

@@ -39,7 +39,7 @@ output=$(cd "$work/node" && "$vantrim" --dry-run 2>&1 | tr -d '\r') || status=$?
 [ "$status" = 0 ] || fail "the dry run of the example node ended with status $status: $output"
 for line in "Dry run: nothing is changed" "Deleting OLD_STUFF from 2:250/5" \
   "Would remove directory echo/old_stuff with 3 files" \
-  "Would replace areas file config/areas.bbs, keeping the old one as config/Areas.BAK"; do
+  "Would replace areas file config/areas.bbs, keeping the old one as config/areas.bak"; do
   grep -qxF "$line" <<<"$output" || fail "the dry run of the example node does not say '$line'"
 done
 diff -r "$work/before" "$work/node" >/dev/null || fail "the dry run changed the example node"
