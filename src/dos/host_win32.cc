@@ -329,6 +329,12 @@ class Win32Host final : public Host {
       case HostOpenMode::kCreateNew:
         disposition = CREATE_NEW;
         break;
+      case HostOpenMode::kAppend:
+        // Leave to append and not to write elsewhere: every write then goes to the end of the
+        // file in one step, as O_APPEND does.
+        access = FILE_APPEND_DATA | SYNCHRONIZE;
+        disposition = OPEN_ALWAYS;
+        break;
     }
     // Others may read, write, rename and delete the file meanwhile, as on a POSIX host.
     HANDLE file = ::CreateFileA(NativePath(path.text).c_str(), access,
@@ -743,6 +749,35 @@ class Win32Host final : public Host {
       if (put == 0) return;
       done += put;
     }
+  }
+
+  bool StandardStreamsShareFile() override {
+    HANDLE out = ::GetStdHandle(STD_OUTPUT_HANDLE);
+    HANDLE error = ::GetStdHandle(STD_ERROR_HANDLE);
+    if (out == nullptr || out == INVALID_HANDLE_VALUE || error == nullptr ||
+        error == INVALID_HANDLE_VALUE) {
+      return false;
+    }
+    if (out == error) return true;
+    // One console shows both; one disk file holds both. Two ends of pipes cannot be told
+    // apart here, and count as two.
+    DWORD mode = 0;
+    if (::GetConsoleMode(out, &mode) && ::GetConsoleMode(error, &mode)) return true;
+    BY_HANDLE_FILE_INFORMATION first{}, second{};
+    if (::GetFileType(out) != FILE_TYPE_DISK || ::GetFileType(error) != FILE_TYPE_DISK ||
+        !::GetFileInformationByHandle(out, &first) ||
+        !::GetFileInformationByHandle(error, &second)) {
+      return false;
+    }
+    return first.dwVolumeSerialNumber == second.dwVolumeSerialNumber &&
+           first.nFileIndexHigh == second.nFileIndexHigh &&
+           first.nFileIndexLow == second.nFileIndexLow;
+  }
+
+  uint64_t ProcessId() override { return ::GetCurrentProcessId(); }
+  DosError ChangeDirectory(const HostPath& path) override {
+    const std::string native = NativePath(path.text.empty() ? "." : path.text);
+    return ::SetCurrentDirectoryA(native.c_str()) ? kDosOk : LastError();
   }
 
   std::string FailureReason(DosError error) override {

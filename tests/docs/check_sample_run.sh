@@ -3,8 +3,8 @@
 # The run of the sample node that the README and the manual page show is the one the program
 # makes: runs vantrim on a copy of sample/node and compares its console output, line by line,
 # with the README's dry run and with the manual page's examples (the dry run and the run); and
-# the log that the real run writes with --log with the manual page's, the date and the times
-# aside.
+# the log that the real run writes with --log with the manual page's, the dates, the times and
+# the process numbers aside.
 # Usage: check_sample_run.sh path/to/vantrim SOURCE-DIRECTORY
 # Exit status: 0 passed, 1 failed (with the difference on stderr).
 set -euo pipefail
@@ -50,11 +50,12 @@ for arguments in "--dry-run" ""; do
 done
 
 # The log block of the manual page (after "$ cat vantrim.log"), with the header's date and the
-# times of the lines as the program wrote them.
+# dates, times and process numbers of the lines as the program wrote them.
 manual_log=$(sed -n '/^\$ cat vantrim\.log$/,/^\.fi$/p' "$source_dir/man/vantrim.1" |
   sed '1d;$d' | sed 's/\\-/-/g')
 actual_log=$(sed -E 's/^(----------  )[A-Z][a-z]{2} [0-9]{2} [A-Z][a-z]{2} [0-9]{4}/\1Fri 25 Dec 2026/;
-  s/^(.) [0-9]{2}:[0-9]{2}:[0-9]{2}  /\1 04:30:01  /' "$work/vantrim.log")
+  s/^(.) [0-9]{2} [A-Z][a-z]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} \[[0-9]+\] /\1 25 Dec 04:30:01 [1234] /' \
+  "$work/vantrim.log")
 if [ -z "$manual_log" ] || [ "$manual_log" != "$actual_log" ]; then
   echo "FAIL: the log of the sample run in vantrim.1 is not what vantrim writes:" >&2
   diff <(echo "$manual_log") <(echo "$actual_log") >&2 || true
