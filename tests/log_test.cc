@@ -4,6 +4,12 @@
 // be opened costs the run nothing.
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 #include <filesystem>
 #include <set>
 #include <sstream>
@@ -242,6 +248,45 @@ TEST_F(LogTest, ALogThatCannotBeOpenedIsAWarningAndTheRunGoesOn) {
   EXPECT_TRUE(node_.Exists("config/Areas.BAK"));
   EXPECT_FALSE(node_.Exists("no-such-dir"));
 }
+
+#ifndef _WIN32
+// A FIFO (or a pipe, as --log /dev/stdout | logger gives) is a log like a file; one that nobody
+// reads is a log that cannot be opened, never a run that waits.
+TEST_F(LogTest, APipeIsALogAndOneNobodyReadsHoldsNothingUp) {
+  if (testing::ProgramIsForWindows()) GTEST_SKIP() << "a POSIX FIFO";
+  ASSERT_EQ(::mkfifo(node_.At("log.fifo").c_str(), 0600), 0);
+  const ProcessResult unread = RunVantrim({"--dry-run", "--log", "log.fifo"}, node_.path());
+  EXPECT_EQ(unread.exitStatus, 0);
+  EXPECT_TRUE(unread.standardError.starts_with("vantrim: cannot open the log file log.fifo ("))
+      << unread.standardError;
+
+  // The run's lines are far fewer than a pipe holds, so it needs no reader while it runs.
+  const int reader = ::open(node_.At("log.fifo").c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  const ProcessResult result = RunVantrim({"--log", "log.fifo"}, node_.path());
+  std::string bytes;
+  char buffer[4096];
+  for (ssize_t got; (got = ::read(reader, buffer, sizeof buffer)) > 0;) bytes.append(buffer, got);
+  ::close(reader);
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(result.standardError, "");
+  const std::vector<LoggedRun> runs = ReadLog(bytes);
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_EQ(Texts(runs[0]), Shown(result));
+}
+
+// A log that cannot be written (a full disk) is told once; the run and its status go on.
+TEST_F(LogTest, ALogThatCannotBeWrittenIsToldOnce) {
+  if (testing::ProgramIsForWindows() || !fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  const ProcessResult result = RunVantrim({"--log", "/dev/full"}, node_.path());
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(result.standardError,
+            "vantrim: cannot write to the log file /dev/full (No space left on device): lines of "
+            "this run are missing from it\n");
+  EXPECT_NE(result.standardOutput.find("Deleting OLD_STUFF from 2:250/5"), std::string::npos);
+  EXPECT_TRUE(node_.Exists("config/Areas.BAK"));
+}
+#endif
 
 }  // namespace
 }  // namespace vantrim
