@@ -51,12 +51,12 @@ std::string_view KeywordLike(std::string_view word) {
   return best;
 }
 
-std::string LineName(int lineNumber) {
-  return std::string(kControlFileName) + " line " + std::to_string(lineNumber);
+std::string LineName(std::string_view fileName, int lineNumber) {
+  return std::string(fileName) + " line " + std::to_string(lineNumber);
 }
 
 // The warning for a trimmed line that sets nothing but looks meant to set a keyword, or "".
-std::string NearMissWarning(std::string_view line, int lineNumber) {
+std::string NearMissWarning(std::string_view line, std::string_view fileName, int lineNumber) {
   const std::size_t end = std::min(line.find_first_of(" \t"), line.size());
   std::string_view word = line.substr(0, end);
   const std::size_t colon = word.find(':');
@@ -69,7 +69,7 @@ std::string NearMissWarning(std::string_view line, int lineNumber) {
   UpperCaseInPlace(folded);
   const std::string_view keyword = KeywordLike(folded);
   if (keyword.empty()) return "";
-  const std::string start = LineName(lineNumber) + " sets nothing: ";
+  const std::string start = LineName(fileName, lineNumber) + " sets nothing: ";
   if (folded != keyword)
     return start + "is " + std::string(word) + " meant to be " + std::string(keyword) + "?";
   if (colon != std::string_view::npos) {
@@ -83,8 +83,11 @@ std::string NearMissWarning(std::string_view line, int lineNumber) {
 class ControlLines {
  public:
   ControlLines(ControlSettings& settings, PasswordTable& passwordTable,
-               std::vector<ControlFileWarning>* warnings)
-      : settings_(settings), passwordTable_(passwordTable), warnings_(warnings) {}
+               std::vector<ControlFileWarning>* warnings, std::string_view fileName)
+      : settings_(settings),
+        passwordTable_(passwordTable),
+        warnings_(warnings),
+        fileName_(fileName) {}
 
   // Everything a run needs is set and the passwords are behind us: the rest is not read.
   bool Complete() const {
@@ -120,7 +123,7 @@ class ControlLines {
     Text keyword;
     Text value;
     if (SplitKeywordLine(std::move(line), keyword, value, false) && keyword == "PASSWORD") {
-      Warn(LineName(lineNumber_) +
+      Warn(LineName(fileName_, lineNumber_) +
                " is not read: reading stops once the settings are there and the PASSWORD lines "
                "are behind; move it up to the other PASSWORD lines",
            true);
@@ -143,7 +146,7 @@ class ControlLines {
       value = line.substr(space);  // with the space in front
     }
     if (warn && (space == Text::npos || !IsKeyword(keyword))) {
-      if (std::string warning = NearMissWarning(line, lineNumber_); !warning.empty()) {
+      if (std::string warning = NearMissWarning(line, fileName_, lineNumber_); !warning.empty()) {
         Warn(std::move(warning), false);
       }
     }
@@ -156,7 +159,7 @@ class ControlLines {
     const std::string_view words = TrimmedView(value);
     const std::string_view address = words.substr(0, words.find_first_of(" \t"));
     if (address.size() < words.size()) {
-      Warn(LineName(lineNumber_) + ": ADDRESS holds more than one word; taking " +
+      Warn(LineName(fileName_, lineNumber_) + ": ADDRESS holds more than one word; taking " +
                std::string(address),
            false);
     }
@@ -194,21 +197,24 @@ class ControlLines {
   ControlSettings& settings_;
   PasswordTable& passwordTable_;
   std::vector<ControlFileWarning>* warnings_;
+  std::string_view fileName_;
   bool passwordBlockEnded_ = false;
   int lineNumber_ = 0;
 };
 
 }  // namespace
 
+std::string ShownControlFileName(DosMachine& dos) { return ShownName(dos, kControlFileName); }
+
 void ReadControlLines(std::string_view content, ControlSettings& settings,
-                      PasswordTable& passwordTable, std::vector<ControlFileWarning>* warnings) {
+                      PasswordTable& passwordTable, std::vector<ControlFileWarning>* warnings,
+                      std::string_view fileName) {
   LineReader reader(WithoutByteOrderMark(content));
-  ControlLines lines(settings, passwordTable, warnings);
+  ControlLines lines(settings, passwordTable, warnings, fileName);
   int lineNumber = 0;
   while (!reader.AtEnd() && !lines.Complete()) {
     ++lineNumber;
-    WithFaultPlace(std::string(kControlFileName) + " line " + std::to_string(lineNumber),
-                   [&] { lines.Take(reader.NextLine()); });
+    WithFaultPlace(LineName(fileName, lineNumber), [&] { lines.Take(reader.NextLine()); });
   }
   while (!reader.AtEnd()) lines.PassOver(reader.NextLine());
 }
@@ -236,7 +242,7 @@ bool ReadControlFile(SettingsContext& ctx) {
   }
   std::vector<ControlFileWarning> warnings;
   ReadControlLines(ReadTextFileBytes(ctx.dos, kControlFileName), ctx.settings, ctx.passwordTable,
-                   &warnings);
+                   &warnings, ShownControlFileName(ctx.dos));
   for (const ControlFileWarning& warning : warnings) {
     ConsoleWarn(ctx.dos, warning.text);
     if (warning.failsRun) ctx.runFailed = true;
