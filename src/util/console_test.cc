@@ -24,5 +24,29 @@ TEST(EscapeControlBytesTest, ShowsControlBytesAndDeleteAsHex) {
   for (const Case& c : cases) EXPECT_EQ(EscapeControlBytes(c.text), c.shown) << c.shown;
 }
 
+TEST(ShellQuotedTest, QuotesWhatTheShellWouldReadOtherwise) {
+  struct Case {
+    std::string name;
+    std::string posix;
+    std::string windows;
+  };
+  const Case cases[] = {
+      {"config/areas.bbs", "config/areas.bbs", "config/areas.bbs"},
+      {"a-b_c.d,e:f@g%h+i=j", "a-b_c.d,e:f@g%h+i=j", "\"a-b_c.d,e:f@g%h+i=j\""},
+      {"config/VANTRIM.$$$", "'config/VANTRIM.$$$'", "config/VANTRIM.$$$"},
+      {"my base", "'my base'", "\"my base\""},
+      {"echo/*.MSG", "'echo/*.MSG'", "echo/*.MSG"},
+      {"it's", "'it'\\''s'", "\"it's\""},
+      {"", "''", "\"\""},
+  };
+  for (const Case& c : cases) {
+#ifdef _WIN32
+    EXPECT_EQ(ShellQuoted(c.name), c.windows) << c.name;
+#else
+    EXPECT_EQ(ShellQuoted(c.name), c.posix) << c.name;
+#endif
+  }
+}
+
 }  // namespace
 }  // namespace vantrim

@@ -163,9 +163,12 @@ std::string ShownDirectoryOf(std::string_view shown) {
   return std::string(shown.substr(0, separator + 1));
 }
 
-// The usual advice for a fault of a file operation on `shown`.
-std::string FileRemedy(FileOperation operation, int faultNumber, std::string_view shown) {
-  const std::string directory = ShownDirectoryOf(shown);
+// The usual advice for a fault of a file operation on `shown` (and `shownOther`, the new name
+// of a rename). Names in it are quoted for the shell, so that they can be pasted into one.
+std::string FileRemedy(FileOperation operation, int faultNumber, std::string_view shown,
+                       std::string_view shownOther) {
+  std::string directory = ShownDirectoryOf(shown);
+  if (directory != "the working directory") directory = ShellQuoted(directory);
   switch (faultNumber) {
     case kFaultFileNotFound:
       if (operation != FileOperation::kOpenRead) return "";
@@ -183,12 +186,13 @@ std::string FileRemedy(FileOperation operation, int faultNumber, std::string_vie
         case FileOperation::kRemoveDirectory:
           return "empty the directory, or give the node's user write access to it";
         default:
-          return "run as the node's user, or give it access to " + std::string(shown);
+          return "run as the node's user, or give it access to " + ShellQuoted(shown);
       }
     case kFaultPermissionDenied:
       return "let the program that holds it (a tosser, a mailer) finish, then run again";
     case kFaultFileExists:
-      return "move what stands under that name out of the way, then run again";
+      return "move " + ShellQuoted(shownOther.empty() ? shown : shownOther) +
+             " out of the way, then run again";
     case kFaultDiskFull:
       return "free space on that disk, then run again";
     case kFaultRenameAcrossDisks:
@@ -224,7 +228,7 @@ FaultExplanation ExplainShownFailure(DosMachine& dos, FileOperation operation, i
   std::string what = "cannot " + std::string(VerbFor(operation)) + " " + shown;
   if (!shownOther.empty()) what += " to " + shownOther;
   what += " (" + dos.FailureReason(error) + ")";
-  return FaultExplanation{"", what, FileRemedy(operation, faultNumber, shown)};
+  return FaultExplanation{"", what, FileRemedy(operation, faultNumber, shown, shownOther)};
 }
 
 }  // namespace
