@@ -166,15 +166,15 @@ std::string ShownDirectoryOf(std::string_view shown) {
 // The usual advice for a fault of a file operation on `shown` (and `shownOther`, the new name
 // of a rename). Names in it are quoted for the shell, so that they can be pasted into one.
 std::string FileRemedy(FileOperation operation, int faultNumber, std::string_view shown,
-                       std::string_view shownOther) {
+                       std::string_view shownOther, std::string_view controlFile) {
   std::string directory = ShownDirectoryOf(shown);
   if (directory != "the working directory") directory = ShellQuoted(directory);
   switch (faultNumber) {
     case kFaultFileNotFound:
       if (operation != FileOperation::kOpenRead) return "";
-      return "check its name in AREAFIX.CTL, or create it";
+      return "check its name in " + std::string(controlFile) + ", or create it";
     case kFaultPathNotFound:
-      return "create the directory, or correct its name in AREAFIX.CTL";
+      return "create the directory, or correct its name in " + std::string(controlFile);
     case kFaultAccessError:
       switch (operation) {
         case FileOperation::kCreate:
@@ -228,7 +228,10 @@ FaultExplanation ExplainShownFailure(DosMachine& dos, FileOperation operation, i
   std::string what = "cannot " + std::string(VerbFor(operation)) + " " + shown;
   if (!shownOther.empty()) what += " to " + shownOther;
   what += " (" + dos.FailureReason(error) + ")";
-  return FaultExplanation{"", what, FileRemedy(operation, faultNumber, shown, shownOther)};
+  // The control file that names the file, as it is spelt on disk.
+  const std::string controlFile = ShownName(dos, "AREAFIX.CTL");
+  return FaultExplanation{"", what,
+                          FileRemedy(operation, faultNumber, shown, shownOther, controlFile)};
 }
 
 }  // namespace
