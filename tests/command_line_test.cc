@@ -149,8 +149,9 @@ TEST(CommandLineTest, QuietShowsNothingOnlyWhenThereIsNothingToTell) {
     EXPECT_EQ(result.exitStatus, shown.exitStatus);
     EXPECT_EQ(result.standardOutput, c.silent ? "" : shown.standardOutput);
     std::string explanation = shown.standardError;  // naming the other directory
-    if (const std::size_t at = explanation.find(loud.path()); at != std::string::npos) {
-      explanation.replace(at, loud.path().size(), quiet.path());
+    const std::string loudPath = testing::ProgramPath(loud.path());
+    if (const std::size_t at = explanation.find(loudPath); at != std::string::npos) {
+      explanation.replace(at, loudPath.size(), testing::ProgramPath(quiet.path()));
     }
     EXPECT_EQ(result.standardError, explanation);
     EXPECT_EQ(quiet.Tree().size(), loud.Tree().size() + 1);  // the same, and the log
@@ -199,10 +200,11 @@ TEST(CommandLineTest, DirectoryOptionRunsInThatDirectory) {
         RunVantrim({"-C", directory, "--log", "vantrim.log"}, elsewhere.path());
     EXPECT_EQ(result.exitStatus, 2);
     EXPECT_EQ(result.standardOutput, "");
-    EXPECT_TRUE(
-        result.standardError.starts_with("vantrim: cannot enter the directory " + directory + " ("))
-        << result.standardError;
-    EXPECT_TRUE(result.standardError.ends_with("): nothing was done\n")) << result.standardError;
+    const std::string explanation = testing::ProgramText(result.standardError);
+    EXPECT_TRUE(explanation.starts_with(
+        testing::ProgramText("vantrim: cannot enter the directory " + directory + " (")))
+        << explanation;
+    EXPECT_TRUE(explanation.ends_with("): nothing was done\n")) << explanation;
     EXPECT_EQ(elsewhere.Tree(), before);
   }
 }

@@ -759,19 +759,18 @@ class Win32Host final : public Host {
       return false;
     }
     if (out == error) return true;
-    // One console shows both; one disk file holds both. Two ends of pipes cannot be told
-    // apart here, and count as two.
+    // One console shows both. Otherwise the file (or pipe) that each handle leads to, by its
+    // volume and file identity, which asks for no access to it; a handle whose system cannot
+    // say counts as another file.
     DWORD mode = 0;
     if (::GetConsoleMode(out, &mode) && ::GetConsoleMode(error, &mode)) return true;
-    BY_HANDLE_FILE_INFORMATION first{}, second{};
-    if (::GetFileType(out) != FILE_TYPE_DISK || ::GetFileType(error) != FILE_TYPE_DISK ||
-        !::GetFileInformationByHandle(out, &first) ||
-        !::GetFileInformationByHandle(error, &second)) {
+    FILE_ID_INFO first{}, second{};
+    if (!::GetFileInformationByHandleEx(out, FileIdInfo, &first, sizeof first) ||
+        !::GetFileInformationByHandleEx(error, FileIdInfo, &second, sizeof second)) {
       return false;
     }
-    return first.dwVolumeSerialNumber == second.dwVolumeSerialNumber &&
-           first.nFileIndexHigh == second.nFileIndexHigh &&
-           first.nFileIndexLow == second.nFileIndexLow;
+    return first.VolumeSerialNumber == second.VolumeSerialNumber &&
+           std::memcmp(&first.FileId, &second.FileId, sizeof first.FileId) == 0;
   }
 
   uint64_t ProcessId() override { return ::GetCurrentProcessId(); }
