@@ -232,7 +232,9 @@ TEST(CommandLineTest, ExplanationStartsItsOwnLineWhenTheStreamsAreOneFile) {
     EXPECT_TRUE(apart.standardError.starts_with(c.explanationStart)) << apart.standardError;
     const ProcessResult merged = RunVantrim({}, node.path(), testing::ProcessOutput::kMerged);
     EXPECT_EQ(merged.exitStatus, apart.exitStatus);
-    EXPECT_EQ(merged.standardOutput, apart.standardOutput + "\n" + apart.standardError);
+    // (A Windows program ends the line with CR LF.)
+    EXPECT_EQ(testing::ProgramText(merged.standardOutput),
+              testing::ProgramText(apart.standardOutput + "\n" + apart.standardError));
   }
   // Nothing on the console before it: no line end either.
   ScratchDirectory node;
