@@ -4,7 +4,14 @@
 // be opened costs the run nothing.
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 #include <filesystem>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -48,11 +55,27 @@ bool IsHeader(const std::string& line) {
          (rest == ", Vantrim v0.02" || rest == ", Vantrim v0.02, dry run");
 }
 
-// "L HH:MM:SS  text": a level character, the time, two blanks and a text.
-bool IsEvent(const std::string& line) {
-  return line.size() > 12 && std::string(" ?+!").find(line[0]) != std::string::npos &&
-         line[1] == ' ' && IsDigits(line, 2, 2) && line[4] == ':' && IsDigits(line, 5, 2) &&
-         line[7] == ':' && IsDigits(line, 8, 2) && line.compare(10, 2, "  ") == 0;
+const std::vector<std::string> kMonthNames = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                              "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+
+// Where the text of an event line begins: after "L DD Mon HH:MM:SS [PID] ", a level character,
+// the day and month, the time and the process number in brackets (binkd's form). 0 for a line
+// that is not in that form.
+std::size_t EventTextStart(const std::string& line) {
+  if (line.size() < 22 || std::string(" ?+!").find(line[0]) == std::string::npos ||
+      line[1] != ' ' || !IsDigits(line, 2, 2) || line[4] != ' ' || !IsOneOf(line, 5, kMonthNames) ||
+      line[8] != ' ' || !IsDigits(line, 9, 2) || line[11] != ':' || !IsDigits(line, 12, 2) ||
+      line[14] != ':' || !IsDigits(line, 15, 2) || line.compare(17, 2, " [") != 0) {
+    return 0;
+  }
+  const std::size_t close = line.find("] ", 19);
+  if (close == std::string::npos || close == 19 || !IsDigits(line, 19, close - 19)) return 0;
+  return close + 2;
+}
+
+// The process number of an event line.
+std::string EventProcess(const std::string& line) {
+  return line.substr(19, line.find(']', 19) - 19);
 }
 
 // The lines of a text, without their line ends; no empty ones.
@@ -79,6 +102,7 @@ std::pair<char, std::string> Event(char level, const std::string& text) {
 struct LoggedRun {
   std::string header;
   std::vector<std::pair<char, std::string>> events;
+  std::set<std::string> processes;  // the process numbers its lines carry
 };
 
 // Checks the form of every line and splits the log into its runs.
@@ -91,15 +115,17 @@ std::vector<LoggedRun> ReadLog(const std::string& bytes) {
   for (const std::string& line : Lines(bytes)) {
     if (line.starts_with("----------")) {
       EXPECT_TRUE(IsHeader(line)) << line;
-      runs.push_back(LoggedRun{line, {}});
+      runs.push_back(LoggedRun{line, {}, {}});
       continue;
     }
-    EXPECT_TRUE(IsEvent(line)) << line;
-    if (runs.empty()) {
-      ADD_FAILURE() << "an event before the first header: " << line;
+    const std::size_t text = EventTextStart(line);
+    EXPECT_NE(text, 0u) << line;
+    if (runs.empty() || text == 0) {
+      if (runs.empty()) ADD_FAILURE() << "an event before the first header: " << line;
       continue;
     }
-    runs.back().events.emplace_back(line[0], ProgramText(line.substr(12)));
+    runs.back().events.emplace_back(line[0], ProgramText(line.substr(text)));
+    runs.back().processes.insert(EventProcess(line));
   }
   return runs;
 }
@@ -142,6 +168,10 @@ TEST_F(LogTest, TwoRunsAppendTheirLinesAndSummariesToOneLog) {
   EXPECT_EQ(runs[0].header.find(", dry run"), std::string::npos);
   EXPECT_EQ(Texts(runs[0]), Shown(first));
   EXPECT_EQ(Texts(runs[1]), Shown(second));
+  // Every line of a run names its process; two runs are two processes.
+  ASSERT_EQ(runs[0].processes.size(), 1u);
+  ASSERT_EQ(runs[1].processes.size(), 1u);
+  EXPECT_NE(*runs[0].processes.begin(), *runs[1].processes.begin());
 
   // Each line's level: a change made, a warning, information.
   const std::vector<std::pair<char, std::string>>& events = runs[0].events;
@@ -218,6 +248,45 @@ TEST_F(LogTest, ALogThatCannotBeOpenedIsAWarningAndTheRunGoesOn) {
   EXPECT_TRUE(node_.Exists("config/areas.bak"));
   EXPECT_FALSE(node_.Exists("no-such-dir"));
 }
+
+#ifndef _WIN32
+// A FIFO (or a pipe, as --log /dev/stdout | logger gives) is a log like a file; one that nobody
+// reads is a log that cannot be opened, never a run that waits.
+TEST_F(LogTest, APipeIsALogAndOneNobodyReadsHoldsNothingUp) {
+  if (testing::ProgramIsForWindows()) GTEST_SKIP() << "a POSIX FIFO";
+  ASSERT_EQ(::mkfifo(node_.At("log.fifo").c_str(), 0600), 0);
+  const ProcessResult unread = RunVantrim({"--dry-run", "--log", "log.fifo"}, node_.path());
+  EXPECT_EQ(unread.exitStatus, 0);
+  EXPECT_TRUE(unread.standardError.starts_with("vantrim: cannot open the log file log.fifo ("))
+      << unread.standardError;
+
+  // The run's lines are far fewer than a pipe holds, so it needs no reader while it runs.
+  const int reader = ::open(node_.At("log.fifo").c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  const ProcessResult result = RunVantrim({"--log", "log.fifo"}, node_.path());
+  std::string bytes;
+  char buffer[4096];
+  for (ssize_t got; (got = ::read(reader, buffer, sizeof buffer)) > 0;) bytes.append(buffer, got);
+  ::close(reader);
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(result.standardError, "");
+  const std::vector<LoggedRun> runs = ReadLog(bytes);
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_EQ(Texts(runs[0]), Shown(result));
+}
+
+// A log that cannot be written (a full disk) is told once; the run and its status go on.
+TEST_F(LogTest, ALogThatCannotBeWrittenIsToldOnce) {
+  if (testing::ProgramIsForWindows() || !fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  const ProcessResult result = RunVantrim({"--log", "/dev/full"}, node_.path());
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(result.standardError,
+            "vantrim: cannot write to the log file /dev/full (No space left on device): lines of "
+            "this run are missing from it\n");
+  EXPECT_NE(result.standardOutput.find("Deleting OLD_STUFF from 2:250/5"), std::string::npos);
+  EXPECT_TRUE(node_.Exists("config/areas.bak"));
+}
+#endif
 
 }  // namespace
 }  // namespace vantrim

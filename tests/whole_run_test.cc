@@ -246,6 +246,16 @@ NodeCase Refused(std::string name, std::string control, std::string output, std:
   return c;
 }
 
+// The case with its control file named in lower case, as a node kept on Linux often has it:
+// the lines of our own name it so.
+NodeCase InLowerCase(NodeCase c) {
+  c.name += "InLowerCase";
+  for (auto& [path, bytes] : c.files) {
+    if (path == "AREAFIX.CTL") path = "areafix.ctl";
+  }
+  return c;
+}
+
 std::string Control(const std::string& extra) {
   return "ADDRESS 2:250/1\r\nNETMAIL NETMAIL\r\nAREASFILE AREAS.BBS\r\nSYSOP Joe Sysop\r\n" + extra;
 }
@@ -686,12 +696,16 @@ INSTANTIATE_TEST_SUITE_P(
                 "the NETMAIL line of AREAFIX.CTL, or create it"),
         ReadOnlyAreasFile(), BackupNameIsADirectory(),
         Refused("ForwardQueueMissing", Control("FORWARD_QUE FWDQUE.TXT\r\n"), Fault(53),
-                "vantrim: error 53: cannot open FWDQUE.TXT (No such file or directory): check its "
-                "name in AREAFIX.CTL, or create it"),
+                "vantrim: error 53: cannot open FWDQUE.TXT (No such file or directory): correct "
+                "the FORWARD_QUE line of AREAFIX.CTL, or create it"),
+        InLowerCase(Refused("ForwardQueueMissing", Control("FORWARD_QUE FWDQUE.TXT\r\n"), Fault(53),
+                            "vantrim: error 53: cannot open FWDQUE.TXT (No such file or "
+                            "directory): correct the FORWARD_QUE line of areafix.ctl, or create "
+                            "it")),
         Refused("ForwardQueueDirectoryMissing", Control("FORWARD_QUE QUEUE\\FWDQUE.TXT\r\n"),
                 Fault(76),
                 "vantrim: error 76: cannot open QUEUE/FWDQUE.TXT (no such directory): create the "
-                "directory, or correct its name in AREAFIX.CTL"),
+                "directory, or correct the FORWARD_QUE line of AREAFIX.CTL"),
         Refused("ForwardQueueRecordTooShort", Control("FORWARD_QUE FWDQUE.TXT\r\n"), Fault(5),
                 "vantrim: error 5: forward queue FWDQUE.TXT, record 1 \"1 250/5\": the record ends "
                 "before its area tag: correct or remove that record",
@@ -699,6 +713,14 @@ INSTANTIATE_TEST_SUITE_P(
         Refused("PasswordWithoutAPassword", Control("PASSWORD 250/5\r\n"), Fault(5),
                 "vantrim: error 5: AREAFIX.CTL line 5: the PASSWORD line has no password after "
                 "its address: write it as PASSWORD net/node password"),
+        InLowerCase(Refused("PasswordWithoutAPassword", Control("PASSWORD 250/5\r\n"), Fault(5),
+                            "vantrim: error 5: areafix.ctl line 5: the PASSWORD line has no "
+                            "password after its address: write it as PASSWORD net/node "
+                            "password")),
+        InLowerCase(Refused("NoNetmailLine", "ADDRESS 2:250/1\r\nAREASFILE AREAS.BBS\r\n",
+                            "Could not find Netmail directory \r\nExiting...",
+                            "vantrim: areafix.ctl has no NETMAIL line: add one that names the "
+                            "netmail directory")),
         Refused("PasswordTableFull", Control(ManyPasswords(256)), Fault(9),
                 "vantrim: error 9: AREAFIX.CTL line 260: a table of 255 entries is full: keep to "
                 "255 such lines"),
@@ -805,8 +827,8 @@ NodeCase MisspeltQueueMissing() {
                  "Reading FWDQUE.TXT as the forward queue, for AREAFIX.CTL line 5: its areas "
                  "stay; write the keyword FORWARD_QUE there\r\n" +
                      Fault(53),
-                 "vantrim: error 53: cannot open FWDQUE.TXT (No such file or directory): check "
-                 "its name in AREAFIX.CTL, or create it");
+                 "vantrim: error 53: cannot open FWDQUE.TXT (No such file or directory): "
+                 "correct the FORWARD_QUE line of AREAFIX.CTL, or create it");
 }
 // Without an ADDRESS line taken every message would come from 0/0: the run ends before it
 // changes anything.

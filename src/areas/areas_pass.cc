@@ -27,10 +27,10 @@ std::string PassWarnings::For(LineAction action, std::string_view line, const Dr
       return "Keeping " + area.areaTag + ": " + area.node + " has a zone but ADDRESS has none";
     case LineAction::kKeepPasswordInDoubt:
       return "Keeping " + area.areaTag + ": the password of " + area.node + " stands in " +
-             kControlFileName + " line " + std::to_string(doubtLine) + ", which sets nothing";
+             controlFile_ + " line " + std::to_string(doubtLine) + ", which sets nothing";
     case LineAction::kKeepQueueInDoubt:
       return "Keeping " + area.areaTag + ": it stands in " + forwardQueue_ + ", which " +
-             kControlFileName + " line " + std::to_string(queueLine_) +
+             controlFile_ + " line " + std::to_string(queueLine_) +
              " names without the keyword FORWARD_QUE";
     case LineAction::kCopy:
     case LineAction::kDrop:
@@ -58,7 +58,7 @@ std::size_t StreamAreasFile(AreasContext& ctx, LineFileReader& reader, AreasPass
   planner.SetPasswordsInDoubt(ctx.settings.passwordsInDoubt);
   const int queueLine = ctx.settings.queueInDoubtLine;
   PassWarnings warnings(queueLine != 0 ? ShownName(ctx.dos, ctx.settings.forwardQueueFile) : "",
-                        queueLine);
+                        queueLine, ShownControlFileName(ctx.dos));
   FileWarnings fileWarnings(ShownName(ctx.dos, ctx.settings.areasFile), reader.lineEnd());
   const std::string noWarning;
   std::string_view line;

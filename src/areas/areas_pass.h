@@ -23,8 +23,10 @@ class LineFileReader;
 // area that it leaves for the next run.
 class PassWarnings {
  public:
-  PassWarnings(std::string forwardQueue, int queueLine)
-      : forwardQueue_(std::move(forwardQueue)), queueLine_(queueLine) {}
+  PassWarnings(std::string forwardQueue, int queueLine, std::string controlFile)
+      : forwardQueue_(std::move(forwardQueue)),
+        queueLine_(queueLine),
+        controlFile_(std::move(controlFile)) {}
   // The warning for a line planned as `action`, or "" for none; `doubtLine` is the
   // control-file line of a password in doubt.
   std::string For(LineAction action, std::string_view line, const DroppedArea& area,
@@ -33,6 +35,7 @@ class PassWarnings {
  private:
   std::string forwardQueue_;  // the queue's name as shown
   int queueLine_;             // the control-file line that names it by a near miss
+  std::string controlFile_;   // the control file's name as it is spelt on disk
   bool toldTableFull_ = false;
 };
 

@@ -233,11 +233,11 @@ bool WriteAndTell(AreasContext& ctx, DirectoryUsers& users, SharedTags& tags,
 // missing, or the name that was looked for and why it was not found.
 void ExplainMissing(AreasContext& ctx, const Text& name, std::string_view what,
                     std::string_view keyword) {
-  const std::string control = std::string(" line of ") + kControlFileName;
+  const std::string controlFile = ShownControlFileName(ctx.dos);
+  const std::string control = " line of " + controlFile;
   if (name.empty()) {
-    ConsoleExplain(ctx.dos, std::string("vantrim: ") + kControlFileName + " has no " +
-                                std::string(keyword) + " line: add one that names the " +
-                                std::string(what));
+    ConsoleExplain(ctx.dos, "vantrim: " + controlFile + " has no " + std::string(keyword) +
+                                " line: add one that names the " + std::string(what));
     return;
   }
   uint8_t attribute = 0;
@@ -289,7 +289,8 @@ bool PruneAreasFile(AreasContext& ctx) {
                  ConsoleLevel::kFault);
     ConsoleExplain(ctx.dos, "vantrim: the backup of " + ShownName(ctx.dos, areasFile) +
                                 " would replace the areas file itself: give it another "
-                                "extension than .BAK in the AREASFILE line of AREAFIX.CTL");
+                                "extension than .BAK in the AREASFILE line of " +
+                                ShownControlFileName(ctx.dos));
     return false;
   }
   PendingAreasFile& pending = ctx.pendingAreas;

@@ -961,13 +961,46 @@ void DosMachine::ConsoleOutput(std::string_view bytes, char level) {
   for (char& c : out) {
     if (static_cast<uint8_t>(c) == 0xFF) c = ' ';
   }
-  host_.ConsoleOut(reinterpret_cast<const uint8_t*>(out.data()), out.size());
+  if (holdingConsole_ && level == ' ') {
+    heldConsole_ += out;
+  } else {
+    ReleaseConsole();
+    ShowConsole(out);
+  }
   if (consoleCopy_) consoleCopy_(out, level);
 }
 
 void DosMachine::ErrorOutput(std::string_view bytes, char level) {
+  ReleaseConsole();
+  if (streamsShared_ < 0) streamsShared_ = host_.StandardStreamsShareFile() ? 1 : 0;
+  if (streamsShared_ == 1 && !bytes.empty()) {
+    if (!consoleAtLineStart_) {
+      static constexpr uint8_t kLineEnd[] = {'\n'};
+      host_.ErrorOut(kLineEnd, sizeof kLineEnd);
+    }
+    consoleAtLineStart_ = bytes.back() == '\n';
+  }
   host_.ErrorOut(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
   if (consoleCopy_) consoleCopy_(bytes, level);
+}
+
+void DosMachine::ReleaseConsole() {
+  holdingConsole_ = false;
+  if (heldConsole_.empty()) return;
+  const std::string held = std::move(heldConsole_);
+  heldConsole_.clear();
+  ShowConsole(held);
+}
+
+void DosMachine::DropHeldConsole() {
+  holdingConsole_ = false;
+  heldConsole_.clear();
+}
+
+void DosMachine::ShowConsole(std::string_view bytes) {
+  if (bytes.empty()) return;
+  host_.ConsoleOut(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+  consoleAtLineStart_ = bytes.back() == '\n';
 }
 
 }  // namespace vantrim

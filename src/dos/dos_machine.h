@@ -191,8 +191,21 @@ class DosMachine {
   LocalDateTime GetDateTime();
   // `level` is a mark for the copy (SetConsoleCopy); the console shows only the bytes.
   void ConsoleOutput(std::string_view bytes, char level = ' ');
-  // Beyond MS-DOS: standard error, as ConsoleOutput writes standard output.
+  // Beyond MS-DOS: standard error, as ConsoleOutput writes standard output. Where the two
+  // streams lead to one file (Host::StandardStreamsShareFile) and standard output last wrote a
+  // text that did not end its line, a line end goes to standard error first, so that the
+  // explanation starts a line of its own; the console's bytes stay as they are.
   void ErrorOutput(std::string_view bytes, char level);
+  // Beyond MS-DOS: holding the console, for a run that shows nothing unless it has something
+  // to tell. While held, ConsoleOutput keeps its texts of level ' ' instead of showing them;
+  // the first text of another level, or any text for standard error, first shows what is held
+  // and ends the hold, so that the console then reads as it would have unheld, in order.
+  // ReleaseConsole shows what is held and ends the hold; DropHeldConsole forgets it. The copy
+  // (SetConsoleCopy) sees every text at once, held or not.
+  void HoldConsole() { holdingConsole_ = true; }
+  void ReleaseConsole();
+  void DropHeldConsole();
+  bool consoleHeld() const { return holdingConsole_; }
   // Beyond MS-DOS: `copy` sees every text that ConsoleOutput and ErrorOutput write, with its
   // level, after it was written (for a log). An empty function ends the copy.
   using ConsoleCopy = std::function<void(std::string_view text, char level)>;
@@ -283,7 +296,14 @@ class DosMachine {
   std::set<int16_t> lockedHandles_;      // the handles that hold a LockFile
   std::map<uint32_t, Search> searches_;  // by search number, the oldest dropped
   uint32_t nextSearchNumber_ = 1;
+  // Writes to standard output now, and notes whether the text ended a line.
+  void ShowConsole(std::string_view bytes);
+
   ConsoleCopy consoleCopy_;
+  bool holdingConsole_ = false;
+  std::string heldConsole_;         // what ConsoleOutput kept while the console is held
+  bool consoleAtLineStart_ = true;  // what standard output last showed ended a line (or none)
+  int streamsShared_ = -1;          // Host::StandardStreamsShareFile, asked once; -1 not yet
 };
 
 }  // namespace vantrim

@@ -86,6 +86,12 @@ void Host::ErrorOut(const uint8_t* bytes, std::size_t count) {
   std::fflush(stderr);
 }
 
+bool Host::StandardStreamsShareFile() { return false; }
+
+uint64_t Host::ProcessId() { return 0; }
+
+DosError Host::ChangeDirectory(const HostPath&) { return kDosInvalidFunction; }
+
 std::string Host::FailureReason(DosError error) { return DosErrorText(error); }
 
 std::string Host::CurrentDirectory() {

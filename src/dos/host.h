@@ -88,8 +88,8 @@ struct LocalDateTime {
   int hundredths = 0;
 };
 
-// How Open treats the file. The first three open only a file that exists; the two create
-// modes make an ordinary file, readable and writable by everyone the process's default
+// How Open treats the file. The first three open only a file that exists; the create modes and
+// kAppend make an ordinary file, readable and writable by everyone the process's default
 // permissions allow.
 enum class HostOpenMode {
   kRead,            // existing file, read only
@@ -97,6 +97,11 @@ enum class HostOpenMode {
   kReadWrite,       // existing file, read and write
   kCreateTruncate,  // create, or empty an existing file; read and write
   kCreateNew,       // create; fails with kDosFileExists when the name is taken
+  // Write only, at the end: the file is made when missing, and every Write goes to the end of
+  // the file as it stands at that moment, in one step that no other process's writes can come
+  // between (O_APPEND), so that processes appending to one file lose none of each other's
+  // bytes. A pipe or FIFO opens as it is (kDosDriveNotReady for a FIFO that nobody reads).
+  kAppend,
 };
 
 enum class HostSeekOrigin { kStart, kCurrent, kEnd };
@@ -304,6 +309,23 @@ class Host {
   // Writes the bytes to standard error, as ConsoleOut does to standard output. This base
   // version goes through the C library's standard error stream.
   virtual void ErrorOut(const uint8_t* bytes, std::size_t count);
+  // Whether standard output and standard error lead to the same file, pipe or terminal (as
+  // under cron, or after 2>&1), so that what one writes shows up between the lines of the
+  // other. Asks the system about the files open as the two streams, not their names; false
+  // when it cannot tell, or when either is closed. This base version says false.
+  virtual bool StandardStreamsShareFile();
+
+  // --- The process ---
+
+  // The system's number of this process, for a log line; 0 where the host has none. This base
+  // version gives 0.
+  virtual uint64_t ProcessId();
+  // Like chdir(2): makes `path` the process's current directory, so that every relative path
+  // of later calls starts there. kDosFileNotFound when `path` does not exist, kDosPathNotFound
+  // when a directory on the way does not or it is no directory (a symbolic link to a directory
+  // is followed), kDosAccessDenied when the process may not
+  // enter it. Changes nothing on disk. This base version fails with kDosInvalidFunction.
+  [[nodiscard]] virtual DosError ChangeDirectory(const HostPath& path);
 
   // --- Words for the user ---
 

@@ -459,6 +459,10 @@ class PosixHost final : public Host {
       case HostOpenMode::kCreateNew:
         flags |= O_RDWR | O_CREAT | O_EXCL;
         break;
+      case HostOpenMode::kAppend:
+        // A FIFO that nobody reads fails at once (ENXIO) instead of holding the run.
+        flags |= O_WRONLY | O_CREAT | O_APPEND;
+        break;
     }
     int fd = mode == HostOpenMode::kRead ? OpenForReading(AT_FDCWD, path.text.c_str(), flags)
                                          : ::open(path.text.c_str(), flags, 0666);
@@ -820,6 +824,17 @@ class PosixHost final : public Host {
   }
   void ErrorOut(const uint8_t* bytes, std::size_t count) override {
     WriteAll(STDERR_FILENO, bytes, count);
+  }
+  bool StandardStreamsShareFile() override {
+    struct stat out {
+    }, error{};
+    if (::fstat(STDOUT_FILENO, &out) != 0 || ::fstat(STDERR_FILENO, &error) != 0) return false;
+    return out.st_dev == error.st_dev && out.st_ino == error.st_ino;
+  }
+
+  uint64_t ProcessId() override { return static_cast<uint64_t>(::getpid()); }
+  DosError ChangeDirectory(const HostPath& path) override {
+    return ::chdir(path.text.empty() ? "." : path.text.c_str()) == 0 ? kDosOk : LastError();
   }
 
   std::string FailureReason(DosError error) override {

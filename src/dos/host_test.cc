@@ -125,6 +125,54 @@ TEST_F(HostTest, OpenOutcomes) {
   EXPECT_EQ(scratch_.ReadFile("file"), "");
 }
 
+// kAppend makes a missing file and writes every time at the end as it stands then, whatever
+// another handle wrote meanwhile; it never writes over what is there.
+TEST_F(HostTest, AppendWritesAtTheEndAsItStandsAtEachWrite) {
+  HostHandle appender = 0;
+  ASSERT_EQ(host_->Open(HostPath(At("log")), HostOpenMode::kAppend, appender), kDosOk);
+  HostHandle other = 0;
+  ASSERT_EQ(host_->Open(HostPath(At("log")), HostOpenMode::kWrite, other), kDosOk);
+  auto write = [&](HostHandle handle, const std::string& bytes) {
+    std::size_t done = 0;
+    EXPECT_EQ(
+        host_->Write(handle, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), done),
+        kDosOk);
+    EXPECT_EQ(done, bytes.size());
+  };
+  write(appender, "one\n");
+  int64_t position = 0;
+  ASSERT_EQ(host_->Seek(other, 0, HostSeekOrigin::kEnd, position), kDosOk);
+  write(other, "two\n");
+  write(appender, "three\n");
+  EXPECT_EQ(host_->Close(other), kDosOk);
+  EXPECT_EQ(host_->Close(appender), kDosOk);
+  EXPECT_EQ(scratch_.ReadFile("log"), "one\ntwo\nthree\n");
+  ASSERT_EQ(host_->Open(HostPath(At("log")), HostOpenMode::kAppend, appender), kDosOk);
+  write(appender, "four\n");
+  EXPECT_EQ(host_->Close(appender), kDosOk);
+  EXPECT_EQ(scratch_.ReadFile("log"), "one\ntwo\nthree\nfour\n");
+  HostHandle handle = 99;
+  EXPECT_EQ(host_->Open(HostPath(At("nowhere/log")), HostOpenMode::kAppend, handle),
+            kDosPathNotFound);
+  EXPECT_EQ(handle, 0);
+}
+
+// ChangeDirectory: relative paths then start in the new directory; one that cannot be entered
+// leaves the current directory as it was.
+TEST_F(HostTest, ChangeDirectoryMovesWhereRelativePathsStart) {
+  const std::string before = host_->CurrentDirectory();
+  EXPECT_NE(host_->ChangeDirectory(HostPath(At("missing"))), kDosOk);
+  EXPECT_EQ(host_->ChangeDirectory(HostPath(At("file"))), kDosPathNotFound);
+  EXPECT_EQ(host_->CurrentDirectory(), before);
+  ASSERT_EQ(host_->ChangeDirectory(HostPath(At("full"))), kDosOk);
+  HostEntry entry;
+  const DosError found = host_->Stat(HostPath("inner"), entry);
+  EXPECT_EQ(host_->ChangeDirectory(HostPath(before)), kDosOk);
+  EXPECT_EQ(found, kDosOk);
+  EXPECT_EQ(host_->CurrentDirectory(), before);
+  EXPECT_NE(host_->ProcessId(), 0u);
+}
+
 TEST_F(HostTest, LockFileHoldsAgainstOtherHandlesUntilClosed) {
   HostHandle first = 0;
   HostHandle second = 0;

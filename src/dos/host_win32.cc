@@ -329,6 +329,12 @@ class Win32Host final : public Host {
       case HostOpenMode::kCreateNew:
         disposition = CREATE_NEW;
         break;
+      case HostOpenMode::kAppend:
+        // Leave to append and not to write elsewhere: every write then goes to the end of the
+        // file in one step, as O_APPEND does.
+        access = FILE_APPEND_DATA | SYNCHRONIZE;
+        disposition = OPEN_ALWAYS;
+        break;
     }
     // Others may read, write, rename and delete the file meanwhile, as on a POSIX host.
     HANDLE file = ::CreateFileA(NativePath(path.text).c_str(), access,
@@ -729,6 +735,34 @@ class Win32Host final : public Host {
       if (put == 0) return;
       done += put;
     }
+  }
+
+  bool StandardStreamsShareFile() override {
+    HANDLE out = ::GetStdHandle(STD_OUTPUT_HANDLE);
+    HANDLE error = ::GetStdHandle(STD_ERROR_HANDLE);
+    if (out == nullptr || out == INVALID_HANDLE_VALUE || error == nullptr ||
+        error == INVALID_HANDLE_VALUE) {
+      return false;
+    }
+    if (out == error) return true;
+    // One console shows both. Otherwise the file (or pipe) that each handle leads to, by its
+    // volume and file identity, which asks for no access to it; a handle whose system cannot
+    // say counts as another file.
+    DWORD mode = 0;
+    if (::GetConsoleMode(out, &mode) && ::GetConsoleMode(error, &mode)) return true;
+    FILE_ID_INFO first{}, second{};
+    if (!::GetFileInformationByHandleEx(out, FileIdInfo, &first, sizeof first) ||
+        !::GetFileInformationByHandleEx(error, FileIdInfo, &second, sizeof second)) {
+      return false;
+    }
+    return first.VolumeSerialNumber == second.VolumeSerialNumber &&
+           std::memcmp(&first.FileId, &second.FileId, sizeof first.FileId) == 0;
+  }
+
+  uint64_t ProcessId() override { return ::GetCurrentProcessId(); }
+  DosError ChangeDirectory(const HostPath& path) override {
+    const std::string native = NativePath(path.text.empty() ? "." : path.text);
+    return ::SetCurrentDirectoryA(native.c_str()) ? kDosOk : LastError();
   }
 
   std::string FailureReason(DosError error) override {

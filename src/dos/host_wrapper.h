@@ -110,6 +110,9 @@ class HostWrapper : public Host {
   void ErrorOut(const uint8_t* bytes, std::size_t count) override {
     target_->ErrorOut(bytes, count);
   }
+  bool StandardStreamsShareFile() override { return target_->StandardStreamsShareFile(); }
+  uint64_t ProcessId() override { return target_->ProcessId(); }
+  DosError ChangeDirectory(const HostPath& path) override { return target_->ChangeDirectory(path); }
   std::string FailureReason(DosError error) override { return target_->FailureReason(error); }
   std::string CurrentDirectory() override { return target_->CurrentDirectory(); }
 

@@ -95,6 +95,17 @@ int FailRun(RunContext& ctx, const RunFault& fault) {
   return kExitFailure;
 }
 
+// The first line that could not be written to the log, told on standard error (once; the run
+// and its exit status go on as they were).
+void TellLogFailure(RunContext& ctx, RunLog& log) {
+  std::string reason;
+  if (!log.TakeWriteFailure(reason)) return;
+  ConsoleExplain(ctx.dos,
+                 "vantrim: cannot write to the log file " + log.path() + " (" + reason +
+                     "): lines of this run are missing from it",
+                 ConsoleLevel::kWarning);
+}
+
 // Opens the log that the options name, and from then on copies every line the run shows into
 // it. A log that cannot be opened is told on standard error, and the run goes on without it.
 void OpenLog(RunContext& ctx, RunLog& log) {
@@ -108,7 +119,10 @@ void OpenLog(RunContext& ctx, RunLog& log) {
     return;
   }
   log.Header(kVersionString, ctx.options.dryRun ? ", dry run" : "");
-  ctx.dos.SetConsoleCopy([&log](std::string_view text, char level) { log.Text(text, level); });
+  ctx.dos.SetConsoleCopy([&ctx, &log](std::string_view text, char level) {
+    log.Text(text, level);
+    TellLogFailure(ctx, log);
+  });
 }
 
 // "4 areas", "1 area", "no area".
@@ -162,11 +176,22 @@ int EndRun(RunContext& ctx, int exitStatus) {
   return exitStatus;
 }
 
+// Whether a quiet run shows its console at its end: when it failed, or changed something (a
+// dry run: would change something). A warning or a change line has shown it already.
+bool HasSomethingToTell(const RunContext& ctx, int status) {
+  return status != kExitSuccess || !ctx.backupKept.empty() || !ctx.messagesNamed.empty() ||
+         ctx.droppedAreaTable.count() != 0;
+}
+
 int Run(DosMachine& dos, RunOptions options) {
   RunContext ctx(dos, options);
   // First of all, so that the log too is opened as the node's user.
   const std::optional<RunFault> notNodeUser = BecomeNodeUser(dos);
   RunLog log(options.logHost != nullptr ? *options.logHost : dos.host());
+  // Held in memory until the run has something to tell: only the banner and lines that tell
+  // nothing changed wait there, since the first change, warning or fault shows them (before
+  // the change is made); the log gets every line at once.
+  if (options.quiet) dos.HoldConsole();
   if (!notNodeUser) OpenLog(ctx, log);
   StartRun(ctx);
   int status = kExitSuccess;
@@ -197,9 +222,17 @@ int Run(DosMachine& dos, RunOptions options) {
     status = kExitFailure;
   }
   status = EndRun(ctx, status);
+  if (dos.consoleHeld()) {
+    if (HasSomethingToTell(ctx, status)) {
+      dos.ReleaseConsole();
+    } else {
+      dos.DropHeldConsole();
+    }
+  }
   if (log.isOpen()) {
     dos.SetConsoleCopy({});
     LogSummary(ctx, log, status);
+    TellLogFailure(ctx, log);
   }
   return status;
 }

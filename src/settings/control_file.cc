@@ -89,8 +89,8 @@ const KeywordRow* KeywordLike(std::string_view word, std::size_t* distanceOut = 
   return best;
 }
 
-std::string LineName(int lineNumber) {
-  return std::string(kControlFileName) + " line " + std::to_string(lineNumber);
+std::string LineName(std::string_view fileName, int lineNumber) {
+  return std::string(fileName) + " line " + std::to_string(lineNumber);
 }
 
 // A trimmed line that sets nothing but looks meant to set a keyword: which one, the value it
@@ -103,7 +103,7 @@ struct NearMiss {
 
 // The near miss of a trimmed line that is no keyword line, if any (keyword null otherwise):
 // a TAB or a colon after a keyword, a misspelt keyword, or one written as two words.
-NearMiss NearMissOf(std::string_view line, int lineNumber) {
+NearMiss NearMissOf(std::string_view line, std::string_view fileName, int lineNumber) {
   NearMiss miss;
   const std::size_t end = std::min(line.find_first_of(" \t"), line.size());
   std::string_view word = line.substr(0, end);
@@ -138,7 +138,7 @@ NearMiss NearMissOf(std::string_view line, int lineNumber) {
     }
   }
   if (keyword == nullptr || value.empty()) return miss;
-  const std::string start = LineName(lineNumber) + " sets nothing: ";
+  const std::string start = LineName(fileName, lineNumber) + " sets nothing: ";
   if (folded != keyword->name) {
     miss.warning =
         start + "is " + std::string(word) + " meant to be " + std::string(keyword->name) + "?";
@@ -184,8 +184,11 @@ int FirstLineWithLf(std::string_view content) {
 class ControlLines {
  public:
   ControlLines(ControlSettings& settings, PasswordTable& passwordTable,
-               std::vector<ControlFileWarning>* warnings)
-      : settings_(settings), passwordTable_(passwordTable), warnings_(warnings) {}
+               std::vector<ControlFileWarning>* warnings, std::string_view fileName)
+      : settings_(settings),
+        passwordTable_(passwordTable),
+        warnings_(warnings),
+        fileName_(fileName) {}
 
   // Everything a run needs is set and the passwords are behind us: the rest is not read.
   bool Complete() const {
@@ -223,7 +226,7 @@ class ControlLines {
     const KeywordRow* row = FindKeyword(keyword);
     if (row == nullptr) return;
     if (row->setting == Setting::kPassword) {
-      Warn(LineName(lineNumber_) +
+      Warn(LineName(fileName_, lineNumber_) +
                " is not read: reading stops once the settings are there and the PASSWORD lines "
                "are behind; move it up to the other PASSWORD lines",
            true);
@@ -238,10 +241,10 @@ class ControlLines {
     refused_ = true;
     const std::string name(row->name);
     if (warnings_ == nullptr) return;
-    warnings_->push_back({LineName(lineNumber_) + " is not read, but would set " + name + " to " +
-                              std::string(unread) + ", not " + std::string(read),
+    warnings_->push_back({LineName(fileName_, lineNumber_) + " is not read, but would set " + name +
+                              " to " + std::string(unread) + ", not " + std::string(read),
                           true,
-                          "vantrim: " + LineName(lineNumber_) +
+                          "vantrim: " + LineName(fileName_, lineNumber_) +
                               " stands after the point where reading stops "
                               "(every setting there and the PASSWORD lines behind): remove the " +
                               name + " line that is not meant, so that one " + name +
@@ -285,7 +288,7 @@ class ControlLines {
       value = line.substr(space);  // with the space in front
     }
     if (warn && (space == Text::npos || FindKeyword(keyword) == nullptr)) {
-      NearMiss miss = NearMissOf(line, lineNumber_);
+      NearMiss miss = NearMissOf(line, fileName_, lineNumber_);
       if (miss.keyword != nullptr) {
         Warn(std::move(miss.warning), false);
         if (miss.keyword->setting == Setting::kPassword) NotePasswordInDoubt(miss.value);
@@ -313,7 +316,7 @@ class ControlLines {
     addressWord_ = Text(address);
     if (std::any_of(address.begin(), address.end(),
                     [](char c) { return static_cast<unsigned char>(c) < 32 || c == 127; })) {
-      Warn(LineName(lineNumber_) + ": ADDRESS " + std::string(address) +
+      Warn(LineName(fileName_, lineNumber_) + ": ADDRESS " + std::string(address) +
                " holds a control byte; taking no address",
            false);
       settings_.ownNet = settings_.ownNode = settings_.ownZone = 0;
@@ -321,7 +324,7 @@ class ControlLines {
       return;
     }
     if (address.size() < words.size()) {
-      Warn(LineName(lineNumber_) + ": ADDRESS holds more than one word; taking " +
+      Warn(LineName(fileName_, lineNumber_) + ": ADDRESS holds more than one word; taking " +
                std::string(address),
            false);
     }
@@ -359,6 +362,7 @@ class ControlLines {
   ControlSettings& settings_;
   PasswordTable& passwordTable_;
   std::vector<ControlFileWarning>* warnings_;
+  std::string_view fileName_;
   bool passwordBlockEnded_ = false;
   bool queueRead_ = false;  // a FORWARD_QUE line was read
   bool refused_ = false;    // a line after the early stop ends the run
@@ -370,29 +374,32 @@ class ControlLines {
 
 }  // namespace
 
+std::string ShownControlFileName(DosMachine& dos) { return ShownName(dos, kControlFileName); }
+
 void ReadControlLines(std::string_view content, ControlSettings& settings,
-                      PasswordTable& passwordTable, std::vector<ControlFileWarning>* warnings) {
+                      PasswordTable& passwordTable, std::vector<ControlFileWarning>* warnings,
+                      std::string_view fileName) {
   content = WithoutByteOrderMark(content);
   // An LF alone inside a file of CR LF lines (a line put in by a Unix tool) joins two lines
   // into one: what the second sets would be lost unseen, so nothing is read.
   if (const int line = FirstLineWithLf(content); line != 0) {
     if (warnings != nullptr) {
       warnings->push_back(
-          {LineName(line) + " holds an LF without a CR: it reads as two lines joined", true,
-           std::string("vantrim: ") + LineName(line) +
+          {LineName(fileName, line) + " holds an LF without a CR: it reads as two lines joined",
+           true,
+           std::string("vantrim: ") + LineName(fileName, line) +
                " ends with an LF alone among lines that end with CR LF, so the next line would "
                "be read as part of it: convert the file with unix2dos " +
-               kControlFileName + ", or give that line a CR LF end"});
+               ShellQuoted(fileName) + ", or give that line a CR LF end"});
     }
     return;
   }
   LineReader reader(content);
-  ControlLines lines(settings, passwordTable, warnings);
+  ControlLines lines(settings, passwordTable, warnings, fileName);
   int lineNumber = 0;
   while (!reader.AtEnd() && !lines.Complete()) {
     ++lineNumber;
-    WithFaultPlace(std::string(kControlFileName) + " line " + std::to_string(lineNumber),
-                   [&] { lines.Take(reader.NextLine()); });
+    WithFaultPlace(LineName(fileName, lineNumber), [&] { lines.Take(reader.NextLine()); });
   }
   while (!reader.AtEnd()) lines.PassOver(reader.NextLine());
   lines.Finish();
@@ -431,7 +438,7 @@ bool ReadControlFile(SettingsContext& ctx) {
   }
   std::vector<ControlFileWarning> warnings;
   ReadControlLines(ReadTextFileBytes(ctx.dos, kControlFileName), ctx.settings, ctx.passwordTable,
-                   &warnings);
+                   &warnings, ShownControlFileName(ctx.dos));
   for (const ControlFileWarning& warning : warnings) {
     if (!warning.explanation.empty()) {
       // The run cannot tell what the file means: it ends before it changes anything.
@@ -444,10 +451,11 @@ bool ReadControlFile(SettingsContext& ctx) {
     if (warning.failsRun) ctx.runFailed = true;
   }
   if (ctx.settings.queueInDoubtLine != 0) {
-    ConsoleWarn(ctx.dos, "Reading " + ShownName(ctx.dos, ctx.settings.forwardQueueFile) +
-                             " as the forward queue, for " +
-                             LineName(ctx.settings.queueInDoubtLine) +
-                             ": its areas stay; write the keyword FORWARD_QUE there");
+    ConsoleWarn(ctx.dos,
+                "Reading " + ShownName(ctx.dos, ctx.settings.forwardQueueFile) +
+                    " as the forward queue, for " +
+                    LineName(ShownControlFileName(ctx.dos), ctx.settings.queueInDoubtLine) +
+                    ": its areas stay; write the keyword FORWARD_QUE there");
     ctx.runFailed = true;
   }
   return true;

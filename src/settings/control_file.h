@@ -19,6 +19,10 @@ namespace vantrim {
 
 inline constexpr char kControlFileName[] = "AREAFIX.CTL";
 
+// The control file's name as it is spelt on disk ("areafix.ctl"), for the lines of our own
+// that name it; "AREAFIX.CTL" where there is none.
+std::string ShownControlFileName(DosMachine& dos);
+
 // A line that a sysop most likely got wrong, told on the console. `failsRun` where the run
 // cannot do what the file asks for (a password left unread); a line that only looks like a
 // mistake may be a keyword of the tosser's own, and leaves the exit status as it is. With an
@@ -49,8 +53,10 @@ bool ReadControlFile(SettingsContext& ctx);
 // warnings (with an explanation): a line after the early stop that would set ADDRESS, NETMAIL,
 // AREASFILE, SYSOP or FORWARD_QUE to another value than the one read; an LF alone inside a
 // line of a CR LF file, which stops the reading before its first line.
+// Warnings and faults name a line as `fileName` + " line " + its number.
 void ReadControlLines(std::string_view content, ControlSettings& settings,
                       PasswordTable& passwordTable,
-                      std::vector<ControlFileWarning>* warnings = nullptr);
+                      std::vector<ControlFileWarning>* warnings = nullptr,
+                      std::string_view fileName = kControlFileName);
 
 }  // namespace vantrim

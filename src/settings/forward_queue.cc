@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "settings/control_file.h"
 #include "util/console.h"
 #include "util/fault.h"
 #include "util/text_file.h"
@@ -152,10 +153,24 @@ bool ReadForwardQueue(SettingsContext& ctx) {
         ConsoleLevel::kFault);
     ConsoleExplain(ctx.dos, "vantrim: the forward queue " + ShownName(ctx.dos, name) +
                                 " is a device or pipe: name the queue file itself in the "
-                                "FORWARD_QUE line of AREAFIX.CTL");
+                                "FORWARD_QUE line of " +
+                                ShownControlFileName(ctx.dos));
     return false;
   }
-  const Text content = ReadTextFileBytes(ctx.dos, name);
+  Text content;
+  try {
+    content = ReadTextFileBytes(ctx.dos, name);
+  } catch (RunFault& fault) {
+    // A queue that is not there is most often a name mistyped in the control file: the line
+    // to look at, as the lines for a missing areas file or netmail directory name theirs.
+    const std::string line = "the FORWARD_QUE line of " + ShownControlFileName(ctx.dos);
+    if (fault.number == kFaultFileNotFound) {
+      fault.explanation.remedy = "correct " + line + ", or create it";
+    } else if (fault.number == kFaultPathNotFound) {
+      fault.explanation.remedy = "create the directory, or correct " + line;
+    }
+    throw;
+  }
   WithFaultPlace("forward queue " + ShownName(ctx.dos, name),
                  [&] { CollectForwardQueueTags(content, ctx.forwardQueueList); });
   return true;

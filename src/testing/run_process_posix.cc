@@ -46,7 +46,7 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
     int nullFd = ::open("/dev/null", O_RDONLY);
     ::dup2(nullFd, 0);
     ::dup2(goneReader[1] >= 0 ? goneReader[1] : outFd, 1);
-    ::dup2(errFd, 2);
+    ::dup2(output == ProcessOutput::kMerged ? 1 : errFd, 2);
     if (::chdir(directory.c_str()) != 0) ::_exit(126);
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program.c_str()));

@@ -38,8 +38,9 @@ struct ProcessResult {
   int exitStatus = -1;  // -1 when it did not exit normally
 };
 // With kGoneReader, stdout is a pipe that nobody reads, as when a reader such as `head` has
-// already quit: every write to it fails.
-enum class ProcessOutput { kCaptured, kGoneReader };
+// already quit: every write to it fails. With kMerged, stdout and stderr are one file, as
+// under cron or after 2>&1: all of it is in standardOutput, in the order written.
+enum class ProcessOutput { kCaptured, kGoneReader, kMerged };
 ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& arguments,
                          const std::string& directory,
                          ProcessOutput output = ProcessOutput::kCaptured);

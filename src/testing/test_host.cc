@@ -268,6 +268,7 @@ std::string TestHost::FailureReason(DosError error) {
 
 void TestHost::ErrorOut(const uint8_t* bytes, std::size_t count) {
   errors_.append(reinterpret_cast<const char*>(bytes), count);
+  if (streamsShared_) console_.append(reinterpret_cast<const char*>(bytes), count);
 }
 
 }  // namespace vantrim::testing

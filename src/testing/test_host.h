@@ -55,6 +55,10 @@ class TestHost final : public HostWrapper {
   const std::string& console() const { return console_; }
   // Everything written to standard error so far.
   const std::string& errors() const { return errors_; }
+  // Whether standard output and standard error are one file (false unless set): then what
+  // goes to standard error goes to console() too, in the order written.
+  void ShareStandardStreams(bool shared) { streamsShared_ = shared; }
+  bool StandardStreamsShareFile() override { return streamsShared_; }
 
   // `call` on a path that contains `pathPart` fails with `error` (every time).
   void FailCall(HostCall call, std::string pathPart, DosError error);
@@ -128,6 +132,7 @@ class TestHost final : public HostWrapper {
   std::optional<LocalDateTime> now_;
   std::string console_;
   std::string errors_;
+  bool streamsShared_ = false;
   std::vector<Failure> failures_;
   mutable DosError lastInjected_ = kDosOk;  // the code of the last failure injected
   std::optional<std::size_t> writeBudget_;

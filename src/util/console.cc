@@ -55,6 +55,30 @@ std::string ShownName(const HostPath& path) {
   return shown;
 }
 
+std::string ShellQuoted(std::string_view name) {
+#ifdef _WIN32
+  if (!name.empty() && name.find_first_of(" \t&()[]{}^=;!'+,`~%") == std::string_view::npos) {
+    return std::string(name);
+  }
+  return "\"" + std::string(name) + "\"";
+#else
+  static constexpr std::string_view kPlain =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_./,:@%+=-";
+  if (!name.empty() && name.find_first_not_of(kPlain) == std::string_view::npos) {
+    return std::string(name);
+  }
+  std::string quoted = "'";
+  for (const char c : name) {
+    if (c == '\'') {
+      quoted += "'\\''";
+    } else {
+      quoted += c;
+    }
+  }
+  return quoted + "'";
+#endif
+}
+
 void ConsoleExplain(DosMachine& dos, std::string_view line, ConsoleLevel level) {
   dos.ErrorOutput(EscapeControlBytes(line) + "\n", static_cast<char>(level));
 }

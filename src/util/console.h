@@ -42,6 +42,12 @@ void ConsoleWarn(DosMachine& dos, std::string_view line,
 std::string ShownName(DosMachine& dos, std::string_view name);
 std::string ShownName(const HostPath& path);
 
+// A shown name as the host's shell takes it for one word, for a remedy that the sysop may
+// paste into a command: as it stands when it holds only letters, digits and "_./,:@%+=-";
+// else in single quotes, a quote in it written '\'' (on Windows, in double quotes when it
+// holds a blank or a character that cmd.exe reads, such as "&", "^" or "%").
+std::string ShellQuoted(std::string_view name);
+
 // Writes one line to standard error, its control bytes escaped, with LF: what went wrong and
 // what to do, for the sysop, next to the console lines that stay as they always were.
 void ConsoleExplain(DosMachine& dos, std::string_view line,

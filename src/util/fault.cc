@@ -163,15 +163,18 @@ std::string ShownDirectoryOf(std::string_view shown) {
   return std::string(shown.substr(0, separator + 1));
 }
 
-// The usual advice for a fault of a file operation on `shown`.
-std::string FileRemedy(FileOperation operation, int faultNumber, std::string_view shown) {
-  const std::string directory = ShownDirectoryOf(shown);
+// The usual advice for a fault of a file operation on `shown` (and `shownOther`, the new name
+// of a rename). Names in it are quoted for the shell, so that they can be pasted into one.
+std::string FileRemedy(FileOperation operation, int faultNumber, std::string_view shown,
+                       std::string_view shownOther, std::string_view controlFile) {
+  std::string directory = ShownDirectoryOf(shown);
+  if (directory != "the working directory") directory = ShellQuoted(directory);
   switch (faultNumber) {
     case kFaultFileNotFound:
       if (operation != FileOperation::kOpenRead) return "";
-      return "check its name in AREAFIX.CTL, or create it";
+      return "check its name in " + std::string(controlFile) + ", or create it";
     case kFaultPathNotFound:
-      return "create the directory, or correct its name in AREAFIX.CTL";
+      return "create the directory, or correct its name in " + std::string(controlFile);
     case kFaultAccessError:
       switch (operation) {
         case FileOperation::kCreate:
@@ -183,12 +186,13 @@ std::string FileRemedy(FileOperation operation, int faultNumber, std::string_vie
         case FileOperation::kRemoveDirectory:
           return "empty the directory, or give the node's user write access to it";
         default:
-          return "run as the node's user, or give it access to " + std::string(shown);
+          return "run as the node's user, or give it access to " + ShellQuoted(shown);
       }
     case kFaultPermissionDenied:
       return "let the program that holds it (a tosser, a mailer) finish, then run again";
     case kFaultFileExists:
-      return "move what stands under that name out of the way, then run again";
+      return "move " + ShellQuoted(shownOther.empty() ? shown : shownOther) +
+             " out of the way, then run again";
     case kFaultDiskFull:
       return "free space on that disk, then run again";
     case kFaultRenameAcrossDisks:
@@ -224,7 +228,10 @@ FaultExplanation ExplainShownFailure(DosMachine& dos, FileOperation operation, i
   std::string what = "cannot " + std::string(VerbFor(operation)) + " " + shown;
   if (!shownOther.empty()) what += " to " + shownOther;
   what += " (" + dos.FailureReason(error) + ")";
-  return FaultExplanation{"", what, FileRemedy(operation, faultNumber, shown)};
+  // The control file that names the file, as it is spelt on disk.
+  const std::string controlFile = ShownName(dos, "AREAFIX.CTL");
+  return FaultExplanation{"", what,
+                          FileRemedy(operation, faultNumber, shown, shownOther, controlFile)};
 }
 
 }  // namespace

@@ -92,7 +92,19 @@ TEST_F(FaultExplanationTest, FileFaultsNameTheFileTheReasonAndTheRemedy) {
       {"a name that is taken", HostCall::kRename, "AREAS.BAK", kDosFileExists,
        [&] { RenameFile(dos_, Dos("config\\AREAS.BBS"), Dos("config\\AREAS.BAK")); },
        "vantrim: error 58: cannot rename @/config/AREAS.BBS to @/config/AREAS.BAK (name already "
-       "taken): move what stands under that name out of the way, then run again"},
+       "taken): move @/config/AREAS.BAK out of the way, then run again"},
+      // A name that the shell would read otherwise stands in quotes, ready to paste.
+      {"a name with shell characters that is taken", HostCall::kOpen, "VANTRIM", kDosFileExists,
+       [&] {
+         LineWriter(dos_, Dos("config\\VANTRIM.$$$"), LineEnd::kCrLf, FileCreation::kNew).Close();
+       },
+#ifdef _WIN32
+       "vantrim: error 58: cannot create @/config/VANTRIM.$$$ (name already taken): move "
+       "@/config/VANTRIM.$$$ out of the way, then run again"},
+#else
+       "vantrim: error 58: cannot create @/config/VANTRIM.$$$ (name already taken): move "
+       "'@/config/VANTRIM.$$$' out of the way, then run again"},
+#endif
       {"a file the run may not delete", HostCall::kUnlink, "1.MSG", kDosAccessDenied,
        [&] { DeleteByPattern(dos_, Dos("echo\\*.MSG")); },
        "vantrim: error 75: cannot delete @/echo/*.MSG (access denied): run as the node's user, "

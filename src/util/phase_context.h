@@ -12,6 +12,9 @@ namespace vantrim {
 
 struct RunOptions {
   bool dryRun = false;  // plan and report, change nothing on disk
+  // Show nothing on standard output unless the run changes something (or, dry, would), warns
+  // or fails; standard error and the log are never held back.
+  bool quiet = false;
   // The host path of a log file to append the run's lines to; "" for none. It is written on
   // `logHost` (the DOS machine's host when null): a dry run gives the host under its refusals.
   std::string logFile = {};

@@ -45,13 +45,8 @@ RunLog::~RunLog() {
 }
 
 DosError RunLog::Open(const std::string& path) {
-  // Append to the log there is; make one where there is none (and if another process made it
-  // meanwhile, append to that).
-  DosError error = host_.Open(HostPath(path), HostOpenMode::kWrite, handle_);
-  if (error == kDosFileNotFound) {
-    error = host_.Open(HostPath(path), HostOpenMode::kCreateNew, handle_);
-    if (error == kDosFileExists) error = host_.Open(HostPath(path), HostOpenMode::kWrite, handle_);
-  }
+  path_ = path;
+  const DosError error = host_.Open(HostPath(path), HostOpenMode::kAppend, handle_);
   if (error != kDosOk) handle_ = 0;
   return error;
 }
@@ -64,8 +59,11 @@ void RunLog::Header(std::string_view version, std::string_view note) {
 void RunLog::Text(std::string_view text, char level) {
   if (handle_ == 0) return;
   const LocalDateTime now = host_.Now();
-  const std::string stamp = std::string(1, level) + " " + TwoDigits(now.hour) + ":" +
-                            TwoDigits(now.minute) + ":" + TwoDigits(now.second) + "  ";
+  const int month = now.month >= 1 && now.month <= 12 ? now.month : 1;
+  const std::string stamp = std::string(1, level) + " " + TwoDigits(now.day) + " " +
+                            kMonths[month - 1] + " " + TwoDigits(now.hour) + ":" +
+                            TwoDigits(now.minute) + ":" + TwoDigits(now.second) + " [" +
+                            std::to_string(host_.ProcessId()) + "] ";
   while (!text.empty()) {
     const std::size_t end = text.find_first_of("\r\n");
     const std::string_view line = text.substr(0, end);
@@ -75,14 +73,24 @@ void RunLog::Text(std::string_view text, char level) {
   }
 }
 
+bool RunLog::TakeWriteFailure(std::string& reason) {
+  if (!writeFailed_ || writeFailureTold_) return false;
+  writeFailureTold_ = true;
+  reason = writeFailure_;
+  return true;
+}
+
 void RunLog::Append(const std::string& line) {
   if (handle_ == 0) return;
-  // At the end as it stands now, so that lines of another process are never written over.
-  int64_t position = 0;
-  if (host_.Seek(handle_, 0, HostSeekOrigin::kEnd, position) != kDosOk) return;
+  // One write for the whole line: opened to append, it lands at the end as it stands then, in
+  // one piece between the lines of any other process writing the same log.
   const std::string bytes = line + kLineEnd;
   std::size_t done = 0;
-  (void)host_.Write(handle_, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), done);
+  const DosError error =
+      host_.Write(handle_, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), done);
+  if ((error == kDosOk && done == bytes.size()) || writeFailed_) return;
+  writeFailed_ = true;
+  writeFailure_ = host_.FailureReason(error != kDosOk ? error : kDosDiskFull);
 }
 
 }  // namespace vantrim

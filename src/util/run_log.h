@@ -1,8 +1,12 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The run's log file, in the form that the tossers and mailers of Unix nodes keep theirs: for
 // each run a header line "----------  Fri 25 Dec 2026, Vantrim v0.02", then one line per event,
-// "L HH:MM:SS  text", where L is the level character (see ConsoleLevel): "!" a fault, "?" a
-// warning, "+" a change made, " " information. Every run appends to what earlier runs wrote.
+// "L DD Mon HH:MM:SS [PID] text" (as binkd writes them: "+ 25 Dec 04:30:01 [1234] Deleting
+// ..."), where L is the level character (see ConsoleLevel): "!" a fault, "?" a warning, "+" a
+// change made, " " information; PID tells the runs of two nodes that share one log apart.
+// Every run appends to what earlier runs and other programs wrote: the file is opened to
+// append (O_APPEND), and each line goes out whole in one write, so that lines of processes
+// that write at once are neither lost nor torn. A pipe or a FIFO is a log like a file.
 //
 // The log goes straight to a host, not through the DOS services: its name is the sysop's host
 // path as given, and in a dry run it is written on the host under the dry run's refusals, the
@@ -25,6 +29,7 @@ class RunLog {
 
   // Opens the file `path` for appending, making it when it is missing.
   [[nodiscard]] DosError Open(const std::string& path);
+  const std::string& path() const { return path_; }
   bool isOpen() const { return handle_ != 0; }
 
   // The line that begins a run's part of the log, dated from the host's clock. `note` follows
@@ -33,12 +38,20 @@ class RunLog {
   // The lines of a text shown on the console or on standard error, each with `level` and the
   // time; line ends in the text (CR LF, LF) end lines, and empty lines are left out.
   void Text(std::string_view text, char level);
+  // True once after a line could not be written whole (a full disk, a pipe whose reader is
+  // gone), with the system's words for it in `reason`, so that the sysop is told once; later
+  // lines are still tried.
+  bool TakeWriteFailure(std::string& reason);
 
  private:
   void Append(const std::string& line);
 
   Host& host_;
   HostHandle handle_ = 0;
+  std::string path_;
+  bool writeFailed_ = false;
+  bool writeFailureTold_ = false;
+  std::string writeFailure_;
 };
 
 // "Fri 25 Dec 2026": the weekday, the day, the month and the year of a date.

@@ -65,7 +65,8 @@ actual=$(cd "$work/node" && "$vantrim" --log "$work/vantrim.log" | tr -d '\r') |
 [ "$status" = 0 ] || { echo "FAIL: the run of the sample node ended with $status" >&2; exit 1; }
 compare "the run in the README" "$(readme_block vantrim)" "$actual"
 actual_log=$(sed -E 's/^(----------  )[A-Z][a-z]{2} [0-9]{2} [A-Z][a-z]{2} [0-9]{4}/\1Fri 25 Dec 2026/;
-  s/^(.) [0-9]{2}:[0-9]{2}:[0-9]{2}  /\1 04:30:01  /' "$work/vantrim.log")
+  s/^(.) [0-9]{2} [A-Z][a-z]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} \[[0-9]+\] /\1 25 Dec 04:30:01 [1234] /' \
+  "$work/vantrim.log")
 compare "the log in vantrim.1" "$(manual_block "cat vantrim.log")" "$actual_log"
 
 compare "the README's cron line" "$(grep -E '^[0-9*]+ [0-9*]+ \* \* \* ' "$readme")" \
