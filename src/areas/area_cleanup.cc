@@ -45,13 +45,57 @@ bool HoldsFile(AreasContext& ctx, const Text& directory, const HostPath& file) {
   return false;
 }
 
+// Whether `error`, met while looking at a dropped area's directory, answers the question asked:
+// the directory is there, it is missing, or the run is refused. A system error (no handle or
+// memory left, a disk fault, a path too long to look up) answers nothing.
+bool IsAnswer(DosError error) {
+  switch (error) {
+    case kDosOk:
+    case kDosNoMoreFiles:
+    case kDosFileNotFound:
+    case kDosPathNotFound:
+    case kDosAccessDenied:
+    case kDosWriteProtected:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// A fault, before anything changes, where looking at `directory` met a system error: the area
+// is not dropped on a guess about its directory.
+void RaiseUnlessAnswer(AreasContext& ctx, const Text& directory, DosError error) {
+  if (!IsAnswer(error)) RaiseIfFailed(ctx.dos, FileOperation::kCheck, error, directory);
+}
+
+// The identity of the directory `name`; false when it does not exist. Faults as
+// RaiseUnlessAnswer does.
+bool IdentifyDirectory(AreasContext& ctx, const Text& directory, const Text& name, HostFileId& id) {
+  const DosError error = ctx.dos.host().Identify(ctx.dos.ToHostPath(name), id);
+  RaiseUnlessAnswer(ctx, directory, error);
+  return error == kDosOk;
+}
+
+// Whether another file system is mounted on the directory: it then lies on another volume than
+// the directory above it, and what is on it is no area's to lose.
+bool IsMountPoint(AreasContext& ctx, const Text& directory) {
+  HostFileId own;
+  HostFileId parent;
+  return IdentifyDirectory(ctx, directory, directory, own) &&
+         IdentifyDirectory(ctx, directory, directory + "\\..", parent) &&
+         own.volume != parent.volume;
+}
+
 // Why an area's directory must be left alone, or "" when it may be cleaned.
 std::string ProtectedBecause(AreasContext& ctx, const Text& directory) {
   uint8_t attribute = 0;
-  if (ctx.dos.GetAttributes(directory, attribute) == kDosOk && (attribute & kAttrDirectory) == 0) {
+  const DosError error = ctx.dos.GetAttributes(directory, attribute);
+  RaiseUnlessAnswer(ctx, directory, error);
+  if (error == kDosOk && (attribute & kAttrDirectory) == 0) {
     return "it is not a directory";  // a file, or a link that would lead the cleanup elsewhere
   }
   if (ctx.dos.SameFile(directory, "\\")) return "it is a root directory";
+  if (error == kDosOk && IsMountPoint(ctx, directory)) return "it is a mount point";
   if (ctx.dos.SameFile(directory, ".")) return "it is the working directory";
   if (IsOrHolds(ctx, directory, ".")) return "it holds the working directory";
   const Text& netmail = ctx.settings.netmailDir;
@@ -94,15 +138,19 @@ class DirectoryIds {
  public:
   explicit DirectoryIds(DosMachine& dos) : dos_(dos) {}
 
-  // False when `name` names nothing. `hostPath`, where given, is set to its host path.
-  bool Find(std::string_view name, HostFileId& id, HostPath* hostPath = nullptr) {
+  // False when `name` names nothing. `hostPath`, where given, is set to its host path. With
+  // `strict`, a system error faults (RaiseUnlessAnswer) rather than counting as nothing.
+  bool Find(std::string_view name, HostFileId& id, HostPath* hostPath = nullptr,
+            AreasContext* strict = nullptr) {
     const std::string key(name);
     auto known = known_.find(key);
     if (known == known_.end()) {
       if (known_.size() >= kMostRemembered) known_.clear();
       Known entry;
       entry.hostPath = dos_.ToHostPath(name);
-      entry.exists = dos_.host().Identify(entry.hostPath, entry.id) == kDosOk;
+      const DosError error = dos_.host().Identify(entry.hostPath, entry.id);
+      if (strict != nullptr) RaiseUnlessAnswer(*strict, Text(name), error);
+      entry.exists = error == kDosOk;
       known = known_.emplace(key, std::move(entry)).first;
     }
     id = known->second.id;
@@ -248,9 +296,10 @@ void WarnNotRemoving(AreasContext& ctx, const Text& directory, const std::string
 // A dry run's cleanup: checks the directory as a removal would, and tells what a run would do
 // where a run says nothing (a removal, a missing or empty directory). A directory that an
 // earlier dropped area would remove is gone by then.
-DosError DescribeCleanup(AreasContext& ctx, const Text& directory, DosMachine::Refusal& refusal) {
+DosError DescribeCleanup(AreasContext& ctx, const Text& directory, CleanupOrigin origin,
+                         DosMachine::Refusal& refusal) {
   HostFileId id;
-  const bool identified = ctx.dos.host().Identify(ctx.dos.ToHostPath(directory), id) == kDosOk;
+  const bool identified = IdentifyDirectory(ctx, directory, directory, id);
   std::vector<HostFileId>& removed = ctx.directoriesToRemove;
   if (identified && std::find(removed.begin(), removed.end(), id) != removed.end()) {
     ConsoleWarn(ctx.dos,
@@ -260,12 +309,16 @@ DosError DescribeCleanup(AreasContext& ctx, const Text& directory, DosMachine::R
   }
   std::size_t fileCount = 0;
   const DosError error = ctx.dos.CheckWholeDirectory(directory, refusal, fileCount);
+  RaiseUnlessAnswer(ctx, directory, error);
   Text outcome;
   const Text shown = ShownName(ctx.dos, directory);
+  const bool stopped = origin == CleanupOrigin::kStoppedRun;
   if (error == kDosOk) {
     if (identified) removed.push_back(id);
     outcome = "Would remove directory " + shown + " with " + std::to_string(fileCount) +
-              (fileCount == 1 ? " file" : " files");
+              (fileCount == 1 ? " file" : " files") + (stopped ? ", left by a stopped run" : "");
+  } else if (error == kDosNoMoreFiles && stopped) {
+    outcome = "Would remove directory " + shown + ", left empty by a stopped run";
   } else if (error == kDosNoMoreFiles) {
     outcome = "Would leave directory " + shown + ": it is empty";
   } else if (error == kDosPathNotFound) {
@@ -292,6 +345,19 @@ void WarnIfRefused(AreasContext& ctx, const Text& directory, DosError error,
   WarnCouldNotRemove(ctx, directory, error);
 }
 
+// The same for a planned cleanup, where nothing was tried: what stopped the check is a refusal
+// (the system errors have faulted before).
+void WarnIfRefusedInPlan(AreasContext& ctx, const Text& directory, DosError error,
+                         const DosMachine::Refusal& refusal) {
+  if (error == kDosOk || error == kDosNoMoreFiles || error == kDosPathNotFound ||
+      error == kDosFileNotFound) {
+    return;
+  }
+  WarnNotRemoving(ctx, directory,
+                  refusal.kind != DosMachine::Refusal::Kind::kNone ? RefusalReason(refusal)
+                                                                   : "Vantrim may not list it");
+}
+
 }  // namespace
 
 struct DirectoryUsers::State {
@@ -315,9 +381,15 @@ void DirectoryUsers::AddArea(const DroppedArea& area) {
   const Text& directory = area.directory;
   Candidate candidate{index, {}, {}, LastComponent(directory), {}};
   HostPath parentPath;
-  if (directory.empty() || !IsDirectory(s.ctx.dos, directory) ||
-      !s.ids.Find(directory, candidate.id) ||
-      !s.ids.Find(ContainingDirectory(directory), candidate.parentId, &parentPath)) {
+  if (directory.empty()) return;
+  // A directory that could not be looked at is never taken for a missing one, which no line
+  // could use.
+  uint8_t attribute = 0;
+  const DosError error = s.ctx.dos.GetAttributes(directory, attribute);
+  RaiseUnlessAnswer(s.ctx, directory, error);
+  if (error != kDosOk || (attribute & kAttrDirectory) == 0 ||
+      !s.ids.Find(directory, candidate.id, nullptr, &s.ctx) ||
+      !s.ids.Find(ContainingDirectory(directory), candidate.parentId, &parentPath, &s.ctx)) {
     return;
   }
   std::vector<HostEntry> entries;
@@ -368,7 +440,8 @@ void DirectoryUsers::SetUser(std::size_t index, std::string_view line) {
 
 const Text& DirectoryUsers::UserOf(std::size_t index) const { return state_->users.at(index); }
 
-DosError PlanAreaCleanup(AreasContext& ctx, const Text& directory, const Text& usedBy) {
+DosError PlanAreaCleanup(AreasContext& ctx, const Text& directory, const Text& usedBy,
+                         CleanupOrigin origin) {
   if (directory.empty()) return kDosPathNotFound;
   std::string reason = ProtectedBecause(ctx, directory);
   if (reason.empty() && !usedBy.empty()) reason = "the areas file still uses it for " + usedBy;
@@ -379,13 +452,14 @@ DosError PlanAreaCleanup(AreasContext& ctx, const Text& directory, const Text& u
   DosMachine::Refusal refusal;
   DosError error = kDosOk;
   if (ctx.options.dryRun) {
-    error = DescribeCleanup(ctx, directory, refusal);
+    error = DescribeCleanup(ctx, directory, origin, refusal);
   } else {
     std::size_t fileCount = 0;
     error = ctx.dos.CheckWholeDirectory(directory, refusal, fileCount);
+    RaiseUnlessAnswer(ctx, directory, error);
   }
   if (error == kDosOk) ctx.plannedCleanups.push_back(directory);
-  WarnIfRefused(ctx, directory, error, refusal);
+  WarnIfRefusedInPlan(ctx, directory, error, refusal);
   return error;
 }
 

@@ -50,17 +50,22 @@ class DirectoryUsers {
   std::unique_ptr<State> state_;
 };
 
+// Whose cleanup is planned: this run's, or the one a stopped run listed (a dry run tells it so).
+enum class CleanupOrigin { kThisRun, kStoppedRun };
+
 // Plans the cleanup of a dropped area's directory, with every check a removal makes. It stays,
 // named in a warning that sets the run's failure flag, when it is one the node needs (the
-// working, a root or the netmail directory, one holding the program's own files), when
-// `usedBy` names a line that still uses it, and when it could not be removed whole (a
-// subdirectory, a hidden, system or read-only file, missing rights). A missing or empty
-// directory is left as it is without a word. A directory that passes goes to the context's
-// planned cleanups; a dry run tells what a run would do with it. Gives what the check found:
-// kDosOk for a planned removal, kDosNoMoreFiles for an empty directory, kDosPathNotFound for a
-// missing one, kDosAccessDenied (or the error met) for one that stays.
-[[nodiscard]] DosError PlanAreaCleanup(AreasContext& ctx, const Text& directory,
-                                       const Text& usedBy);
+// working, a root or the netmail directory, one holding the program's own files), when another
+// file system is mounted on it, when `usedBy` names a line that still uses it, and when it
+// could not be removed whole (a subdirectory, a hidden, system or read-only file, missing
+// rights). A missing or empty directory is left as it is without a word. A directory that
+// passes goes to the context's planned cleanups; a dry run tells what a run would do with it.
+// A check that meets a system error rather than an answer (no handle or memory left, a disk
+// fault, a path too long) faults, so that nothing is dropped on a guess. Gives what the check
+// found: kDosOk for a planned removal, kDosNoMoreFiles for an empty directory, kDosPathNotFound
+// (kDosFileNotFound) for a missing one, kDosAccessDenied (kDosWriteProtected) for one that stays.
+[[nodiscard]] DosError PlanAreaCleanup(AreasContext& ctx, const Text& directory, const Text& usedBy,
+                                       CleanupOrigin origin = CleanupOrigin::kThisRun);
 
 // Removes each planned directory whole, checking it again first; one that cannot go now is
 // named in a warning and left whole. False when a removal failed part way (a fault of the

@@ -327,6 +327,73 @@ TEST_F(WholeRunInProcessTest, MissingRightsAreFoundBeforeAnythingChangesAndTheDr
   }
 }
 
+// A check of a dropped area's directory that meets a system error (no handle left, a disk
+// fault) learns nothing about the directory: the run, and the dry run alike, stops with a fault
+// before anything changes, and never takes the directory for a missing one or warns of a removal
+// that was not tried.
+TEST_F(WholeRunInProcessTest, ASystemErrorWhileCheckingAnAreaDirectoryIsAFaultBeforeAnyChange) {
+  struct Case {
+    HostCall call;
+    DosError error;
+    const char* fault;
+  };
+  const Case cases[] = {
+      {HostCall::kStat, kDosGeneralFailure, "57"},
+      {HostCall::kIdentify, kDosTooManyOpenFiles, "67"},
+      {HostCall::kIdentify, kDosGeneralFailure, "57"},
+      {HostCall::kCheckMayRemove, kDosTooManyOpenFiles, "67"},
+      {HostCall::kCheckMayRemove, kDosGeneralFailure, "57"},
+      {HostCall::kCheckMayCreateIn, kDosGeneralFailure, "57"},
+      {HostCall::kOpenDirectory, kDosTooManyOpenFiles, "67"},
+      {HostCall::kOpenDirectory, kDosOutOfMemory, "7"},
+      {HostCall::kCheckMayRemove, kDosSharingViolation, "70"},
+  };
+  for (const Case& c : cases) {
+    for (const bool dry : {true, false}) {
+      SCOPED_TRACE(std::string("call ") + std::to_string(static_cast<int>(c.call)) + ", error " +
+                   c.fault + (dry ? ", dry run" : ""));
+      TestHost host;
+      host.FailCall(c.call, "PASS/A", c.error);
+      ReadOnlyHost readOnly(host);
+      DosMachine dos(dry ? static_cast<Host&>(readOnly) : host);
+      EXPECT_EQ(vantrim::Run(dos, RunOptions{.dryRun = dry}), kExitFailure);
+      const std::string fault = std::string(c.fault);
+      EXPECT_TRUE(host.console().ends_with("Error  " + fault + " Encountered.\r\nPlease Report"))
+          << host.console();
+      EXPECT_EQ(host.console().find("Could not remove"), std::string::npos) << host.console();
+      EXPECT_TRUE(host.errors().starts_with("vantrim: error " + fault + ": cannot check PASS" +
+                                            kShownSeparator + "A ("))
+          << host.errors();
+      EXPECT_EQ(node_.ReadFile("AREAS.BBS"), kAreas);
+      EXPECT_EQ(node_.Tree(), UntouchedTree());
+    }
+  }
+}
+
+// Another file system mounted on an area's directory (here: the test host's identities) is
+// kept whole, with a warning, by the run and the dry run alike; the area is dropped.
+TEST_F(WholeRunInProcessTest, AnAreaDirectoryThatIsAMountPointIsKeptWhole) {
+  for (const bool dry : {true, false}) {
+    SCOPED_TRACE(dry ? "dry run" : "run");
+    TestHost host;
+    host.SetVolume("PASS/A", 0xfeed);
+    ReadOnlyHost readOnly(host);
+    DosMachine dos(dry ? static_cast<Host&>(readOnly) : host);
+    EXPECT_EQ(vantrim::Run(dos, RunOptions{.dryRun = dry}), kExitFailure);
+    const std::string warning =
+        std::string("Not removing directory PASS") + kShownSeparator + "A: it is a mount point\r\n";
+    EXPECT_NE(host.console().find("Deleting A from 250/5\r\n" + warning), std::string::npos)
+        << host.console();
+    EXPECT_EQ(
+        host.console().find("Would remove directory PASS" + std::string(kShownSeparator) + "A"),
+        std::string::npos)
+        << host.console();
+    EXPECT_TRUE(node_.Exists("PASS/A/1.PKT"));
+    EXPECT_EQ(node_.Exists("PASS/B"), dry);
+  }
+  EXPECT_EQ(node_.ReadFile("AREAS.BBS"), "LOCAL\r\n");
+}
+
 TEST_F(WholeRunInProcessTest, AFileSystemThatCannotLockIsAWarningAndTheRunGoesOn) {
   host_.FailCall(HostCall::kLock, "AREAFIX.CTL", kDosInvalidFunction);
   EXPECT_EQ(RunNode(), kExitSuccess);
