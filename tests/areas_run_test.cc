@@ -511,7 +511,7 @@ TEST(AreasRunTest, PathsWithWildcardsAndBackslashesAreNamesOnDisk) {
     EXPECT_FALSE(top.Exists(node + "/AREAS.BAK"));
     EXPECT_FALSE(top.Exists(node + "/PASS/A"));
     EXPECT_FALSE(top.Exists(real + "/VANTRIM.$$$"));
-    EXPECT_FALSE(top.Exists(real + "/VANTRIM.DIR"));
+    EXPECT_FALSE(top.Exists(real + "/AREAS.BBS.vantrim-dirs"));
     EXPECT_FALSE(top.Exists(node + "/VANTRIM.$$$"));
   }
 }

@@ -120,18 +120,6 @@ std::string ProtectedBecause(AreasContext& ctx, const Text& directory) {
   return "";
 }
 
-// The path that a line of the areas file begins with: its first word (up to a space or a
-// TAB), without a leading "#" (a passthrough area), "$" (a Squish base) or "!" (a JAM base),
-// and without the double quotes around it.
-std::string_view PathOfLine(std::string_view line) {
-  line = line.substr(0, line.find_first_of(" \t"));
-  if (!line.empty() && (line[0] == '#' || line[0] == '$' || line[0] == '!')) line.remove_prefix(1);
-  if (line.size() >= 2 && line.front() == '"' && line.back() == '"') {
-    line = line.substr(1, line.size() - 2);
-  }
-  return line;
-}
-
 // Ids of directories by their DOS names, remembered for the names seen last: the lines of an
 // areas file name the same few directories again and again. Bounded, whatever the file.
 class DirectoryIds {
@@ -288,11 +276,6 @@ std::string RefusalReason(const DosMachine::Refusal& refusal) {
   return "it holds " + std::string(kind) + refusal.entry;
 }
 
-void WarnNotRemoving(AreasContext& ctx, const Text& directory, const std::string& reason) {
-  ConsoleWarn(ctx.dos, "Not removing directory " + ShownName(ctx.dos, directory) + ": " + reason);
-  ctx.runFailed = true;  // the sysop has a directory to see to
-}
-
 // A dry run's cleanup: checks the directory as a removal would, and tells what a run would do
 // where a run says nothing (a removal, a missing or empty directory). A directory that an
 // earlier dropped area would remove is gone by then.
@@ -360,6 +343,22 @@ void WarnIfRefusedInPlan(AreasContext& ctx, const Text& directory, DosError erro
 
 }  // namespace
 
+// Its first word (up to a space or a TAB), without a leading "#" (a passthrough area), "$" (a
+// Squish base) or "!" (a JAM base), and without the double quotes around it.
+std::string_view PathOfAreasLine(std::string_view line) {
+  line = line.substr(0, line.find_first_of(" \t"));
+  if (!line.empty() && (line[0] == '#' || line[0] == '$' || line[0] == '!')) line.remove_prefix(1);
+  if (line.size() >= 2 && line.front() == '"' && line.back() == '"') {
+    line = line.substr(1, line.size() - 2);
+  }
+  return line;
+}
+
+void WarnNotRemoving(AreasContext& ctx, const Text& directory, const std::string& reason) {
+  ConsoleWarn(ctx.dos, "Not removing directory " + ShownName(ctx.dos, directory) + ": " + reason);
+  ctx.runFailed = true;
+}
+
 struct DirectoryUsers::State {
   explicit State(AreasContext& context) : ctx(context), ids(context.dos) {}
   AreasContext& ctx;
@@ -407,7 +406,7 @@ void DirectoryUsers::AddArea(const DroppedArea& area) {
 void DirectoryUsers::CheckLine(std::string_view line, std::size_t firstArea) {
   State& s = *state_;
   if (s.unresolved == 0 || s.candidates.back().index < firstArea) return;
-  const std::string_view path = PathOfLine(line);
+  const std::string_view path = PathOfAreasLine(line);
   if (path.empty()) return;
   LinePath linePath(s.ids, path);
   for (const Candidate& candidate : s.candidates) {
@@ -422,7 +421,7 @@ void DirectoryUsers::CheckLine(std::string_view line, std::size_t firstArea) {
 std::vector<std::size_t> DirectoryUsers::AreasUsedBy(std::string_view line) {
   State& s = *state_;
   std::vector<std::size_t> used;
-  const std::string_view path = PathOfLine(line);
+  const std::string_view path = PathOfAreasLine(line);
   if (s.candidates.empty() || path.empty()) return used;
   LinePath linePath(s.ids, path);
   for (const Candidate& candidate : s.candidates) {
@@ -434,7 +433,7 @@ std::vector<std::size_t> DirectoryUsers::AreasUsedBy(std::string_view line) {
 void DirectoryUsers::SetUser(std::size_t index, std::string_view line) {
   State& s = *state_;
   if (!s.users.at(index).empty()) return;
-  s.users[index] = Text(PathOfLine(line));
+  s.users[index] = Text(PathOfAreasLine(line));
   --s.unresolved;
 }
 

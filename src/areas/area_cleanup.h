@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -49,6 +50,13 @@ class DirectoryUsers {
   struct State;
   std::unique_ptr<State> state_;
 };
+
+// The path that a line of the areas file begins with, as DirectoryUsers reads it (see there).
+std::string_view PathOfAreasLine(std::string_view line);
+
+// A warning that `directory` stays, for `reason`; it sets the run's failure flag, for the
+// sysop has a directory to see to.
+void WarnNotRemoving(AreasContext& ctx, const Text& directory, const std::string& reason);
 
 // Whose cleanup is planned: this run's, or the one a stopped run listed (a dry run tells it so).
 enum class CleanupOrigin { kThisRun, kStoppedRun };

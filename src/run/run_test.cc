@@ -205,8 +205,9 @@ TEST_F(WholeRunInProcessTest, AnAreasFileChangedMeanwhileIsNeverReplaced) {
   }
 }
 
-// Stopped after the new areas file went in, before its directories went: the next run
-// finishes the cleanup, checking each directory against the areas file as it stands by then.
+// Stopped after the new areas file went in, before its directories went: the next run finishes
+// the cleanup and tells it, checking each listed directory as a cleanup of its own would, and
+// against the backup (the areas file before) and the areas file as it stands by then.
 TEST_F(WholeRunInProcessTest, ACleanupLeftByAStoppedRunIsFinishedByTheNext) {
   HookedHost stopping(host_, "*", [] { throw std::runtime_error("stopped"); });
   EXPECT_EQ(RunOn(stopping), kExitFailure);
@@ -214,36 +215,64 @@ TEST_F(WholeRunInProcessTest, ACleanupLeftByAStoppedRunIsFinishedByTheNext) {
       << host_.console();
   EXPECT_EQ(node_.ReadFile("AREAS.BBS"), "LOCAL\r\n");
   EXPECT_TRUE(node_.Exists("PASS/A/1.PKT"));
-  EXPECT_TRUE(node_.Exists("VANTRIM.DIR"));
-  // Meanwhile the sysop made a local area of B's directory.
+  ASSERT_TRUE(node_.Exists("AREAS.BBS.vantrim-dirs"));
+  // Meanwhile the sysop made a local area of B's directory, and the list came to name a
+  // directory outside the node that no area of the backup had.
   node_.WriteFile("AREAS.BBS", "LOCAL\r\nPASS\\B LOCALB\r\n");
+  ScratchDirectory outside;
+  outside.WriteFile("OUT/1.PKT", "not an area's");
+  const std::string outsideName =
+      "..\\" + std::filesystem::path(outside.path()).filename().string() + "\\OUT";
+  node_.WriteFile("AREAS.BBS.vantrim-dirs",
+                  node_.ReadFile("AREAS.BBS.vantrim-dirs") + outsideName + "\r\n");
+  std::string shownOutside = outsideName;
+  if (std::string(kShownSeparator) != "\\") {
+    for (char& c : shownOutside) c = c == '\\' ? '/' : c;
+  }
+  const std::string stays =
+      "Not removing directory PASS" + std::string(kShownSeparator) +
+      "B: the areas file still uses it for PASS\\B\r\n"
+      "Not removing directory " +
+      shownOutside + ": a stopped run listed it, but no passthrough line of AREAS.BAK names it\r\n";
+
+  TestHost dryHost;
+  ReadOnlyHost readOnly(dryHost);
+  DosMachine dry(readOnly);
+  EXPECT_EQ(vantrim::Run(dry, RunOptions{.dryRun = true}), kExitFailure);
+  EXPECT_NE(
+      dryHost.console().find("Would remove directory PASS" + std::string(kShownSeparator) +
+                             "A with 1 file, left by a stopped run\r\n" + stays +
+                             "Would remove AREAS.BBS.vantrim-dirs: a stopped run left it\r\n"),
+      std::string::npos)
+      << dryHost.console();
 
   TestHost host;
   EXPECT_EQ(RunOn(host), kExitFailure);
-  EXPECT_EQ(host.console(), kBanner + "Not removing directory PASS" + kShownSeparator +
-                                "B: the areas file still uses it for PASS\\B\r\n");
+  EXPECT_EQ(host.console(), kBanner + stays + "Removing directory PASS" + kShownSeparator +
+                                "A, left by a stopped run\r\n");
   EXPECT_EQ(node_.Tree(), (std::vector<std::string>{
                               "AREAFIX.CTL", "AREAS.BAK", "AREAS.BBS", "MAIL/",
                               "MAIL/" + MessageName(1), "MAIL/" + MessageName(2),
                               "MAIL/" + MessageName(3), "PASS/", "PASS/B/", "PASS/B/1.PKT"}));
+  EXPECT_TRUE(outside.Exists("OUT/1.PKT"));
 }
 
 // A list of directories that cannot be removed once they are gone is told, and the run does
 // not end as one that did the whole job; the next run removes the list.
 TEST_F(WholeRunInProcessTest, AListOfDirectoriesLeftBehindIsToldAndRemovedByTheNextRun) {
-  host_.FailCall(HostCall::kUnlink, "VANTRIM.DIR", kDosGeneralFailure);
+  host_.FailCall(HostCall::kUnlink, "AREAS.BBS.vantrim-dirs", kDosGeneralFailure);
   EXPECT_EQ(RunNode(), kExitFailure);
   EXPECT_TRUE(host_.console().ends_with(
-      "Could not remove VANTRIM.DIR (error 57); the next run removes it\r\n"))
+      "Could not remove AREAS.BBS.vantrim-dirs (error 57); the next run removes it\r\n"))
       << host_.console();
   EXPECT_EQ(node_.ReadFile("AREAS.BBS"), "LOCAL\r\n");
   EXPECT_FALSE(node_.Exists("PASS/A"));
-  EXPECT_TRUE(node_.Exists("VANTRIM.DIR"));
+  EXPECT_TRUE(node_.Exists("AREAS.BBS.vantrim-dirs"));
 
   TestHost host;
   EXPECT_EQ(RunOn(host), kExitSuccess);
   EXPECT_EQ(host.console(), kBanner);
-  EXPECT_FALSE(node_.Exists("VANTRIM.DIR"));
+  EXPECT_FALSE(node_.Exists("AREAS.BBS.vantrim-dirs"));
 }
 
 // A directory whose removal fails part way stays listed, and the next run finishes it.
@@ -254,11 +283,11 @@ TEST_F(WholeRunInProcessTest, ACleanupThatFailsPartWayIsTriedAgainByTheNextRun) 
   EXPECT_EQ(node_.ReadFile("AREAS.BBS"), "LOCAL\r\n");
   EXPECT_TRUE(node_.Exists("PASS/A/2.PKT"));
   EXPECT_FALSE(node_.Exists("PASS/B"));
-  EXPECT_TRUE(node_.Exists("VANTRIM.DIR"));
+  EXPECT_TRUE(node_.Exists("AREAS.BBS.vantrim-dirs"));
   host_.ClearFailures();
   EXPECT_EQ(RunNode(), kExitSuccess);
   EXPECT_FALSE(node_.Exists("PASS/A"));
-  EXPECT_FALSE(node_.Exists("VANTRIM.DIR"));
+  EXPECT_FALSE(node_.Exists("AREAS.BBS.vantrim-dirs"));
 }
 
 // The console of a dry run without the lines that only a dry run prints: what a run prints.
