@@ -121,15 +121,15 @@ std::string ProtectedBecause(AreasContext& ctx, const Text& directory) {
 }
 
 // Ids of directories by their DOS names, remembered for the names seen last: the lines of an
-// areas file name the same few directories again and again. Bounded, whatever the file.
+// areas file name the same few directories again and again. Bounded, whatever the file. A
+// lookup that meets a system error faults (RaiseUnlessAnswer): a line whose path could not be
+// looked up is never taken for one that uses no dropped directory.
 class DirectoryIds {
  public:
-  explicit DirectoryIds(DosMachine& dos) : dos_(dos) {}
+  explicit DirectoryIds(AreasContext& ctx) : ctx_(ctx), dos_(ctx.dos) {}
 
-  // False when `name` names nothing. `hostPath`, where given, is set to its host path. With
-  // `strict`, a system error faults (RaiseUnlessAnswer) rather than counting as nothing.
-  bool Find(std::string_view name, HostFileId& id, HostPath* hostPath = nullptr,
-            AreasContext* strict = nullptr) {
+  // False when `name` names nothing. `hostPath`, where given, is set to its host path.
+  bool Find(std::string_view name, HostFileId& id, HostPath* hostPath = nullptr) {
     const std::string key(name);
     auto known = known_.find(key);
     if (known == known_.end()) {
@@ -137,7 +137,7 @@ class DirectoryIds {
       Known entry;
       entry.hostPath = dos_.ToHostPath(name);
       const DosError error = dos_.host().Identify(entry.hostPath, entry.id);
-      if (strict != nullptr) RaiseUnlessAnswer(*strict, Text(name), error);
+      RaiseUnlessAnswer(ctx_, Text(name), error);
       entry.exists = error == kDosOk;
       known = known_.emplace(key, std::move(entry)).first;
     }
@@ -157,7 +157,9 @@ class DirectoryIds {
     if (!known.linksListed) {
       known.linksListed = true;
       std::vector<HostEntry> entries;
-      if (dos_.host().ListTypes(known.hostPath, entries) == kDosOk) {
+      const DosError error = dos_.host().ListTypes(known.hostPath, entries);
+      RaiseUnlessAnswer(ctx_, Text(holder), error);
+      if (error == kDosOk) {
         for (HostEntry& entry : entries) {
           if (entry.isSymbolicLink) known.links.push_back(std::move(entry.name));
         }
@@ -176,6 +178,7 @@ class DirectoryIds {
     bool linksListed = false;
     std::vector<std::string> links;  // the names of the symbolic links in it
   };
+  AreasContext& ctx_;
   DosMachine& dos_;
   std::unordered_map<std::string, Known> known_;
 };
@@ -360,7 +363,7 @@ void WarnNotRemoving(AreasContext& ctx, const Text& directory, const std::string
 }
 
 struct DirectoryUsers::State {
-  explicit State(AreasContext& context) : ctx(context), ids(context.dos) {}
+  explicit State(AreasContext& context) : ctx(context), ids(context) {}
   AreasContext& ctx;
   DirectoryIds ids;
   std::vector<Candidate> candidates;
@@ -387,8 +390,8 @@ void DirectoryUsers::AddArea(const DroppedArea& area) {
   const DosError error = s.ctx.dos.GetAttributes(directory, attribute);
   RaiseUnlessAnswer(s.ctx, directory, error);
   if (error != kDosOk || (attribute & kAttrDirectory) == 0 ||
-      !s.ids.Find(directory, candidate.id, nullptr, &s.ctx) ||
-      !s.ids.Find(ContainingDirectory(directory), candidate.parentId, &parentPath, &s.ctx)) {
+      !s.ids.Find(directory, candidate.id) ||
+      !s.ids.Find(ContainingDirectory(directory), candidate.parentId, &parentPath)) {
     return;
   }
   std::vector<HostEntry> entries;
