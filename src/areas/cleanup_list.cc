@@ -243,7 +243,9 @@ void FinishStoppedCleanup(AreasContext& ctx) {
   }
   // Listed, they held files: empty now, the stopped run had emptied them.
   for (const Text& directory : emptied) (void)ctx.dos.RemoveDirectory(directory);
-  if (RemovePlannedDirectories(ctx) && ctx.dos.DeleteOwnFile(listName) == kDosOk) {
+  if (!RemovePlannedDirectories(ctx)) {
+    ctx.stoppedCleanupUnfinished = true;
+  } else if (ctx.dos.DeleteOwnFile(listName) == kDosOk) {
     (void)ctx.dos.SyncDirectoryOf(listName);
   }
 }

@@ -34,7 +34,9 @@ void RemoveCleanupList(AreasContext& ctx);
 // passthrough line of the backup names it, no line of the areas file as it now stands uses it
 // or holds it, and every check of PlanAreaCleanup passes; otherwise it stays, warned. A list
 // whose areas file never went in cleans nothing. Then the list goes, unless a removal failed
-// part way (RemovePlannedDirectories): the next run tries again. A dry run tells the cleanup and
+// part way (RemovePlannedDirectories): the next run tries again, and this one changes the areas
+// file no more (stoppedCleanupUnfinished), since a new backup would no longer name what is
+// left. A dry run tells the cleanup and
 // changes nothing. A list under the fixed name of earlier versions ("VANTRIM.DIR"), which
 // cannot be told to belong to this areas file, is left as it is, with a warning that fails the
 // run.

@@ -257,6 +257,41 @@ TEST_F(WholeRunInProcessTest, ACleanupLeftByAStoppedRunIsFinishedByTheNext) {
   EXPECT_TRUE(outside.Exists("OUT/1.PKT"));
 }
 
+// A stopped run's cleanup that fails part way again keeps its list, and with it the backup that
+// names what is left: the run changes the areas file no more, and a later run finishes both.
+TEST_F(WholeRunInProcessTest, AStoppedCleanupThatFailsAgainKeepsTheAreasFileAsItIs) {
+  HookedHost stopping(host_, "*", [] { throw std::runtime_error("stopped"); });
+  EXPECT_EQ(RunOn(stopping), kExitFailure);
+  ASSERT_TRUE(node_.Exists("AREAS.BBS.vantrim-dirs"));
+  const std::string areas = "LOCAL\r\n#PASS\\C C 250/5\r\n";
+  node_.WriteFile("AREAS.BBS", areas);
+  node_.WriteFile("PASS/A/2.PKT", "a");
+  node_.WriteFile("PASS/C/1.PKT", "c");
+
+  TestHost failing;
+  failing.FailCall(HostCall::kUnlink, "PASS/A/2.PKT", kDosGeneralFailure);
+  EXPECT_EQ(RunOn(failing), kExitFailure);
+  const std::string a = "PASS" + std::string(kShownSeparator) + "A";
+  EXPECT_TRUE(failing.console().starts_with(kBanner + "Removing directory " + a +
+                                            ", left by a stopped run\r\n"))
+      << failing.console();
+  EXPECT_TRUE(failing.console().ends_with(
+      "Not changing areas file AREAS.BBS: the cleanup that a stopped run left is unfinished\r\n"))
+      << failing.console();
+  EXPECT_EQ(node_.ReadFile("AREAS.BBS"), areas);
+  EXPECT_EQ(node_.ReadFile("AREAS.BAK"), kAreas);
+  EXPECT_TRUE(node_.Exists("PASS/A/2.PKT") && node_.Exists("PASS/C/1.PKT"));
+  EXPECT_TRUE(node_.Exists("AREAS.BBS.vantrim-dirs"));
+
+  TestHost host;
+  EXPECT_EQ(RunOn(host), kExitSuccess) << host.console();
+  EXPECT_EQ(host.console(), kBanner + "Removing directory " + a +
+                                ", left by a stopped run\r\nDeleting C from 250/5\r\n");
+  EXPECT_EQ(node_.ReadFile("AREAS.BBS"), "LOCAL\r\n");
+  EXPECT_FALSE(node_.Exists("PASS/A") || node_.Exists("PASS/C"));
+  EXPECT_FALSE(node_.Exists("AREAS.BBS.vantrim-dirs"));
+}
+
 // A list of directories that cannot be removed once they are gone is told, and the run does
 // not end as one that did the whole job; the next run removes the list.
 TEST_F(WholeRunInProcessTest, AListOfDirectoriesLeftBehindIsToldAndRemovedByTheNextRun) {
