@@ -62,12 +62,6 @@ bool IsAnswer(DosError error) {
   }
 }
 
-// A fault, before anything changes, where looking at `directory` met a system error: the area
-// is not dropped on a guess about its directory.
-void RaiseUnlessAnswer(AreasContext& ctx, const Text& directory, DosError error) {
-  if (!IsAnswer(error)) RaiseIfFailed(ctx.dos, FileOperation::kCheck, error, directory);
-}
-
 // The identity of the directory `name`; false when it does not exist. Faults as
 // RaiseUnlessAnswer does.
 bool IdentifyDirectory(AreasContext& ctx, const Text& directory, const Text& name, HostFileId& id) {
@@ -355,6 +349,15 @@ std::string_view PathOfAreasLine(std::string_view line) {
     line = line.substr(1, line.size() - 2);
   }
   return line;
+}
+
+// An area is never dropped, nor a stopped run's cleanup finished, on a guess about a directory.
+void RaiseUnlessAnswer(AreasContext& ctx, const Text& name, DosError error) {
+  if (!IsAnswer(error)) RaiseIfFailed(ctx.dos, FileOperation::kCheck, error, name);
+}
+
+void RaiseUnlessAnswer(AreasContext& ctx, const HostPath& path, DosError error) {
+  if (!IsAnswer(error)) RaiseIfFailed(ctx.dos, FileOperation::kCheck, error, path);
 }
 
 void WarnNotRemoving(AreasContext& ctx, const Text& directory, const std::string& reason) {

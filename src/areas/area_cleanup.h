@@ -13,6 +13,7 @@
 
 #include "areas/dropped_areas.h"
 #include "dos/dos_error.h"
+#include "dos/host_path.h"
 #include "util/text.h"
 
 namespace vantrim {
@@ -53,6 +54,12 @@ class DirectoryUsers {
 
 // The path that a line of the areas file begins with, as DirectoryUsers reads it (see there).
 std::string_view PathOfAreasLine(std::string_view line);
+
+// Faults before anything changes (the fault of FileOperation::kCheck, on `name`) where a look
+// at what a cleanup concerns met a system error (no handle or memory left, a disk fault, a path
+// too long) rather than an answer: kDosOk, a missing entry or a refusal.
+void RaiseUnlessAnswer(AreasContext& ctx, const Text& name, DosError error);
+void RaiseUnlessAnswer(AreasContext& ctx, const HostPath& path, DosError error);
 
 // A warning that `directory` stays, for `reason`; it sets the run's failure flag, for the
 // sysop has a directory to see to.

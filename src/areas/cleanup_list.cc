@@ -72,13 +72,28 @@ void WarnOfOldList(AreasContext& ctx, const HostPath& areasTarget) {
   ctx.runFailed = true;
 }
 
+// Whether `name` names an existing file or directory; faults on a system error.
+bool Exists(AreasContext& ctx, const Text& name) {
+  uint8_t attribute = 0;
+  const DosError error = ctx.dos.GetAttributes(name, attribute);
+  RaiseUnlessAnswer(ctx, name, error);
+  return error == kDosOk;
+}
+
+// The identity of what `name` leads to; false when it names nothing. Faults on a system error.
+bool Identify(AreasContext& ctx, const Text& name, HostFileId& id) {
+  const DosError error = ctx.dos.host().Identify(ctx.dos.ToHostPath(name), id);
+  RaiseUnlessAnswer(ctx, name, error);
+  return error == kDosOk;
+}
+
 // For each listed directory, whether a passthrough line of the backup (the areas file as it
 // stood before the stopped run put its own in place) names it: only such a directory was an
 // area's that the stopped run dropped.
 std::vector<bool> NamedInBackup(AreasContext& ctx, const Text& backupName,
                                 const std::vector<Text>& directories) {
   std::vector<bool> named(directories.size(), false);
-  if (!NameExists(ctx.dos, backupName)) return named;
+  if (!Exists(ctx, backupName)) return named;
   LineFileReader reader(ctx.dos, backupName);
   std::string_view line;
   while (reader.NextLine(line)) {
@@ -100,12 +115,11 @@ std::vector<std::pair<HostFileId, std::size_t>> DirectoriesAbove(
   for (std::size_t i = 0; i < directories.size(); ++i) {
     Text candidate = directories[i];
     HostFileId id;
-    if (ctx.dos.host().Identify(ctx.dos.ToHostPath(candidate), id) != kDosOk) continue;
+    if (!Identify(ctx, candidate, id)) continue;
     for (int level = 0; level < kMostLevels; ++level) {
       Text parent = candidate + "\\..";
       HostFileId parentId;
-      if (ctx.dos.host().Identify(ctx.dos.ToHostPath(parent), parentId) != kDosOk ||
-          parentId == id) {
+      if (!Identify(ctx, parent, parentId) || parentId == id) {
         break;  // the root: nothing above
       }
       above.emplace_back(parentId, i);
@@ -135,8 +149,7 @@ void PlanListedCleanups(AreasContext& ctx, const std::vector<Text>& directories,
       users.CheckLine(trimmed);
       const std::string_view path = PathOfAreasLine(trimmed);
       HostFileId id;
-      if (above.empty() || path.empty() ||
-          ctx.dos.host().Identify(ctx.dos.ToHostPath(path), id) != kDosOk) {
+      if (above.empty() || path.empty() || !Identify(ctx, Text(path), id)) {
         continue;
       }
       for (const auto& [holder, index] : above) {
@@ -146,7 +159,7 @@ void PlanListedCleanups(AreasContext& ctx, const std::vector<Text>& directories,
   }
   for (std::size_t i = 0; i < directories.size(); ++i) {
     const Text& directory = directories[i];
-    if (!NameExists(ctx.dos, directory)) continue;  // gone already: nothing to tell
+    if (!Exists(ctx, directory)) continue;  // gone already: nothing to tell
     if (!named[i]) {
       WarnNotRemoving(ctx, directory,
                       "a stopped run listed it, but no passthrough line of " +
@@ -210,7 +223,9 @@ void FinishStoppedCleanup(AreasContext& ctx) {
   WarnOfOldList(ctx, areasTarget);
   const HostPath listName = CleanupListName(ctx.dos, areasTarget);
   uint8_t attribute = 0;
-  if (ctx.dos.GetAttributes(listName, attribute) != kDosOk) return;
+  const DosError found = ctx.dos.GetAttributes(listName, attribute);
+  RaiseUnlessAnswer(ctx, listName, found);
+  if (found != kDosOk) return;
   std::vector<Text> directories;
   Text identity;
   {
@@ -220,9 +235,12 @@ void FinishStoppedCleanup(AreasContext& ctx) {
     while (list.NextLine(directory)) directories.push_back(directory);
   }
   std::vector<Text> emptied;
-  // Only a list whose areas file is in place lists directories to clean.
-  if (const std::string inPlace = IdentityOf(ctx.dos, areasTarget);
-      !inPlace.empty() && inPlace == identity) {
+  // Only a list whose areas file is in place lists directories to clean; one that could not be
+  // looked at is no answer.
+  HostFileId inPlace;
+  const DosError identified = ctx.dos.host().Identify(areasTarget, inPlace);
+  RaiseUnlessAnswer(ctx, areasTarget, identified);
+  if (identified == kDosOk && IdentityText(inPlace) == identity) {
     PlanListedCleanups(ctx, directories, emptied);
   }
   if (ctx.options.dryRun) {  // told above; nothing is done

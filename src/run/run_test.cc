@@ -235,6 +235,15 @@ TEST_F(WholeRunInProcessTest, ACleanupLeftByAStoppedRunIsFinishedByTheNext) {
       "Not removing directory " +
       shownOutside + ": a stopped run listed it, but no passthrough line of AREAS.BAK names it\r\n";
 
+  // A look at a listed directory that fails with a system error finishes nothing.
+  TestHost faulty;
+  faulty.FailCall(HostCall::kStat, "PASS/A", kDosGeneralFailure);
+  EXPECT_EQ(RunOn(faulty), kExitFailure);
+  EXPECT_TRUE(faulty.errors().starts_with("vantrim: error 57: cannot check PASS" +
+                                          std::string(kShownSeparator) + "A ("))
+      << faulty.errors();
+  EXPECT_TRUE(node_.Exists("PASS/A/1.PKT") && node_.Exists("AREAS.BBS.vantrim-dirs"));
+
   TestHost dryHost;
   ReadOnlyHost readOnly(dryHost);
   DosMachine dry(readOnly);
