@@ -266,6 +266,24 @@ TEST_F(WholeRunInProcessTest, ACleanupLeftByAStoppedRunIsFinishedByTheNext) {
   EXPECT_TRUE(outside.Exists("OUT/1.PKT"));
 }
 
+// A line added since that holds the listed directories (a local area of their parent) keeps
+// them all.
+TEST_F(WholeRunInProcessTest, AStoppedCleanupLeavesTheDirectoriesThatALineNowHolds) {
+  HookedHost stopping(host_, "*", [] { throw std::runtime_error("stopped"); });
+  EXPECT_EQ(RunOn(stopping), kExitFailure);
+  ASSERT_TRUE(node_.Exists("AREAS.BBS.vantrim-dirs"));
+  node_.WriteFile("AREAS.BBS", "LOCAL\r\nPASS LOCALP\r\n");
+  TestHost host;
+  EXPECT_EQ(RunOn(host), kExitFailure);
+  std::string told;
+  for (const char* area : {"A", "B"}) {
+    told += "Not removing directory PASS" + std::string(kShownSeparator) + area +
+            ": the areas file still uses PASS, which holds it\r\n";
+  }
+  EXPECT_EQ(host.console(), kBanner + told);
+  EXPECT_TRUE(node_.Exists("PASS/A/1.PKT") && node_.Exists("PASS/B/1.PKT"));
+}
+
 // A stopped run's cleanup that fails part way again keeps its list, and with it the backup that
 // names what is left: the run changes the areas file no more, and a later run finishes both.
 TEST_F(WholeRunInProcessTest, AStoppedCleanupThatFailsAgainKeepsTheAreasFileAsItIs) {
