@@ -893,6 +893,9 @@ TEST(AreasRunTest, MegabyteLinesAreReadWhole) {
 // removal that was not tried is warned of.
 TEST(AreasRunTest, ALowLimitOfOpenFilesNeverDropsAnAreaOnAGuess) {
   if (testing::ProgramIsForWindows()) GTEST_SKIP() << "ulimit is a POSIX shell's";
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizers' runtime needs open files of its own";
+#endif
   const std::string areas = "#P\\A A 250/5\r\n#P\\B B 250/6\r\nLOCAL\r\n";
   int faulted = 0;  // runs stopped by a check of an area's directory
   for (int limit = 4; limit <= 24; ++limit) {
