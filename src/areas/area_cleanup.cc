@@ -471,6 +471,15 @@ DosError PlanAreaCleanup(AreasContext& ctx, const Text& directory, const Text& u
 bool RemovePlannedDirectories(AreasContext& ctx) {
   bool settled = true;
   for (const Text& directory : ctx.plannedCleanups) {
+    // A file system mounted there since the plan: what is on it is no area's.
+    HostFileId own;
+    HostFileId parent;
+    if (ctx.dos.host().Identify(ctx.dos.ToHostPath(directory), own) == kDosOk &&
+        ctx.dos.host().Identify(ctx.dos.ToHostPath(directory + "\\.."), parent) == kDosOk &&
+        own.volume != parent.volume) {
+      WarnNotRemoving(ctx, directory, "it is a mount point");
+      continue;
+    }
     DosMachine::Refusal refusal;
     const DosError error = ctx.dos.RemoveWholeDirectory(directory, refusal);
     WarnIfRefused(ctx, directory, error, refusal);

@@ -82,8 +82,8 @@ enum class CleanupOrigin { kThisRun, kStoppedRun };
 [[nodiscard]] DosError PlanAreaCleanup(AreasContext& ctx, const Text& directory, const Text& usedBy,
                                        CleanupOrigin origin = CleanupOrigin::kThisRun);
 
-// Removes each planned directory whole, checking it again first; one that cannot go now is
-// named in a warning and left whole. False when a removal failed part way (a fault of the
+// Removes each planned directory whole, checking it again first; one that cannot go now (a
+// file system was mounted on it since, say) is named in a warning and left whole. False when a removal failed part way (a fault of the
 // disk, not a refusal): the list of directories to clean is then kept for the next run.
 [[nodiscard]] bool RemovePlannedDirectories(AreasContext& ctx);
 

@@ -485,6 +485,19 @@ TEST_F(WholeRunInProcessTest, AnAreaDirectoryThatIsAMountPointIsKeptWhole) {
   EXPECT_EQ(node_.ReadFile("AREAS.BBS"), "LOCAL\r\n");
 }
 
+// One mounted after the plan, before its directory's turn to go, is kept whole too.
+TEST_F(WholeRunInProcessTest, AnAreaDirectoryMountedDuringTheCleanupIsKeptWhole) {
+  HookedHost host(host_, "*", [this] { host_.SetVolume("PASS/B", 0xfeed); });
+  EXPECT_EQ(RunOn(host), kExitFailure);
+  EXPECT_TRUE(host_.console().ends_with(
+      "Not removing directory PASS" + std::string(kShownSeparator) + "B: it is a mount point\r\n"))
+      << host_.console();
+  EXPECT_EQ(node_.ReadFile("AREAS.BBS"), "LOCAL\r\n");
+  EXPECT_FALSE(node_.Exists("PASS/A"));
+  EXPECT_TRUE(node_.Exists("PASS/B/1.PKT"));
+  EXPECT_FALSE(node_.Exists("AREAS.BBS.vantrim-dirs"));
+}
+
 TEST_F(WholeRunInProcessTest, AFileSystemThatCannotLockIsAWarningAndTheRunGoesOn) {
   host_.FailCall(HostCall::kLock, "AREAFIX.CTL", kDosInvalidFunction);
   EXPECT_EQ(RunNode(), kExitSuccess);
