@@ -2,6 +2,7 @@
 // The central job, run as the built program on fixture nodes: which areas go, what the areas
 // file and its backup hold afterwards, which directories are removed, and what is refused.
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -553,7 +554,7 @@ TEST(AreasRunTest, PathsWithWildcardsAndBackslashesAreNamesOnDisk) {
     EXPECT_FALSE(top.Exists(node + "/AREAS.BAK"));
     EXPECT_FALSE(top.Exists(node + "/PASS/A"));
     EXPECT_FALSE(top.Exists(real + "/VANTRIM.$$$"));
-    EXPECT_FALSE(top.Exists(real + "/VANTRIM.DIR"));
+    EXPECT_FALSE(top.Exists(real + "/AREAS.BBS.vantrim-dirs"));
     EXPECT_FALSE(top.Exists(node + "/VANTRIM.$$$"));
   }
 }
@@ -600,7 +601,7 @@ TEST(AreasRunTest, RunAsRootInAUsersNodeIsThatUser) {
   }
   ASSERT_EQ(::chown(node.dir.path().c_str(), user, group), 0);
   const std::string refused =
-      "Could not remove directory " + outside.At("ROOTONLY") + " (error 75: Permission denied)\r\n";
+      "Not removing directory " + outside.At("ROOTONLY") + ": Vantrim may not list it\r\n";
 
   const ProcessResult dry = RunVantrim({"--dry-run"}, node.dir.path());
   EXPECT_NE(dry.standardOutput.find(refused), std::string::npos) << dry.standardOutput;
@@ -921,20 +922,97 @@ TEST(AreasRunTest, HostileFilesEndClearlyAndLoseNothing) {
   }
 }
 
-// Lines of a megabyte: read whole, compared whole, written back whole.
+// Lines of a megabyte: read whole, compared whole, written back whole. A directory whose name
+// is longer than the system can look up is no missing directory: the run stops before anything
+// changes.
 TEST(AreasRunTest, MegabyteLinesAreReadWhole) {
   const std::string comment = "; " + std::string(1 << 20, 'y');
-  std::string deep;
-  for (int i = 0; i < 300000; ++i) deep += "a\\";
-  Node node("#" + std::string(1 << 20, 'x') + " BIG 250/5\r\n" + comment + "\r\n#" + deep +
-            " DEEP 250/5\r\nLOCAL X\r\n");
+  const std::string big = "#P\\BIG " + std::string(1 << 20, 'B') + " 250/5 250/6";
+  Node node(big + "\r\n" + comment + "\r\n#P\\A A 250/5\r\nLOCAL X\r\n");
   const ProcessResult result = node.Run();
   EXPECT_EQ(testing::ProgramText(result.standardOutput),
-            testing::ProgramText(kBanner + "Deleting BIG from 250/5\r\n"
-                                           "Deleting DEEP from 250/5\r\n"));
+            testing::ProgramText(kBanner + "Deleting A from 250/5\r\n"));
   EXPECT_EQ(result.exitStatus, 0);
-  EXPECT_EQ(node.dir.ReadFile("AREAS.BBS"), comment + "\r\nLOCAL X\r\n");
+  EXPECT_EQ(node.dir.ReadFile("AREAS.BBS"), big + "\r\n" + comment + "\r\nLOCAL X\r\n");
   EXPECT_EQ(node.Messages().size(), 2u);
+
+  // Windows reads such paths its own way (a name past MAX_PATH may be "not found" there).
+  if (testing::ProgramIsForWindows()) return;
+  std::string deep;
+  for (int i = 0; i < 300000; ++i) deep += "a\\";
+  for (const std::string& directory : {std::string(1 << 20, 'x'), deep}) {
+    const std::string areas = "#" + directory + " DEEP 250/5\r\nLOCAL X\r\n";
+    Node tooLong(areas);
+    const ProcessResult stopped = tooLong.Run();
+    EXPECT_TRUE(stopped.standardOutput.ends_with("Error  57 Encountered.\r\nPlease Report"))
+        << stopped.standardOutput.substr(0, 200);
+    EXPECT_TRUE(stopped.standardError.starts_with("vantrim: error 57: cannot check "))
+        << stopped.standardError.substr(0, 200);
+    EXPECT_NE(stopped.standardError.find(": give it a shorter path"), std::string::npos);
+    EXPECT_EQ(stopped.exitStatus, 1);
+    EXPECT_EQ(tooLong.dir.ReadFile("AREAS.BBS"), areas);
+    EXPECT_TRUE(tooLong.Messages().empty());
+  }
+}
+
+// Under a low limit of open files the run either does its whole job or stops with a fault before
+// anything changes: a check that found no handle is never taken for a missing directory, and no
+// removal that was not tried is warned of.
+TEST(AreasRunTest, ALowLimitOfOpenFilesNeverDropsAnAreaOnAGuess) {
+  if (testing::ProgramIsForWindows()) GTEST_SKIP() << "ulimit is a POSIX shell's";
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizers' runtime needs open files of its own";
+#endif
+  const std::string areas = "#P\\A A 250/5\r\n#P\\B B 250/6\r\nLOCAL\r\n";
+  int faulted = 0;  // runs stopped by a check of an area's directory
+  for (int limit = 4; limit <= 24; ++limit) {
+    SCOPED_TRACE("ulimit -n " + std::to_string(limit));
+    Node node(areas);
+    node.dir.WriteFile("P/A/1.PKT", "a");
+    node.dir.WriteFile("P/B/1.PKT", "b");
+    const ProcessResult result = testing::RunProcess(
+        "/bin/sh", {"-c", "ulimit -n " + std::to_string(limit) + "; exec \"$0\"", VANTRIM_BINARY},
+        node.dir.path());
+    EXPECT_EQ(result.standardOutput.find("Could not remove"), std::string::npos)
+        << result.standardOutput;
+    if (result.exitStatus == 0) {
+      EXPECT_EQ(node.dir.ReadFile("AREAS.BBS"), "LOCAL\r\n");
+      EXPECT_FALSE(node.dir.Exists("P/A") || node.dir.Exists("P/B"));
+      continue;
+    }
+    // Some limits stop it earlier (the loader, the control file); one stops it at the checks.
+    if (result.standardError.find("vantrim: error 67: cannot check P/A") != std::string::npos) {
+      ++faulted;
+    }
+    EXPECT_EQ(node.dir.ReadFile("AREAS.BBS"), areas);
+    EXPECT_TRUE(node.dir.Exists("P/A/1.PKT") && node.dir.Exists("P/B/1.PKT"));
+    EXPECT_TRUE(node.Messages().empty());
+  }
+  EXPECT_GT(faulted, 0);
+}
+
+// A file system mounted on an area's directory: the directory and all on it stay, told by the
+// run and the dry run alike, and the area is dropped. Needs the right to mount (root).
+TEST(AreasRunTest, AnAreaDirectoryThatIsAMountPointStaysWhole) {
+  if (testing::ProgramIsForWindows()) GTEST_SKIP() << "a POSIX mount";
+  Node node("#P\\A A 250/5\r\nLOCAL\r\n");
+  node.dir.MakeDirectory("P/A");
+  if (::mount("vantrim-test", node.dir.At("P/A").c_str(), "tmpfs", 0, "size=64k") != 0) {
+    GTEST_SKIP() << "cannot mount a tmpfs here";
+  }
+  node.dir.WriteFile("P/A/1.PKT", "a");
+  const std::string warning = "Not removing directory P/A: it is a mount point\r\n";
+  const ProcessResult dry = RunVantrim({"--dry-run"}, node.dir.path());
+  const ProcessResult run = node.Run();
+  const bool stillThere = node.dir.Exists("P/A/1.PKT");
+  ::umount(node.dir.At("P/A").c_str());
+  EXPECT_NE(dry.standardOutput.find("Deleting A from 250/5\r\n" + warning), std::string::npos)
+      << dry.standardOutput;
+  EXPECT_EQ(dry.standardOutput.find("Would remove directory"), std::string::npos);
+  EXPECT_EQ(run.standardOutput, kBanner + "Deleting A from 250/5\r\n" + warning);
+  EXPECT_EQ(run.exitStatus, 1);
+  EXPECT_TRUE(stillThere);
+  EXPECT_EQ(node.dir.ReadFile("AREAS.BBS"), "LOCAL\r\n");
 }
 
 }  // namespace

@@ -120,6 +120,7 @@ TEST(KillTest, AreasPathIsAlwaysWholeAndTheNextRunCompletesTheJob) {
   }
   constexpr int kKills = 40;
   int killedMidway = 0;
+  int cleanupsFinished = 0;  // kills that left directories for the next run to clean
   for (int i = 0; i < kKills; ++i) {
     SCOPED_TRACE(i);
     ScratchDirectory node;
@@ -136,19 +137,30 @@ TEST(KillTest, AreasPathIsAlwaysWholeAndTheNextRunCompletesTheJob) {
       EXPECT_EQ(backup, oldAreas);
     }
     CompleteMessages(node);
+    // Killed between the new areas file and the last of its directories: the next run tells
+    // what it removes for the stopped run.
+    const bool cleanupLeft = areas == newAreas && LeftOfDroppedAreas(node) > 0;
     // The same program completes the job: what a stopped run leaves names files by the
     // identities its own host gives them.
     auto next = testing::RunVantrim({}, node.path());
     EXPECT_EQ(next.exitStatus, 0) << next.standardOutput;
+    if (cleanupLeft) {
+      ++cleanupsFinished;
+      const std::string told = testing::ProgramText(next.standardOutput);
+      EXPECT_NE(told.find(testing::ProgramText("Removing directory P/AREA")), std::string::npos)
+          << next.standardOutput;
+      EXPECT_NE(told.find(testing::ProgramText(", left by a stopped run\r\n")), std::string::npos);
+    }
     EXPECT_EQ(node.ReadFile("AREAS.BBS"), newAreas);
     EXPECT_EQ(CompleteMessages(node), messagesOfARun);
     EXPECT_EQ(LeftOfDroppedAreas(node), 0);
-    EXPECT_FALSE(node.Exists("VANTRIM.DIR"));
+    EXPECT_FALSE(node.Exists("AREAS.BBS.vantrim-dirs"));
     EXPECT_FALSE(fs::equivalent(node.At("AREAS.BBS"), node.At("AREAS.BAK")));
     EXPECT_EQ(node.ReadFile("AREAS.BAK"), oldAreas);
     EXPECT_FALSE(node.Exists("AREAS.BBS.vantrim-bak"));
   }
   EXPECT_GT(killedMidway, 0) << "no kill landed inside a run";
+  std::printf("%d of %d kills left a cleanup to finish\n", cleanupsFinished, kKills);
 }
 
 }  // namespace

@@ -231,5 +231,42 @@ TEST(LeftoversTest, ANodeLeavesAnotherNodesLeftoversAlone) {
             (std::vector<std::string>{"2.msg", "3.msg", "4.msg", "5.msg", "6.msg", "7.msg"}));
 }
 
+// Two nodes whose areas files share a directory: each areas file has a list of directories to
+// clean of its own, and a run of one node never finishes or removes the other's. A list under
+// the fixed name of older versions, which could be either's, is left alone and told.
+TEST(LeftoversTest, AListOfDirectoriesToCleanBelongsToOneAreasFile) {
+  ScratchDirectory shared;
+  ScratchDirectory first;
+  ScratchDirectory second;
+  for (const ScratchDirectory* node : {&first, &second}) {
+    BuildNode(*node);
+    const std::string name = node == &first ? "ONE.BBS" : "TWO.BBS";
+    std::string control = node->ReadFile("AREAFIX.CTL");
+    control.replace(control.find("AREASFILE AREAS.BBS"), 19, "AREASFILE " + shared.At(name));
+    node->WriteFile("AREAFIX.CTL", control);
+    shared.WriteFile(name, kOldAreas);
+  }
+  // What a stopped run of the first node left: its list, naming a directory of its own.
+  const std::string firstList = "stopped run's identity\r\n" + first.At("P/A") + "\r\n";
+  shared.WriteFile("ONE.BBS.vantrim-dirs", firstList);
+  shared.WriteFile("VANTRIM.DIR", "an older version's identity\r\n" + first.At("P/B") + "\r\n");
+
+  auto other = RunProcess(VANTRIM_BINARY, {}, second.path());
+  EXPECT_EQ(other.exitStatus, 1) << other.standardOutput;
+  const std::string oldList = shared.At("VANTRIM.DIR");
+  EXPECT_NE(other.standardOutput.find("Leaving " + oldList +
+                                      ", a list of directories to clean that an older Vantrim "
+                                      "left: see to the directories it lists, then remove it "
+                                      "(rm '" +
+                                      oldList + "')\r\n"),
+            std::string::npos)
+      << other.standardOutput;
+  EXPECT_EQ(shared.ReadFile("TWO.BBS"), kNewAreas);
+  EXPECT_FALSE(shared.Exists("TWO.BBS.vantrim-dirs"));
+  EXPECT_EQ(shared.ReadFile("ONE.BBS.vantrim-dirs"), firstList);
+  EXPECT_TRUE(shared.Exists("VANTRIM.DIR"));
+  EXPECT_TRUE(first.Exists("P/A/1.PKT") && first.Exists("P/B/1.PKT"));
+}
+
 }  // namespace
 }  // namespace vantrim

@@ -45,13 +45,51 @@ bool HoldsFile(AreasContext& ctx, const Text& directory, const HostPath& file) {
   return false;
 }
 
+// Whether `error`, met while looking at a dropped area's directory, answers the question asked:
+// the directory is there, it is missing, or the run is refused. A system error (no handle or
+// memory left, a disk fault, a path too long to look up) answers nothing.
+bool IsAnswer(DosError error) {
+  switch (error) {
+    case kDosOk:
+    case kDosNoMoreFiles:
+    case kDosFileNotFound:
+    case kDosPathNotFound:
+    case kDosAccessDenied:
+    case kDosWriteProtected:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The identity of the directory `name`; false when it does not exist. Faults as
+// RaiseUnlessAnswer does.
+bool IdentifyDirectory(AreasContext& ctx, const Text& directory, const Text& name, HostFileId& id) {
+  const DosError error = ctx.dos.host().Identify(ctx.dos.ToHostPath(name), id);
+  RaiseUnlessAnswer(ctx, directory, error);
+  return error == kDosOk;
+}
+
+// Whether another file system is mounted on the directory: it then lies on another volume than
+// the directory above it, and what is on it is no area's to lose.
+bool IsMountPoint(AreasContext& ctx, const Text& directory) {
+  HostFileId own;
+  HostFileId parent;
+  return IdentifyDirectory(ctx, directory, directory, own) &&
+         IdentifyDirectory(ctx, directory, directory + "\\..", parent) &&
+         own.volume != parent.volume;
+}
+
 // Why an area's directory must be left alone, or "" when it may be cleaned.
 std::string ProtectedBecause(AreasContext& ctx, const Text& directory) {
   uint8_t attribute = 0;
-  if (ctx.dos.GetAttributes(directory, attribute) == kDosOk && (attribute & kAttrDirectory) == 0) {
+  const DosError error = ctx.dos.GetAttributes(directory, attribute);
+  RaiseUnlessAnswer(ctx, directory, error);
+  if (error == kDosOk && (attribute & kAttrDirectory) == 0) {
     return "it is not a directory";  // a file, or a link that would lead the cleanup elsewhere
   }
   if (ctx.dos.SameFile(directory, "\\")) return "it is a root directory";
+  if (error == kDosOk && IsMountPoint(ctx, directory)) return "it is a mount point";
   if (ctx.dos.SameFile(directory, ".")) return "it is the working directory";
   if (IsOrHolds(ctx, directory, ".")) return "it holds the working directory";
   const Text& netmail = ctx.settings.netmailDir;
@@ -76,24 +114,13 @@ std::string ProtectedBecause(AreasContext& ctx, const Text& directory) {
   return "";
 }
 
-// The path that a line of the areas file begins with, without a leading "#" (a passthrough
-// area), "$" (a Squish base) or "!" (a JAM base): a path in double quotes, which may hold
-// spaces, ends at its closing quote and is given without the quotes; any other ends at a space
-// or a TAB.
-std::string_view PathOfLine(std::string_view line) {
-  if (!line.empty() && (line[0] == '#' || line[0] == '$' || line[0] == '!')) line.remove_prefix(1);
-  if (line.starts_with('"')) {
-    const std::size_t closing = line.find('"', 1);
-    if (closing != std::string_view::npos) return line.substr(1, closing - 1);
-  }
-  return line.substr(0, line.find_first_of(" \t"));
-}
-
 // Ids of directories by their DOS names, remembered for the names seen last: the lines of an
-// areas file name the same few directories again and again. Bounded, whatever the file.
+// areas file name the same few directories again and again. Bounded, whatever the file. A
+// lookup that meets a system error faults (RaiseUnlessAnswer): a line whose path could not be
+// looked up is never taken for one that uses no dropped directory.
 class DirectoryIds {
  public:
-  explicit DirectoryIds(DosMachine& dos) : dos_(dos) {}
+  explicit DirectoryIds(AreasContext& ctx) : ctx_(ctx), dos_(ctx.dos) {}
 
   // False when `name` names nothing. `hostPath`, where given, is set to its host path.
   bool Find(std::string_view name, HostFileId& id, HostPath* hostPath = nullptr) {
@@ -103,7 +130,9 @@ class DirectoryIds {
       if (known_.size() >= kMostRemembered) known_.clear();
       Known entry;
       entry.hostPath = dos_.ToHostPath(name);
-      entry.exists = dos_.host().Identify(entry.hostPath, entry.id) == kDosOk;
+      const DosError error = dos_.host().Identify(entry.hostPath, entry.id);
+      RaiseUnlessAnswer(ctx_, Text(name), error);
+      entry.exists = error == kDosOk;
       known = known_.emplace(key, std::move(entry)).first;
     }
     id = known->second.id;
@@ -122,7 +151,9 @@ class DirectoryIds {
     if (!known.linksListed) {
       known.linksListed = true;
       std::vector<HostEntry> entries;
-      if (dos_.host().ListTypes(known.hostPath, entries) == kDosOk) {
+      const DosError error = dos_.host().ListTypes(known.hostPath, entries);
+      RaiseUnlessAnswer(ctx_, Text(holder), error);
+      if (error == kDosOk) {
         for (HostEntry& entry : entries) {
           if (entry.isSymbolicLink) known.links.push_back(std::move(entry.name));
         }
@@ -141,6 +172,7 @@ class DirectoryIds {
     bool linksListed = false;
     std::vector<std::string> links;  // the names of the symbolic links in it
   };
+  AreasContext& ctx_;
   DosMachine& dos_;
   std::unordered_map<std::string, Known> known_;
 };
@@ -241,17 +273,13 @@ std::string RefusalReason(const DosMachine::Refusal& refusal) {
   return "it holds " + std::string(kind) + refusal.entry;
 }
 
-void WarnNotRemoving(AreasContext& ctx, const Text& directory, const std::string& reason) {
-  ConsoleWarn(ctx.dos, "Not removing directory " + ShownName(ctx.dos, directory) + ": " + reason);
-  ctx.runFailed = true;  // the sysop has a directory to see to
-}
-
 // A dry run's cleanup: checks the directory as a removal would, and tells what a run would do
 // where a run says nothing (a removal, a missing or empty directory). A directory that an
 // earlier dropped area would remove is gone by then.
-DosError DescribeCleanup(AreasContext& ctx, const Text& directory, DosMachine::Refusal& refusal) {
+DosError DescribeCleanup(AreasContext& ctx, const Text& directory, CleanupOrigin origin,
+                         DosMachine::Refusal& refusal) {
   HostFileId id;
-  const bool identified = ctx.dos.host().Identify(ctx.dos.ToHostPath(directory), id) == kDosOk;
+  const bool identified = IdentifyDirectory(ctx, directory, directory, id);
   std::vector<HostFileId>& removed = ctx.directoriesToRemove;
   if (identified && std::find(removed.begin(), removed.end(), id) != removed.end()) {
     ConsoleWarn(ctx.dos,
@@ -261,12 +289,16 @@ DosError DescribeCleanup(AreasContext& ctx, const Text& directory, DosMachine::R
   }
   std::size_t fileCount = 0;
   const DosError error = ctx.dos.CheckWholeDirectory(directory, refusal, fileCount);
+  RaiseUnlessAnswer(ctx, directory, error);
   Text outcome;
   const Text shown = ShownName(ctx.dos, directory);
+  const bool stopped = origin == CleanupOrigin::kStoppedRun;
   if (error == kDosOk) {
     if (identified) removed.push_back(id);
     outcome = "Would remove directory " + shown + " with " + std::to_string(fileCount) +
-              (fileCount == 1 ? " file" : " files");
+              (fileCount == 1 ? " file" : " files") + (stopped ? ", left by a stopped run" : "");
+  } else if (error == kDosNoMoreFiles && stopped) {
+    outcome = "Would remove directory " + shown + ", left empty by a stopped run";
   } else if (error == kDosNoMoreFiles) {
     outcome = "Would leave directory " + shown + ": it is empty";
   } else if (error == kDosPathNotFound) {
@@ -293,10 +325,49 @@ void WarnIfRefused(AreasContext& ctx, const Text& directory, DosError error,
   WarnCouldNotRemove(ctx, directory, error);
 }
 
+// The same for a planned cleanup, where nothing was tried: what stopped the check is a refusal
+// (the system errors have faulted before).
+void WarnIfRefusedInPlan(AreasContext& ctx, const Text& directory, DosError error,
+                         const DosMachine::Refusal& refusal) {
+  if (error == kDosOk || error == kDosNoMoreFiles || error == kDosPathNotFound ||
+      error == kDosFileNotFound) {
+    return;
+  }
+  WarnNotRemoving(ctx, directory,
+                  refusal.kind != DosMachine::Refusal::Kind::kNone ? RefusalReason(refusal)
+                                                                   : "Vantrim may not list it");
+}
+
 }  // namespace
 
+// Without a leading "#" (a passthrough area), "$" (a Squish base) or "!" (a JAM base): a path
+// in double quotes, which may hold spaces, ends at its closing quote and is given without the
+// quotes; any other ends at a space or a TAB.
+std::string_view PathOfAreasLine(std::string_view line) {
+  if (!line.empty() && (line[0] == '#' || line[0] == '$' || line[0] == '!')) line.remove_prefix(1);
+  if (line.starts_with('"')) {
+    const std::size_t closing = line.find('"', 1);
+    if (closing != std::string_view::npos) return line.substr(1, closing - 1);
+  }
+  return line.substr(0, line.find_first_of(" \t"));
+}
+
+// An area is never dropped, nor a stopped run's cleanup finished, on a guess about a directory.
+void RaiseUnlessAnswer(AreasContext& ctx, const Text& name, DosError error) {
+  if (!IsAnswer(error)) RaiseIfFailed(ctx.dos, FileOperation::kCheck, error, name);
+}
+
+void RaiseUnlessAnswer(AreasContext& ctx, const HostPath& path, DosError error) {
+  if (!IsAnswer(error)) RaiseIfFailed(ctx.dos, FileOperation::kCheck, error, path);
+}
+
+void WarnNotRemoving(AreasContext& ctx, const Text& directory, const std::string& reason) {
+  ConsoleWarn(ctx.dos, "Not removing directory " + ShownName(ctx.dos, directory) + ": " + reason);
+  ctx.runFailed = true;
+}
+
 struct DirectoryUsers::State {
-  explicit State(AreasContext& context) : ctx(context), ids(context.dos) {}
+  explicit State(AreasContext& context) : ctx(context), ids(context) {}
   AreasContext& ctx;
   DirectoryIds ids;
   std::vector<Candidate> candidates;
@@ -316,7 +387,13 @@ void DirectoryUsers::AddArea(const DroppedArea& area) {
   const Text& directory = area.directory;
   Candidate candidate{index, {}, {}, LastComponent(directory), {}};
   HostPath parentPath;
-  if (directory.empty() || !IsDirectory(s.ctx.dos, directory) ||
+  if (directory.empty()) return;
+  // A directory that could not be looked at is never taken for a missing one, which no line
+  // could use.
+  uint8_t attribute = 0;
+  const DosError error = s.ctx.dos.GetAttributes(directory, attribute);
+  RaiseUnlessAnswer(s.ctx, directory, error);
+  if (error != kDosOk || (attribute & kAttrDirectory) == 0 ||
       !s.ids.Find(directory, candidate.id) ||
       !s.ids.Find(ContainingDirectory(directory), candidate.parentId, &parentPath)) {
     return;
@@ -336,7 +413,7 @@ void DirectoryUsers::AddArea(const DroppedArea& area) {
 void DirectoryUsers::CheckLine(std::string_view line, std::size_t firstArea) {
   State& s = *state_;
   if (s.unresolved == 0 || s.candidates.back().index < firstArea) return;
-  const std::string_view path = PathOfLine(line);
+  const std::string_view path = PathOfAreasLine(line);
   if (path.empty()) return;
   LinePath linePath(s.ids, path);
   for (const Candidate& candidate : s.candidates) {
@@ -351,7 +428,7 @@ void DirectoryUsers::CheckLine(std::string_view line, std::size_t firstArea) {
 std::vector<std::size_t> DirectoryUsers::AreasUsedBy(std::string_view line) {
   State& s = *state_;
   std::vector<std::size_t> used;
-  const std::string_view path = PathOfLine(line);
+  const std::string_view path = PathOfAreasLine(line);
   if (s.candidates.empty() || path.empty()) return used;
   LinePath linePath(s.ids, path);
   for (const Candidate& candidate : s.candidates) {
@@ -363,13 +440,14 @@ std::vector<std::size_t> DirectoryUsers::AreasUsedBy(std::string_view line) {
 void DirectoryUsers::SetUser(std::size_t index, std::string_view line) {
   State& s = *state_;
   if (!s.users.at(index).empty()) return;
-  s.users[index] = Text(PathOfLine(line));
+  s.users[index] = Text(PathOfAreasLine(line));
   --s.unresolved;
 }
 
 const Text& DirectoryUsers::UserOf(std::size_t index) const { return state_->users.at(index); }
 
-DosError PlanAreaCleanup(AreasContext& ctx, const Text& directory, const Text& usedBy) {
+DosError PlanAreaCleanup(AreasContext& ctx, const Text& directory, const Text& usedBy,
+                         CleanupOrigin origin) {
   if (directory.empty()) return kDosPathNotFound;
   std::string reason = ProtectedBecause(ctx, directory);
   if (reason.empty() && !usedBy.empty()) reason = "the areas file still uses it for " + usedBy;
@@ -380,19 +458,29 @@ DosError PlanAreaCleanup(AreasContext& ctx, const Text& directory, const Text& u
   DosMachine::Refusal refusal;
   DosError error = kDosOk;
   if (ctx.options.dryRun) {
-    error = DescribeCleanup(ctx, directory, refusal);
+    error = DescribeCleanup(ctx, directory, origin, refusal);
   } else {
     std::size_t fileCount = 0;
     error = ctx.dos.CheckWholeDirectory(directory, refusal, fileCount);
+    RaiseUnlessAnswer(ctx, directory, error);
   }
   if (error == kDosOk) ctx.plannedCleanups.push_back(directory);
-  WarnIfRefused(ctx, directory, error, refusal);
+  WarnIfRefusedInPlan(ctx, directory, error, refusal);
   return error;
 }
 
 bool RemovePlannedDirectories(AreasContext& ctx) {
   bool settled = true;
   for (const Text& directory : ctx.plannedCleanups) {
+    // A file system mounted there since the plan: what is on it is no area's.
+    HostFileId own;
+    HostFileId parent;
+    if (ctx.dos.host().Identify(ctx.dos.ToHostPath(directory), own) == kDosOk &&
+        ctx.dos.host().Identify(ctx.dos.ToHostPath(directory + "\\.."), parent) == kDosOk &&
+        own.volume != parent.volume) {
+      WarnNotRemoving(ctx, directory, "it is a mount point");
+      continue;
+    }
     DosMachine::Refusal refusal;
     const DosError error = ctx.dos.RemoveWholeDirectory(directory, refusal);
     WarnIfRefused(ctx, directory, error, refusal);

@@ -7,11 +7,13 @@
 
 #include <cstddef>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "areas/dropped_areas.h"
 #include "dos/dos_error.h"
+#include "dos/host_path.h"
 #include "util/text.h"
 
 namespace vantrim {
@@ -50,20 +52,38 @@ class DirectoryUsers {
   std::unique_ptr<State> state_;
 };
 
+// The path that a line of the areas file begins with, as DirectoryUsers reads it (see there).
+std::string_view PathOfAreasLine(std::string_view line);
+
+// Faults before anything changes (the fault of FileOperation::kCheck, on `name`) where a look
+// at what a cleanup concerns met a system error (no handle or memory left, a disk fault, a path
+// too long) rather than an answer: kDosOk, a missing entry or a refusal.
+void RaiseUnlessAnswer(AreasContext& ctx, const Text& name, DosError error);
+void RaiseUnlessAnswer(AreasContext& ctx, const HostPath& path, DosError error);
+
+// A warning that `directory` stays, for `reason`; it sets the run's failure flag, for the
+// sysop has a directory to see to.
+void WarnNotRemoving(AreasContext& ctx, const Text& directory, const std::string& reason);
+
+// Whose cleanup is planned: this run's, or the one a stopped run listed (a dry run tells it so).
+enum class CleanupOrigin { kThisRun, kStoppedRun };
+
 // Plans the cleanup of a dropped area's directory, with every check a removal makes. It stays,
 // named in a warning that sets the run's failure flag, when it is one the node needs (the
-// working, a root or the netmail directory, one holding the program's own files), when
-// `usedBy` names a line that still uses it, and when it could not be removed whole (a
-// subdirectory, a hidden, system or read-only file, missing rights). A missing or empty
-// directory is left as it is without a word. A directory that passes goes to the context's
-// planned cleanups; a dry run tells what a run would do with it. Gives what the check found:
-// kDosOk for a planned removal, kDosNoMoreFiles for an empty directory, kDosPathNotFound for a
-// missing one, kDosAccessDenied (or the error met) for one that stays.
-[[nodiscard]] DosError PlanAreaCleanup(AreasContext& ctx, const Text& directory,
-                                       const Text& usedBy);
+// working, a root or the netmail directory, one holding the program's own files), when another
+// file system is mounted on it, when `usedBy` names a line that still uses it, and when it
+// could not be removed whole (a subdirectory, a hidden, system or read-only file, missing
+// rights). A missing or empty directory is left as it is without a word. A directory that
+// passes goes to the context's planned cleanups; a dry run tells what a run would do with it.
+// A check that meets a system error rather than an answer (no handle or memory left, a disk
+// fault, a path too long) faults, so that nothing is dropped on a guess. Gives what the check
+// found: kDosOk for a planned removal, kDosNoMoreFiles for an empty directory, kDosPathNotFound
+// (kDosFileNotFound) for a missing one, kDosAccessDenied (kDosWriteProtected) for one that stays.
+[[nodiscard]] DosError PlanAreaCleanup(AreasContext& ctx, const Text& directory, const Text& usedBy,
+                                       CleanupOrigin origin = CleanupOrigin::kThisRun);
 
-// Removes each planned directory whole, checking it again first; one that cannot go now is
-// named in a warning and left whole. False when a removal failed part way (a fault of the
+// Removes each planned directory whole, checking it again first; one that cannot go now (a
+// file system was mounted on it since, say) is named in a warning and left whole. False when a removal failed part way (a fault of the
 // disk, not a refusal): the list of directories to clean is then kept for the next run.
 [[nodiscard]] bool RemovePlannedDirectories(AreasContext& ctx);
 

@@ -22,6 +22,9 @@ struct AreasContext : SettingsContext {
   // A dry run's record of the area directories that a run would remove, so that a second area
   // in the same directory is not told that it would remove it again.
   std::vector<HostFileId> directoriesToRemove;
+  // Set when the cleanup that a stopped run listed failed part way: its list stays, and the
+  // backup that names its directories must stay too, so the run changes nothing more.
+  bool stoppedCleanupUnfinished = false;
   // Set by a dry run whose repairs would first remove the backup name, a stopped run's second
   // name of the areas file: the plan then looks past it, as a run finds the name free.
   bool backupNameWouldBeFree = false;

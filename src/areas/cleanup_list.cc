@@ -1,12 +1,17 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "areas/cleanup_list.h"
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "areas/area_cleanup.h"
 #include "areas/area_paths.h"
+#include "areas/areas_backup.h"
 #include "areas/areas_context.h"
+#include "areas/areas_plan.h"
+#include "dos/dos_names.h"
 #include "settings/numbers.h"
 #include "util/console.h"
 #include "util/fault.h"
@@ -15,7 +20,11 @@
 namespace vantrim {
 namespace {
 
-constexpr char kListFileName[] = "VANTRIM.DIR";
+// The list is the areas file's own: its name on disk and this suffix, beside it, so that two
+// areas files sharing a directory never take each other's list.
+constexpr char kListSuffix[] = ".vantrim-dirs";
+// The name that earlier versions gave the list, the same for every areas file of a directory.
+constexpr char kOldListFileName[] = "VANTRIM.DIR";
 
 std::string IdentityText(const HostFileId& id) {
   return std::to_string(id.volume) + " " + std::to_string(id.file);
@@ -28,20 +37,143 @@ std::string IdentityOf(DosMachine& dos, const HostPath& path) {
   return IdentityText(id);
 }
 
-// Plans the cleanup of each listed directory, checked again against the areas file as it now
-// stands (a line added since may name one); `emptied` gets those found empty.
+// The last component of a host path.
+std::string LastPartOf(DosMachine& dos, const HostPath& path) {
+  const char* separators = dos.host().NamesHaveDrives() ? "/:" : "/";
+  const std::size_t separator = path.text.find_last_of(separators);
+  return separator == std::string::npos ? path.text : path.text.substr(separator + 1);
+}
+
+// A name as a POSIX shell reads it back, whatever it holds.
+std::string QuotedForShell(const std::string& name) {
+  std::string quoted = "'";
+  for (const char c : name) {
+    if (c == '\'') {
+      quoted += "'\\''";
+    } else {
+      quoted += c;
+    }
+  }
+  return quoted + "'";
+}
+
+// A list under the old fixed name may be any areas file's of the directory: it is left as it
+// stands, and told once, with what the sysop can do about it.
+void WarnOfOldList(AreasContext& ctx, const HostPath& areasTarget) {
+  const HostPath oldList = ctx.dos.Beside(areasTarget, kOldListFileName);
+  uint8_t attribute = 0;
+  if (ctx.dos.GetAttributes(oldList, attribute) != kDosOk) return;
+  const std::string shown = ShownName(oldList);
+  ConsoleWarn(ctx.dos, EscapeControlBytes("Leaving " + shown +
+                                          ", a list of directories to clean that an older "
+                                          "Vantrim left: see to the directories it lists, then "
+                                          "remove it (rm " +
+                                          QuotedForShell(shown) + ")"));
+  ctx.runFailed = true;
+}
+
+// Whether `name` names an existing file or directory; faults on a system error.
+bool Exists(AreasContext& ctx, const Text& name) {
+  uint8_t attribute = 0;
+  const DosError error = ctx.dos.GetAttributes(name, attribute);
+  RaiseUnlessAnswer(ctx, name, error);
+  return error == kDosOk;
+}
+
+// The identity of what `name` leads to; false when it names nothing. Faults on a system error.
+bool Identify(AreasContext& ctx, const Text& name, HostFileId& id) {
+  const DosError error = ctx.dos.host().Identify(ctx.dos.ToHostPath(name), id);
+  RaiseUnlessAnswer(ctx, name, error);
+  return error == kDosOk;
+}
+
+// For each listed directory, whether a passthrough line of the backup (the areas file as it
+// stood before the stopped run put its own in place) names it: only such a directory was an
+// area's that the stopped run dropped.
+std::vector<bool> NamedInBackup(AreasContext& ctx, const Text& backupName,
+                                const std::vector<Text>& directories) {
+  std::vector<bool> named(directories.size(), false);
+  if (!Exists(ctx, backupName)) return named;
+  LineFileReader reader(ctx.dos, backupName);
+  std::string_view line;
+  while (reader.NextLine(line)) {
+    const std::string_view trimmed = TrimmedView(line);
+    PassthroughFields fields;
+    if (trimmed.empty() || trimmed[0] != '#' || !SplitPassthroughLine(trimmed, fields)) continue;
+    for (std::size_t i = 0; i < directories.size(); ++i) {
+      if (EqualIgnoringCase(fields.directory, directories[i])) named[i] = true;
+    }
+  }
+  return named;
+}
+
+// The directories above each listed directory, by identity, up to the root.
+std::vector<std::pair<HostFileId, std::size_t>> DirectoriesAbove(
+    AreasContext& ctx, const std::vector<Text>& directories) {
+  constexpr int kMostLevels = 128;
+  std::vector<std::pair<HostFileId, std::size_t>> above;
+  for (std::size_t i = 0; i < directories.size(); ++i) {
+    Text candidate = directories[i];
+    HostFileId id;
+    if (!Identify(ctx, candidate, id)) continue;
+    for (int level = 0; level < kMostLevels; ++level) {
+      Text parent = candidate + "\\..";
+      HostFileId parentId;
+      if (!Identify(ctx, parent, parentId) || parentId == id) {
+        break;  // the root: nothing above
+      }
+      above.emplace_back(parentId, i);
+      candidate = std::move(parent);
+      id = parentId;
+    }
+  }
+  return above;
+}
+
+// Plans the cleanup of each listed directory that a normal cleanup would remove, checked
+// again against the backup and against the areas file as it now stands (a line added since may
+// name one, stand in it or hold it); `emptied` gets those found empty. The others stay, warned.
 void PlanListedCleanups(AreasContext& ctx, const std::vector<Text>& directories,
                         std::vector<Text>& emptied) {
+  const std::vector<bool> named =
+      NamedInBackup(ctx, BackupNameFor(ctx.settings.areasFile), directories);
+  const auto above = DirectoriesAbove(ctx, directories);
+  std::vector<Text> holders(directories.size());
   DirectoryUsers users(ctx);
   for (const Text& directory : directories) users.AddArea({directory, "", ""});
   {
     LineFileReader reader(ctx.dos, ctx.settings.areasFile);
     std::string_view line;
-    while (reader.NextLine(line)) users.CheckLine(TrimmedView(line));
+    while (reader.NextLine(line)) {
+      const std::string_view trimmed = TrimmedView(line);
+      users.CheckLine(trimmed);
+      const std::string_view path = PathOfAreasLine(trimmed);
+      HostFileId id;
+      if (above.empty() || path.empty() || !Identify(ctx, Text(path), id)) {
+        continue;
+      }
+      for (const auto& [holder, index] : above) {
+        if (holder == id && holders[index].empty()) holders[index] = Text(path);
+      }
+    }
   }
   for (std::size_t i = 0; i < directories.size(); ++i) {
-    if (PlanAreaCleanup(ctx, directories[i], users.UserOf(i)) == kDosNoMoreFiles) {
-      emptied.push_back(directories[i]);
+    const Text& directory = directories[i];
+    if (!Exists(ctx, directory)) continue;  // gone already: nothing to tell
+    if (!named[i]) {
+      WarnNotRemoving(ctx, directory,
+                      "a stopped run listed it, but no passthrough line of " +
+                          ShownName(ctx.dos, BackupNameFor(ctx.settings.areasFile)) + " names it");
+      continue;
+    }
+    if (!holders[i].empty() && users.UserOf(i).empty()) {
+      WarnNotRemoving(ctx, directory,
+                      "the areas file still uses " + holders[i] + ", which holds it");
+      continue;
+    }
+    if (PlanAreaCleanup(ctx, directory, users.UserOf(i), CleanupOrigin::kStoppedRun) ==
+        kDosNoMoreFiles) {
+      emptied.push_back(directory);
     }
   }
 }
@@ -49,14 +181,15 @@ void PlanListedCleanups(AreasContext& ctx, const std::vector<Text>& directories,
 }  // namespace
 
 HostPath CleanupListName(DosMachine& dos, const HostPath& areasTarget) {
-  return dos.Beside(areasTarget, kListFileName);
+  return dos.Beside(areasTarget, LastPartOf(dos, areasTarget) + kListSuffix);
 }
 
 void WriteCleanupList(AreasContext& ctx) {
   PendingAreasFile& pending = ctx.pendingAreas;
   if (ctx.plannedCleanups.empty()) return;
   const HostPath listName = CleanupListName(ctx.dos, pending.areasTarget);
-  // One left by a stopped run is ours and goes first; the name is then made afresh.
+  // One left by a stopped run of this areas file (its name tells) goes first; the name is then
+  // made afresh.
   (void)ctx.dos.DeleteOwnFile(listName);
   pending.cleanupListName = listName;
   LineWriter writer(ctx.dos, listName, LineEnd::kCrLf, FileCreation::kNew);
@@ -87,9 +220,12 @@ void FinishStoppedCleanup(AreasContext& ctx) {
   const Text& areasFile = ctx.settings.areasFile;
   if (areasFile.empty()) return;
   const HostPath areasTarget = ctx.dos.ResolveLinks(areasFile);
+  WarnOfOldList(ctx, areasTarget);
   const HostPath listName = CleanupListName(ctx.dos, areasTarget);
   uint8_t attribute = 0;
-  if (ctx.dos.GetAttributes(listName, attribute) != kDosOk) return;
+  const DosError found = ctx.dos.GetAttributes(listName, attribute);
+  RaiseUnlessAnswer(ctx, listName, found);
+  if (found != kDosOk) return;
   std::vector<Text> directories;
   Text identity;
   {
@@ -99,18 +235,35 @@ void FinishStoppedCleanup(AreasContext& ctx) {
     while (list.NextLine(directory)) directories.push_back(directory);
   }
   std::vector<Text> emptied;
-  // Only a list whose areas file is in place lists directories to clean.
-  if (const std::string inPlace = IdentityOf(ctx.dos, areasTarget);
-      !inPlace.empty() && inPlace == identity) {
+  // Only a list whose areas file is in place lists directories to clean; one that could not be
+  // looked at is no answer.
+  HostFileId inPlace;
+  const DosError identified = ctx.dos.host().Identify(areasTarget, inPlace);
+  RaiseUnlessAnswer(ctx, areasTarget, identified);
+  if (identified == kDosOk && IdentityText(inPlace) == identity) {
     PlanListedCleanups(ctx, directories, emptied);
   }
   if (ctx.options.dryRun) {  // told above; nothing is done
+    ConsoleWarn(ctx.dos, "Would remove " + ShownName(listName) + ": a stopped run left it",
+                ConsoleLevel::kInfo);
     ctx.plannedCleanups.clear();
     return;
   }
+  for (const Text& directory : directories) {
+    const auto listed = [&directory](const std::vector<Text>& names) {
+      return std::find(names.begin(), names.end(), directory) != names.end();
+    };
+    if (listed(ctx.plannedCleanups) || listed(emptied)) {
+      ConsoleWarn(ctx.dos,
+                  "Removing directory " + ShownName(ctx.dos, directory) + ", left by a stopped run",
+                  ConsoleLevel::kChange);
+    }
+  }
   // Listed, they held files: empty now, the stopped run had emptied them.
   for (const Text& directory : emptied) (void)ctx.dos.RemoveDirectory(directory);
-  if (RemovePlannedDirectories(ctx) && ctx.dos.DeleteOwnFile(listName) == kDosOk) {
+  if (!RemovePlannedDirectories(ctx)) {
+    ctx.stoppedCleanupUnfinished = true;
+  } else if (ctx.dos.DeleteOwnFile(listName) == kDosOk) {
     (void)ctx.dos.SyncDirectoryOf(listName);
   }
 }

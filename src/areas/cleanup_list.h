@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The list of the directories a run cleans: written and synced beside the new areas file just
 // before that file is put in place, and removed once every listed directory is done. A run
-// stopped in between leaves it, and the next run finishes the cleanup before it plans.
+// stopped in between leaves it, and the next run finishes the cleanup before it plans. The list
+// belongs to one areas file by its name, so that areas files sharing a directory never take
+// each other's.
 #pragma once
 
 #include <string_view>
@@ -14,7 +16,8 @@ namespace vantrim {
 class DosMachine;
 struct AreasContext;
 
-// The DOS name of the list beside `areasTarget`, the file the areas path leads to.
+// The host path of the list beside `areasTarget`, the file the areas path leads to: that
+// file's name on disk followed by ".vantrim-dirs".
 HostPath CleanupListName(DosMachine& dos, const HostPath& areasTarget);
 
 // Writes the context's planned cleanups to the list, with the identity of the new areas file
@@ -25,11 +28,18 @@ void WriteCleanupList(AreasContext& ctx);
 // Removes the list of this run, if it wrote one.
 void RemoveCleanupList(AreasContext& ctx);
 
-// Under the run lock, before planning: the list that a stopped run left. When the areas file in
-// place is the one written with it, each listed directory is checked again (against the areas
-// file as it now stands too) and cleaned; a list whose areas file never went in cleans
-// nothing. Then the list goes, unless a removal failed part way (RemovePlannedDirectories): the
-// next run tries again. A dry run tells the cleanup and changes nothing.
+// Under the run lock, before planning: the list that a stopped run of this areas file left.
+// When the areas file in place is the one written with it, each listed directory that still
+// stands is removed, and told ("Removing directory DIR, left by a stopped run"), only when a
+// passthrough line of the backup names it, no line of the areas file as it now stands uses it
+// or holds it, and every check of PlanAreaCleanup passes; otherwise it stays, warned. A list
+// whose areas file never went in cleans nothing. Then the list goes, unless a removal failed
+// part way (RemovePlannedDirectories): the next run tries again, and this one changes the areas
+// file no more (stoppedCleanupUnfinished), since a new backup would no longer name what is
+// left. A dry run tells the cleanup and
+// changes nothing. A list under the fixed name of earlier versions ("VANTRIM.DIR"), which
+// cannot be told to belong to this areas file, is left as it is, with a warning that fails the
+// run.
 void FinishStoppedCleanup(AreasContext& ctx);
 
 }  // namespace vantrim

@@ -269,6 +269,11 @@ HostPath TemporaryAreasFileName(DosMachine& dos, const HostPath& areasTarget) {
 bool PruneAreasFile(AreasContext& ctx) {
   ctx.droppedAreaTable.Clear();
   const Text& areasFile = ctx.settings.areasFile;
+  if (ctx.stoppedCleanupUnfinished) {
+    ConsoleWarn(ctx.dos, "Not changing areas file " + ShownName(ctx.dos, areasFile) +
+                             ": the cleanup that a stopped run left is unfinished");
+    return false;
+  }
   int16_t found = 0;
   ctx.files.FileExists(areasFile + '\0', found);
   // A device or a pipe opens, but holds no areas file to replace.

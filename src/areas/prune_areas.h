@@ -23,7 +23,8 @@ HostPath TemporaryAreasFileName(DosMachine& dos, const HostPath& areasTarget);
 // once more to write the new file under its temporary name, tell each dropped area (its
 // console line, in the order of the file, with the warnings between) and plan its cleanup.
 // A file with nothing to drop is read no more than to tell its warnings, and nothing is
-// written. False after a notice that ends the run with nothing changed.
+// written. Nothing is planned while the cleanup that a stopped run left is unfinished. False
+// after a notice that ends the run with nothing changed.
 bool PruneAreasFile(AreasContext& ctx);
 
 }  // namespace vantrim

@@ -35,6 +35,8 @@ inline constexpr DosError kDosDiskFull = 39;
 inline constexpr DosError kDosFileExists = 80;
 inline constexpr DosError kDosCannotMake = 82;
 inline constexpr DosError kDosInvalidParameter = 87;
+// A name, or a path, longer than the system allows (the code that OS/2 and Windows give it).
+inline constexpr DosError kDosNameTooLong = 206;
 
 // Plain words for a code ("access denied"), where no system's own words are at hand.
 std::string DosErrorText(DosError error);

@@ -872,7 +872,10 @@ DosError DosMachine::CleanWholeDirectory(std::string_view name, Refusal& refusal
   const std::string path = WithoutDots(host_, written);
   if (path != written) {
     HostEntry entry;
-    if (host_.Stat(HostPath(OrCurrent(path)), entry) != kDosOk || !entry.isDirectory ||
+    const DosError found = host_.Stat(HostPath(OrCurrent(path)), entry);
+    // A failure to look is no answer about the link: it is reported as it is.
+    if (found != kDosOk && found != kDosFileNotFound && found != kDosPathNotFound) return found;
+    if (found != kDosOk || !entry.isDirectory ||
         !host_.SameEntry(HostPath(OrCurrent(path)), HostPath(OrCurrent(written)))) {
       refusal = {"", 0, Refusal::Kind::kPathThroughLink};
       return kDosAccessDenied;

@@ -61,6 +61,8 @@ std::string DosErrorText(DosError error) {
       return "cannot make the entry";
     case kDosInvalidParameter:
       return "invalid parameter";
+    case kDosNameTooLong:
+      return "name too long";
     default:
       return "DOS error " + std::to_string(error);
   }

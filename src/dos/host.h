@@ -25,7 +25,10 @@
 // the access, kDosWriteProtected for a read-only file system, kDosDiskFull for a full disk or
 // quota, kDosGeneralFailure for an I/O error, kDosTooManyOpenFiles, kDosLockViolation or
 // kDosSharingViolation for a file another process holds, kDosDriveNotReady for a device that
-// is not there, kDosOutOfMemory. Each host maps its system's errors onto these in one table.
+// is not there, kDosOutOfMemory, kDosNameTooLong for a path or a name in it longer than the
+// system allows (never kDosFileNotFound or kDosPathNotFound: nothing was found missing), and
+// kDosGeneralFailure for a path that leads through a loop of symbolic links. Each host maps its
+// system's errors onto these in one table.
 #pragma once
 
 #include <cstddef>

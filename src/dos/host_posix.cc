@@ -56,9 +56,12 @@ DosError DosErrorTableFor(int error) {
     case ENOENT:
       return kDosFileNotFound;
     case ENOTDIR:
-    case ENAMETOOLONG:
-    case ELOOP:
       return kDosPathNotFound;
+    // Neither says that anything is missing: the path could not be looked up at all.
+    case ENAMETOOLONG:
+      return kDosNameTooLong;
+    case ELOOP:
+      return kDosGeneralFailure;
     case EMFILE:
     case ENFILE:
       return kDosTooManyOpenFiles;

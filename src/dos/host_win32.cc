@@ -76,9 +76,12 @@ DosError DosErrorTableFor(DWORD error) {
     case ERROR_BAD_NET_NAME:
     case ERROR_BAD_PATHNAME:
     case ERROR_DIRECTORY:
-    case ERROR_FILENAME_EXCED_RANGE:
-    case ERROR_CANT_RESOLVE_FILENAME:
       return kDosPathNotFound;
+    // Neither says that anything is missing: the path could not be looked up at all.
+    case ERROR_FILENAME_EXCED_RANGE:
+      return kDosNameTooLong;
+    case ERROR_CANT_RESOLVE_FILENAME:
+      return kDosGeneralFailure;
     case ERROR_TOO_MANY_OPEN_FILES:
       return kDosTooManyOpenFiles;
     case ERROR_FILE_EXISTS:

@@ -371,8 +371,9 @@ TEST_F(WholeRunInProcessTest, OnlyTheOldBackupThatIsReplacedIsChecked) {
   EXPECT_EQ(node_.ReadFile("areas.bak"), "another file");
 }
 
-// Stopped after the new areas file went in, before its directories went: the next run
-// finishes the cleanup, checking each directory against the areas file as it stands by then.
+// Stopped after the new areas file went in, before its directories went: the next run finishes
+// the cleanup and tells it, checking each listed directory as a cleanup of its own would, and
+// against the backup (the areas file before) and the areas file as it stands by then.
 TEST_F(WholeRunInProcessTest, ACleanupLeftByAStoppedRunIsFinishedByTheNext) {
   HookedHost stopping(host_, "*", [] { throw std::runtime_error("stopped"); });
   EXPECT_EQ(RunOn(stopping), kExitFailure);
@@ -380,36 +381,126 @@ TEST_F(WholeRunInProcessTest, ACleanupLeftByAStoppedRunIsFinishedByTheNext) {
       << host_.console();
   EXPECT_EQ(node_.ReadFile("AREAS.BBS"), "LOCAL\r\n");
   EXPECT_TRUE(node_.Exists("PASS/A/1.PKT"));
-  EXPECT_TRUE(node_.Exists("VANTRIM.DIR"));
-  // Meanwhile the sysop made a local area of B's directory.
+  ASSERT_TRUE(node_.Exists("AREAS.BBS.vantrim-dirs"));
+  // Meanwhile the sysop made a local area of B's directory, and the list came to name a
+  // directory outside the node that no area of the backup had.
   node_.WriteFile("AREAS.BBS", "LOCAL\r\nPASS\\B LOCALB\r\n");
+  ScratchDirectory outside;
+  outside.WriteFile("OUT/1.PKT", "not an area's");
+  const std::string outsideName =
+      "..\\" + std::filesystem::path(outside.path()).filename().string() + "\\OUT";
+  node_.WriteFile("AREAS.BBS.vantrim-dirs",
+                  node_.ReadFile("AREAS.BBS.vantrim-dirs") + outsideName + "\r\n");
+  std::string shownOutside = outsideName;
+  if (std::string(kShownSeparator) != "\\") {
+    for (char& c : shownOutside) c = c == '\\' ? '/' : c;
+  }
+  const std::string stays =
+      "Not removing directory PASS" + std::string(kShownSeparator) +
+      "B: the areas file still uses it for PASS\\B\r\n"
+      "Not removing directory " +
+      shownOutside + ": a stopped run listed it, but no passthrough line of AREAS.BAK names it\r\n";
+
+  // A look at a listed directory that fails with a system error finishes nothing.
+  TestHost faulty;
+  faulty.FailCall(HostCall::kStat, "PASS/A", kDosGeneralFailure);
+  EXPECT_EQ(RunOn(faulty), kExitFailure);
+  EXPECT_TRUE(faulty.errors().starts_with("vantrim: error 57: cannot check PASS" +
+                                          std::string(kShownSeparator) + "A ("))
+      << faulty.errors();
+  EXPECT_TRUE(node_.Exists("PASS/A/1.PKT") && node_.Exists("AREAS.BBS.vantrim-dirs"));
+
+  TestHost dryHost;
+  ReadOnlyHost readOnly(dryHost);
+  DosMachine dry(readOnly);
+  EXPECT_EQ(vantrim::Run(dry, RunOptions{.dryRun = true}), kExitFailure);
+  EXPECT_NE(
+      dryHost.console().find("Would remove directory PASS" + std::string(kShownSeparator) +
+                             "A with 1 file, left by a stopped run\r\n" + stays +
+                             "Would remove AREAS.BBS.vantrim-dirs: a stopped run left it\r\n"),
+      std::string::npos)
+      << dryHost.console();
 
   TestHost host;
   EXPECT_EQ(RunOn(host), kExitFailure);
-  EXPECT_EQ(host.console(), kBanner + "Not removing directory PASS" + kShownSeparator +
-                                "B: the areas file still uses it for PASS\\B\r\n");
+  EXPECT_EQ(host.console(), kBanner + stays + "Removing directory PASS" + kShownSeparator +
+                                "A, left by a stopped run\r\n");
   EXPECT_EQ(node_.Tree(), (std::vector<std::string>{
                               "AREAFIX.CTL", "AREAS.BAK", "AREAS.BBS", "MAIL/",
                               "MAIL/" + MessageName(2), "MAIL/" + MessageName(3),
                               "MAIL/" + MessageName(4), "PASS/", "PASS/B/", "PASS/B/1.PKT"}));
+  EXPECT_TRUE(outside.Exists("OUT/1.PKT"));
+}
+
+// A line added since that holds the listed directories (a local area of their parent) keeps
+// them all.
+TEST_F(WholeRunInProcessTest, AStoppedCleanupLeavesTheDirectoriesThatALineNowHolds) {
+  HookedHost stopping(host_, "*", [] { throw std::runtime_error("stopped"); });
+  EXPECT_EQ(RunOn(stopping), kExitFailure);
+  ASSERT_TRUE(node_.Exists("AREAS.BBS.vantrim-dirs"));
+  node_.WriteFile("AREAS.BBS", "LOCAL\r\nPASS LOCALP\r\n");
+  TestHost host;
+  EXPECT_EQ(RunOn(host), kExitFailure);
+  std::string told;
+  for (const char* area : {"A", "B"}) {
+    told += "Not removing directory PASS" + std::string(kShownSeparator) + area +
+            ": the areas file still uses PASS, which holds it\r\n";
+  }
+  EXPECT_EQ(host.console(), kBanner + told);
+  EXPECT_TRUE(node_.Exists("PASS/A/1.PKT") && node_.Exists("PASS/B/1.PKT"));
+}
+
+// A stopped run's cleanup that fails part way again keeps its list, and with it the backup that
+// names what is left: the run changes the areas file no more, and a later run finishes both.
+TEST_F(WholeRunInProcessTest, AStoppedCleanupThatFailsAgainKeepsTheAreasFileAsItIs) {
+  HookedHost stopping(host_, "*", [] { throw std::runtime_error("stopped"); });
+  EXPECT_EQ(RunOn(stopping), kExitFailure);
+  ASSERT_TRUE(node_.Exists("AREAS.BBS.vantrim-dirs"));
+  const std::string areas = "LOCAL\r\n#PASS\\C C 250/5\r\n";
+  node_.WriteFile("AREAS.BBS", areas);
+  node_.WriteFile("PASS/A/2.PKT", "a");
+  node_.WriteFile("PASS/C/1.PKT", "c");
+
+  TestHost failing;
+  failing.FailCall(HostCall::kUnlink, "PASS/A/2.PKT", kDosGeneralFailure);
+  EXPECT_EQ(RunOn(failing), kExitFailure);
+  const std::string a = "PASS" + std::string(kShownSeparator) + "A";
+  EXPECT_TRUE(failing.console().starts_with(kBanner + "Removing directory " + a +
+                                            ", left by a stopped run\r\n"))
+      << failing.console();
+  EXPECT_TRUE(failing.console().ends_with(
+      "Not changing areas file AREAS.BBS: the cleanup that a stopped run left is unfinished\r\n"))
+      << failing.console();
+  EXPECT_EQ(node_.ReadFile("AREAS.BBS"), areas);
+  EXPECT_EQ(node_.ReadFile("AREAS.BAK"), kAreas);
+  EXPECT_TRUE(node_.Exists("PASS/A/2.PKT") && node_.Exists("PASS/C/1.PKT"));
+  EXPECT_TRUE(node_.Exists("AREAS.BBS.vantrim-dirs"));
+
+  TestHost host;
+  EXPECT_EQ(RunOn(host), kExitSuccess) << host.console();
+  EXPECT_EQ(host.console(), kBanner + "Removing directory " + a +
+                                ", left by a stopped run\r\nDeleting C from 250/5\r\n");
+  EXPECT_EQ(node_.ReadFile("AREAS.BBS"), "LOCAL\r\n");
+  EXPECT_FALSE(node_.Exists("PASS/A") || node_.Exists("PASS/C"));
+  EXPECT_FALSE(node_.Exists("AREAS.BBS.vantrim-dirs"));
 }
 
 // A list of directories that cannot be removed once they are gone is told, and the run does
 // not end as one that did the whole job; the next run removes the list.
 TEST_F(WholeRunInProcessTest, AListOfDirectoriesLeftBehindIsToldAndRemovedByTheNextRun) {
-  host_.FailCall(HostCall::kUnlink, "VANTRIM.DIR", kDosGeneralFailure);
+  host_.FailCall(HostCall::kUnlink, "AREAS.BBS.vantrim-dirs", kDosGeneralFailure);
   EXPECT_EQ(RunNode(), kExitFailure);
   EXPECT_TRUE(host_.console().ends_with(
-      "Could not remove VANTRIM.DIR (error 57); the next run removes it\r\n"))
+      "Could not remove AREAS.BBS.vantrim-dirs (error 57); the next run removes it\r\n"))
       << host_.console();
   EXPECT_EQ(node_.ReadFile("AREAS.BBS"), "LOCAL\r\n");
   EXPECT_FALSE(node_.Exists("PASS/A"));
-  EXPECT_TRUE(node_.Exists("VANTRIM.DIR"));
+  EXPECT_TRUE(node_.Exists("AREAS.BBS.vantrim-dirs"));
 
   TestHost host;
   EXPECT_EQ(RunOn(host), kExitSuccess);
   EXPECT_EQ(host.console(), kBanner);
-  EXPECT_FALSE(node_.Exists("VANTRIM.DIR"));
+  EXPECT_FALSE(node_.Exists("AREAS.BBS.vantrim-dirs"));
 }
 
 // A directory whose removal fails part way stays listed, and the next run finishes it.
@@ -420,11 +511,11 @@ TEST_F(WholeRunInProcessTest, ACleanupThatFailsPartWayIsTriedAgainByTheNextRun) 
   EXPECT_EQ(node_.ReadFile("AREAS.BBS"), "LOCAL\r\n");
   EXPECT_TRUE(node_.Exists("PASS/A/2.PKT"));
   EXPECT_FALSE(node_.Exists("PASS/B"));
-  EXPECT_TRUE(node_.Exists("VANTRIM.DIR"));
+  EXPECT_TRUE(node_.Exists("AREAS.BBS.vantrim-dirs"));
   host_.ClearFailures();
   EXPECT_EQ(RunNode(), kExitSuccess);
   EXPECT_FALSE(node_.Exists("PASS/A"));
-  EXPECT_FALSE(node_.Exists("VANTRIM.DIR"));
+  EXPECT_FALSE(node_.Exists("AREAS.BBS.vantrim-dirs"));
 }
 
 // The console of a dry run without the lines that only a dry run prints: what a run prints.
@@ -532,6 +623,86 @@ TEST_F(WholeRunInProcessTest, AStickyDirectoryThatKeepsTheAreasFileToItsOwnerIsR
   EXPECT_EQ(node_.ReadFile("AREAS.BAK"), "an old backup");
 }
 #endif
+
+// A check of a dropped area's directory that meets a system error (no handle left, a disk
+// fault) learns nothing about the directory: the run, and the dry run alike, stops with a fault
+// before anything changes, and never takes the directory for a missing one or warns of a removal
+// that was not tried.
+TEST_F(WholeRunInProcessTest, ASystemErrorWhileCheckingAnAreaDirectoryIsAFaultBeforeAnyChange) {
+  struct Case {
+    HostCall call;
+    DosError error;
+    const char* fault;
+  };
+  const Case cases[] = {
+      {HostCall::kStat, kDosGeneralFailure, "57"},
+      {HostCall::kIdentify, kDosTooManyOpenFiles, "67"},
+      {HostCall::kIdentify, kDosGeneralFailure, "57"},
+      {HostCall::kCheckMayRemove, kDosTooManyOpenFiles, "67"},
+      {HostCall::kCheckMayRemove, kDosGeneralFailure, "57"},
+      {HostCall::kCheckMayCreateIn, kDosGeneralFailure, "57"},
+      {HostCall::kOpenDirectory, kDosTooManyOpenFiles, "67"},
+      {HostCall::kOpenDirectory, kDosOutOfMemory, "7"},
+      {HostCall::kCheckMayRemove, kDosSharingViolation, "70"},
+  };
+  for (const Case& c : cases) {
+    for (const bool dry : {true, false}) {
+      SCOPED_TRACE(std::string("call ") + std::to_string(static_cast<int>(c.call)) + ", error " +
+                   c.fault + (dry ? ", dry run" : ""));
+      TestHost host;
+      host.FailCall(c.call, "PASS/A", c.error);
+      ReadOnlyHost readOnly(host);
+      DosMachine dos(dry ? static_cast<Host&>(readOnly) : host);
+      EXPECT_EQ(vantrim::Run(dos, RunOptions{.dryRun = dry}), kExitFailure);
+      const std::string fault = std::string(c.fault);
+      EXPECT_TRUE(host.console().ends_with("Error  " + fault + " Encountered.\r\nPlease Report"))
+          << host.console();
+      EXPECT_EQ(host.console().find("Could not remove"), std::string::npos) << host.console();
+      EXPECT_TRUE(host.errors().starts_with("vantrim: error " + fault + ": cannot check PASS" +
+                                            kShownSeparator + "A ("))
+          << host.errors();
+      EXPECT_EQ(node_.ReadFile("AREAS.BBS"), kAreas);
+      EXPECT_EQ(node_.Tree(), UntouchedTree());
+    }
+  }
+}
+
+// Another file system mounted on an area's directory (here: the test host's identities) is
+// kept whole, with a warning, by the run and the dry run alike; the area is dropped.
+TEST_F(WholeRunInProcessTest, AnAreaDirectoryThatIsAMountPointIsKeptWhole) {
+  for (const bool dry : {true, false}) {
+    SCOPED_TRACE(dry ? "dry run" : "run");
+    TestHost host;
+    host.SetVolume("PASS/A", 0xfeed);
+    ReadOnlyHost readOnly(host);
+    DosMachine dos(dry ? static_cast<Host&>(readOnly) : host);
+    EXPECT_EQ(vantrim::Run(dos, RunOptions{.dryRun = dry}), kExitFailure);
+    const std::string warning =
+        std::string("Not removing directory PASS") + kShownSeparator + "A: it is a mount point\r\n";
+    EXPECT_NE(host.console().find("Deleting A from 250/5\r\n" + warning), std::string::npos)
+        << host.console();
+    EXPECT_EQ(
+        host.console().find("Would remove directory PASS" + std::string(kShownSeparator) + "A"),
+        std::string::npos)
+        << host.console();
+    EXPECT_TRUE(node_.Exists("PASS/A/1.PKT"));
+    EXPECT_EQ(node_.Exists("PASS/B"), dry);
+  }
+  EXPECT_EQ(node_.ReadFile("AREAS.BBS"), "LOCAL\r\n");
+}
+
+// One mounted after the plan, before its directory's turn to go, is kept whole too.
+TEST_F(WholeRunInProcessTest, AnAreaDirectoryMountedDuringTheCleanupIsKeptWhole) {
+  HookedHost host(host_, "*", [this] { host_.SetVolume("PASS/B", 0xfeed); });
+  EXPECT_EQ(RunOn(host), kExitFailure);
+  EXPECT_TRUE(host_.console().ends_with(
+      "Not removing directory PASS" + std::string(kShownSeparator) + "B: it is a mount point\r\n"))
+      << host_.console();
+  EXPECT_EQ(node_.ReadFile("AREAS.BBS"), "LOCAL\r\n");
+  EXPECT_FALSE(node_.Exists("PASS/A"));
+  EXPECT_TRUE(node_.Exists("PASS/B/1.PKT"));
+  EXPECT_FALSE(node_.Exists("AREAS.BBS.vantrim-dirs"));
+}
 
 TEST_F(WholeRunInProcessTest, AFileSystemThatCannotLockIsAWarningAndTheRunGoesOn) {
   host_.FailCall(HostCall::kLock, "AREAFIX.CTL", kDosInvalidFunction);

@@ -190,6 +190,10 @@ DosError TestHost::MakeDirectory(const HostPath& path) {
 }
 
 DosError TestHost::OpenDirectory(const HostPath& path, HostHandle& handle) {
+  if (DosError error = InjectedFor(HostCall::kOpenDirectory, path.text); error != kDosOk) {
+    handle = 0;
+    return error;
+  }
   const DosError error = target().OpenDirectory(path, handle);
   if (error == kDosOk) openDirectories_[handle] = path.text;
   return error;
@@ -216,6 +220,20 @@ DosError TestHost::CloseDirectory(HostHandle directory) {
 DosError TestHost::SyncDirectory(const HostPath& path) {
   const DosError error = target().SyncDirectory(path);
   if (error == kDosOk) unsyncedDirectories_.erase(DirectoryPath(path.text));
+  return error;
+}
+
+DosError TestHost::Stat(const HostPath& path, HostEntry& entry) {
+  if (DosError error = InjectedFor(HostCall::kStat, path.text); error != kDosOk) return error;
+  return target().Stat(path, entry);
+}
+
+DosError TestHost::Identify(const HostPath& path, HostFileId& id) {
+  if (DosError error = InjectedFor(HostCall::kIdentify, path.text); error != kDosOk) return error;
+  const DosError error = target().Identify(path, id);
+  if (const auto volume = volumes_.find(path.text); error == kDosOk && volume != volumes_.end()) {
+    id.volume = volume->second;
+  }
   return error;
 }
 

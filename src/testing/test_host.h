@@ -35,6 +35,9 @@ enum class HostCall {
   kCheckMayRemove,  // a refusal that the real entry would not give
   kCheckMayCreateIn,
   kBecomeOwnerOf,
+  kStat,
+  kIdentify,
+  kOpenDirectory,
 };
 
 // What was not yet on the disk when a Replace put `from` in the place of `to`.
@@ -65,6 +68,9 @@ class TestHost final : public HostWrapper {
   // The disk holds `bytes` more bytes of writes; past them every write moves fewer bytes
   // than asked (none once the disk is full) and reports success, as a full disk does.
   void FillDiskAfter(std::size_t bytes) { writeBudget_ = bytes; }
+  // Identify reports the path `path` (as the host is given it, exactly) on the volume `volume`,
+  // as if another file system were mounted there.
+  void SetVolume(std::string path, uint64_t volume) { volumes_[std::move(path)] = volume; }
   // No more injected failures, and room on the disk again.
   void ClearFailures() {
     failures_.clear();
@@ -96,6 +102,8 @@ class TestHost final : public HostWrapper {
   DosError RemoveDirectory(const HostPath& path) override;
   DosError MakeDirectory(const HostPath& path) override;
   DosError SyncDirectory(const HostPath& path) override;
+  DosError Stat(const HostPath& path, HostEntry& entry) override;
+  DosError Identify(const HostPath& path, HostFileId& id) override;
   DosError CheckMayRemove(const HostPath& path) override;
   DosError CheckMayCreateIn(const HostPath& directory) override;
   // A refusal injected for CheckMayRemove counts for the entry of an open directory too.
@@ -142,6 +150,7 @@ class TestHost final : public HostWrapper {
   std::set<std::string> unsyncedDirectories_;
   std::vector<ReplaceRecord> replaces_;
   std::vector<std::string> ownersBecome_;
+  std::unordered_map<std::string, uint64_t> volumes_;
 };
 
 }  // namespace vantrim::testing

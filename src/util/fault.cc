@@ -71,6 +71,7 @@ std::span<const FaultOverride> OverridesFor(FileOperation operation) {
     case FileOperation::kRead:
     case FileOperation::kWrite:
     case FileOperation::kRename:
+    case FileOperation::kCheck:
       break;
   }
   return {};
@@ -152,6 +153,8 @@ std::string_view VerbFor(FileOperation operation) {
       return "rename";
     case FileOperation::kRemoveDirectory:
       return "remove directory";
+    case FileOperation::kCheck:
+      return "check";
   }
   return "use";
 }
@@ -228,6 +231,7 @@ FaultExplanation ExplainShownFailure(DosMachine& dos, FileOperation operation, i
   std::string what = "cannot " + std::string(VerbFor(operation)) + " " + shown;
   if (!shownOther.empty()) what += " to " + shownOther;
   what += " (" + dos.FailureReason(error) + ")";
+  if (error == kDosNameTooLong) return FaultExplanation{"", what, "give it a shorter path"};
   // The control file that names the file, as it is spelt on disk.
   const std::string controlFile = ShownName(dos, "AREAFIX.CTL");
   return FaultExplanation{"", what,

@@ -84,6 +84,7 @@ enum class FileOperation {
   kDelete,           // delete a file, by name or by pattern
   kRename,           // give a file a new name
   kRemoveDirectory,  // remove an empty directory
+  kCheck,            // look at a file or directory before changing it: status, identity, rights
 };
 
 // The fault that a failed operation raises for a DOS error code (never 0).
