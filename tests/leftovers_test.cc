@@ -8,8 +8,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "dos/dos_machine.h"
@@ -46,27 +48,69 @@ std::vector<std::string> Netmail(const ScratchDirectory& node) {
   return names;
 }
 
-TEST(RunLockTest, ASecondRunTouchesNothingAndEndsWithStatusOne) {
-  ScratchDirectory node;
-  BuildNode(node);
-  const std::vector<std::string> before = node.Tree();
-  // Another run holds the lock on the control file (opened for reading, in another case).
-  const int held = ::open(node.At("AREAFIX.CTL").c_str(), O_RDONLY);
-  ASSERT_GE(held, 0);
-  ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
-  auto second = RunProcess(VANTRIM_BINARY, {}, node.path());
-  EXPECT_EQ(second.exitStatus, 1);
-  EXPECT_TRUE(
-      second.standardOutput.ends_with("\r\n\r\nAnother Vantrim run is working in this directory"))
-      << second.standardOutput;
-  EXPECT_EQ(node.Tree(), before);
-  EXPECT_EQ(node.ReadFile("AREAS.BBS"), kOldAreas);
-  // The lock goes with its holder; nothing stays behind that blocks the next run.
-  ::close(held);
-  auto next = RunProcess(VANTRIM_BINARY, {}, node.path());
-  EXPECT_EQ(next.exitStatus, 0) << next.standardOutput;
-  EXPECT_EQ(node.ReadFile("AREAS.BBS"), kNewAreas);
-  EXPECT_EQ(Netmail(node), (std::vector<std::string>{"1.msg", "2.msg", "3.msg"}));
+// A directory held as a run holds it: locked on the directory itself.
+class HeldDirectory {
+ public:
+  explicit HeldDirectory(const std::string& path)
+      : fd_(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+    EXPECT_GE(fd_, 0);
+    EXPECT_EQ(::flock(fd_, LOCK_EX | LOCK_NB), 0);
+  }
+  ~HeldDirectory() { Release(); }
+  void Release() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+  }
+
+ private:
+  int fd_;
+};
+
+// Another run holds the lock, and meanwhile a file of the node is replaced by a new one under
+// its name, as an editor saves (sed -i, say): the second run still meets the lock, waits for
+// it, and only then does the job, once. The lock goes with its holder; nothing stays behind.
+TEST(RunLockTest, ASecondRunWaitsForTheLockWhateverFilesAreReplaced) {
+  struct Case {
+    const char* name;
+    const char* held;      // the directory the other run holds ("" the working directory)
+    const char* replaced;  // the file replaced while it holds it
+  };
+  for (const Case& c : {Case{"the control file replaced", "", "AREAFIX.CTL"},
+                        Case{"the areas file replaced", "", "AREAS.BBS"},
+                        Case{"the areas file's directory, shared", "CONFIG", "AREAFIX.CTL"}}) {
+    SCOPED_TRACE(c.name);
+    ScratchDirectory node;
+    BuildNode(node);
+    std::string where = "this directory";
+    if (*c.held != '\0') {
+      std::string control = node.ReadFile("AREAFIX.CTL");
+      control.replace(control.find("AREAS.BBS"), 9, "CONFIG/AREAS.BBS");
+      node.WriteFile("AREAFIX.CTL", control);
+      fs::create_directory(node.At("CONFIG"));
+      fs::rename(node.At("AREAS.BBS"), node.At("CONFIG/AREAS.BBS"));
+      where = "the areas file's directory CONFIG";
+    }
+    HeldDirectory held(node.At(c.held));
+    const std::string content = node.ReadFile(c.replaced);
+    node.WriteFile(std::string(c.replaced) + ".new", content);
+    fs::rename(node.At(std::string(c.replaced) + ".new"), node.At(c.replaced));
+    std::thread release([&held] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+      held.Release();
+    });
+    auto second = RunProcess(VANTRIM_BINARY, {}, node.path());
+    release.join();
+    EXPECT_EQ(second.exitStatus, 0) << second.standardOutput;
+    EXPECT_NE(second.standardOutput.find("\r\n\r\nWaiting for another Vantrim run in " + where +
+                                         " to finish (up to 60 seconds)\r\nDeleting A"),
+              std::string::npos)
+        << second.standardOutput;
+    EXPECT_EQ(node.ReadFile(*c.held != '\0' ? "CONFIG/AREAS.BBS" : "AREAS.BBS"), kNewAreas);
+    EXPECT_EQ(Netmail(node), (std::vector<std::string>{"1.msg", "2.msg", "3.msg"}));
+    auto next = RunProcess(VANTRIM_BINARY, {}, node.path());
+    EXPECT_EQ(next.exitStatus, 0) << next.standardOutput;
+    EXPECT_EQ(next.standardOutput.find("Waiting"), std::string::npos) << next.standardOutput;
+  }
 }
 
 // The name a run of `node` gives its temporary message `index` when its new areas file is

@@ -137,14 +137,21 @@ class Host {
   // is on the disk, so that it survives a crash or a power cut. The file's name is not
   // covered: that takes SyncDirectory. kDosInvalidHandle for a handle that is not open.
   [[nodiscard]] virtual DosError Commit(HostHandle handle) = 0;
-  // Takes an exclusive advisory lock on the file open under `handle` (opened for reading is
-  // enough), without waiting. The lock belongs to this handle: it lasts until the handle is
-  // closed or the process ends in any way (also when it is killed), and other handles of the
-  // same file, in this process or another, neither release it nor are stopped from reading the
-  // file. Only another LockFile on the same file is refused: kDosLockViolation while any other
-  // handle holds the lock, kDosInvalidFunction where the file system cannot lock at all.
-  // (A Win32 host locks a byte range past any real end of file with LockFileEx.)
-  [[nodiscard]] virtual DosError LockFile(HostHandle handle) = 0;
+  // Takes an exclusive advisory lock on the directory `path` ("" is the current directory),
+  // after following symbolic links, without waiting, and sets `handle` (0 on failure). The lock
+  // is held by the directory itself, never by an entry in it, so that making, replacing or
+  // renaming any file there (an editor's "save" that writes a new file over the old name)
+  // leaves it as it was. It lasts until UnlockDirectory(handle) or the end of the process in
+  // any way (also when it is killed), and it stops nobody from reading or changing the
+  // directory: only another LockDirectory of the same directory, by this process or another, is
+  // refused, with kDosLockViolation, while the lock is held. kDosPathNotFound when `path` is no
+  // directory or does not exist, kDosInvalidFunction where the file system cannot lock at all.
+  // (The POSIX host flocks a descriptor of the directory opened for reading; a Win32 host holds
+  // a named mutex that the directory's volume and file index name, which covers the programs
+  // of one machine.)
+  [[nodiscard]] virtual DosError LockDirectory(const HostPath& path, HostHandle& handle) = 0;
+  // Releases a lock that LockDirectory gave, and its handle, whatever the result.
+  [[nodiscard]] virtual DosError UnlockDirectory(HostHandle handle) = 0;
   // Closes the handle. It is released whatever the result, and must not be used again; an
   // error (kDosInvalidHandle for a handle that is not open, or what a deferred write found)
   // is reported but leaves nothing to undo. Closing does not bring the data onto the disk.

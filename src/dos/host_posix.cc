@@ -487,10 +487,28 @@ class PosixHost final : public Host {
     return ::fsync(static_cast<int>(handle)) == 0 ? kDosOk : LastError();
   }
 
-  DosError LockFile(HostHandle handle) override {
-    if (::flock(static_cast<int>(handle), LOCK_EX | LOCK_NB) == 0) return kDosOk;
-    // flock reports a file system that cannot lock as EINVAL or ENOLCK as well.
-    return errno == EINVAL ? kDosInvalidFunction : LastError();
+  DosError LockDirectory(const HostPath& path, HostHandle& handle) override {
+    handle = 0;
+    // The descriptor of the directory itself holds the lock: no entry in it, which an editor
+    // could replace, takes part.
+    const int fd =
+        ::open(path.text.empty() ? "." : path.text.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? kDosPathNotFound : LastError();
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      const int error = errno;
+      ::close(fd);
+      // flock tells a file system that cannot lock as EINVAL, ENOLCK, or EBADF where it would
+      // need a descriptor opened for writing (NFS).
+      if (error == EINVAL || error == EBADF) return kDosInvalidFunction;
+      errno = error;
+      return LastError();
+    }
+    handle = fd;
+    return kDosOk;
+  }
+
+  DosError UnlockDirectory(HostHandle handle) override {
+    return ::close(static_cast<int>(handle)) == 0 ? kDosOk : LastError();
   }
 
   DosError Close(HostHandle handle) override {

@@ -18,7 +18,8 @@
 namespace vantrim::testing {
 
 // The calls a failure can be injected into. Write, Commit and Close match the path the handle
-// was opened with; the others match their path (Link, Rename and Replace either path).
+// was opened with; the others match their path (Link, Rename and Replace either path; Lock the
+// directory's path, "." for the current directory).
 enum class HostCall {
   kOpen,
   kWrite,
@@ -78,7 +79,7 @@ class TestHost final : public HostWrapper {
   DosError Write(HostHandle handle, const uint8_t* buffer, std::size_t count,
                  std::size_t& done) override;
   DosError Commit(HostHandle handle) override;
-  DosError LockFile(HostHandle handle) override;
+  DosError LockDirectory(const HostPath& path, HostHandle& handle) override;
   DosError Close(HostHandle handle) override;
   DosError List(const HostPath& directory, std::vector<HostEntry>& entries) override;
   DosError ListTypes(const HostPath& directory, std::vector<HostEntry>& entries) override;
