@@ -145,10 +145,10 @@ TEST(LeftoversTest, AStoppedRunsLeftoversAreClearedBeforePlanning) {
       node.WriteFile("AREAS.BBS", kOldAreas);
       fs::remove(node.At("AREAS.BAK"));
       fs::create_hard_link(node.At("AREAS.BBS"), node.At("AREAS.BAK"));
-      node.WriteFile("VANTRIM.$$$", kNewAreas);
+      node.WriteFile("AREAS.BBS.vantrim-new", kNewAreas);
       node.WriteFile("P/A/1.PKT", "a");
       node.WriteFile("P/B/1.PKT", "b");
-      areasFile = "VANTRIM.$$$";
+      areasFile = "AREAS.BBS.vantrim-new";
     }
     std::vector<std::string> temporary;
     for (int i = 0; i < 4; ++i) temporary.push_back(TemporaryName(node, areasFile, i));
@@ -178,7 +178,7 @@ TEST(LeftoversTest, AStoppedRunsLeftoversAreClearedBeforePlanning) {
     }
     tells += c.stopped == Stopped::kBeforeCommit
                  ? "Would remove AREAS.BAK: a stopped run left it as a second name of the areas "
-                   "file\r\nWould remove VANTRIM.$$$: a stopped run left it\r\n"
+                   "file\r\nWould remove AREAS.BBS.vantrim-new: a stopped run left it\r\n"
                    "Deleting A from 250/5\r\n"
                  : "";
 
@@ -197,7 +197,7 @@ TEST(LeftoversTest, AStoppedRunsLeftoversAreClearedBeforePlanning) {
     EXPECT_FALSE(fs::equivalent(node.At("AREAS.BBS"), node.At("AREAS.BAK")));
     // Where the new file had gone in, nothing is left to drop, and nothing is rewritten.
     EXPECT_EQ(node.ReadFile("AREAS.BAK"), kOldAreas);
-    EXPECT_FALSE(node.Exists("VANTRIM.$$$"));
+    EXPECT_FALSE(node.Exists("AREAS.BBS.vantrim-new"));
     // The report and the two requests, once each, whole.
     EXPECT_EQ(Netmail(node), (std::vector<std::string>{"1.msg", "2.msg", "3.msg"}));
     EXPECT_EQ(node.ReadFile("MAIL/1.msg").substr(190), report.substr(190));

@@ -70,11 +70,26 @@ struct HostEntry {
 };
 
 // What tells one file or directory from every other while both exist: on POSIX the device and
-// the inode number, on Windows the volume serial number and the file index.
+// the inode number, on Windows the volume serial number and the file index (== compares these
+// alone). A number freed by a file that is gone can be given to a new one, on a new file
+// system even the same number in the same order, so where the file system records the moment
+// a file was made (its birth time: statx's stx_btime, Windows' creation time) the id carries
+// it too, and SameFileEver tells a new file from an old one on the same number.
 struct HostFileId {
   uint64_t volume = 0;
   uint64_t file = 0;
-  bool operator==(const HostFileId&) const = default;
+  // The birth time, seconds since 1970-01-01 UTC and the part of a second; both 0 where the
+  // file system keeps none or the host cannot tell it.
+  int64_t birthTime = 0;
+  int32_t birthNanoseconds = 0;
+  bool operator==(const HostFileId& other) const {
+    return volume == other.volume && file == other.file;
+  }
+  // The same file, and not merely a later one that was given its number.
+  bool SameFileEver(const HostFileId& other) const {
+    return *this == other && birthTime == other.birthTime &&
+           birthNanoseconds == other.birthNanoseconds;
+  }
 };
 
 // A local date and time of day, as the clock service reports it.
@@ -222,6 +237,7 @@ class Host {
   [[nodiscard]] virtual DosError SyncDirectory(const HostPath& path) = 0;
   // Sets `id` for the file or directory that `path` names, after following symbolic links ("" is
   // the current directory): two paths get the same id exactly when SameEntry holds for them.
+  // The birth time is set where the file system records one, else left 0.
   [[nodiscard]] virtual DosError Identify(const HostPath& path, HostFileId& id) = 0;
   // Whether `path` names the process's current directory (the same directory, whatever the
   // text); false when `path` does not exist.

@@ -7,6 +7,9 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#if VANTRIM_HAVE_STATX
+#include <sys/sysmacros.h>
+#endif
 
 #if VANTRIM_HAVE_FS_IOC_GETFLAGS
 #include <linux/fs.h>
@@ -677,8 +680,23 @@ class PosixHost final : public Host {
   }
 
   DosError Identify(const HostPath& path, HostFileId& id) override {
+    const char* name = path.text.empty() ? "." : path.text.c_str();
+    id = HostFileId{};
+#if VANTRIM_HAVE_STATX
+    struct statx extended {};
+    if (::statx(AT_FDCWD, name, 0, STATX_INO | STATX_BTIME, &extended) == 0) {
+      id.volume = static_cast<uint64_t>(makedev(extended.stx_dev_major, extended.stx_dev_minor));
+      id.file = static_cast<uint64_t>(extended.stx_ino);
+      if ((extended.stx_mask & STATX_BTIME) != 0) {
+        id.birthTime = static_cast<int64_t>(extended.stx_btime.tv_sec);
+        id.birthNanoseconds = static_cast<int32_t>(extended.stx_btime.tv_nsec);
+      }
+      return kDosOk;
+    }
+    if (errno != ENOSYS) return LastError();  // else a kernel without statx: stat says the rest
+#endif
     struct stat info {};
-    if (::stat(path.text.empty() ? "." : path.text.c_str(), &info) != 0) return LastError();
+    if (::stat(name, &info) != 0) return LastError();
     id.volume = static_cast<uint64_t>(info.st_dev);
     id.file = static_cast<uint64_t>(info.st_ino);
     return kDosOk;

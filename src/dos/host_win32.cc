@@ -618,6 +618,10 @@ class Win32Host final : public Host {
     if (!IdentityOf(path.text, info)) return LastError();
     id.volume = info.dwVolumeSerialNumber;
     id.file = (uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
+    HostEntry born;
+    SetModified(born, info.ftCreationTime);  // the same count of time, for the creation
+    id.birthTime = born.modifiedTime;
+    id.birthNanoseconds = born.modifiedNanoseconds;
     return kDosOk;
   }
 

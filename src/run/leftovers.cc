@@ -12,22 +12,59 @@
 #include "util/console.h"
 
 namespace vantrim {
+namespace {
+
+// `text` as one word of a shell's command line.
+std::string ForTheShell(const std::string& text) {
+#ifdef _WIN32
+  return "\"" + text + "\"";
+#else
+  std::string quoted = "'";
+  for (const char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+#endif
+}
+
+// A new areas file under the name older versions gave it, the same for every areas file of the
+// directory: whose it is cannot be told, so it stays, and the sysop hears how to remove it.
+void WarnOfOldTemporaryFile(RunContext& ctx, const HostPath& areasTarget) {
+  const HostPath old = OldTemporaryAreasFileName(ctx.dos, areasTarget);
+  uint8_t attribute = 0;
+  if (ctx.dos.GetAttributes(old, attribute) != kDosOk) return;
+  const std::string shown = ShownName(old);
+#ifdef _WIN32
+  const std::string remove = "del ";
+#else
+  const std::string remove = "rm -- ";
+#endif
+  ConsoleWarn(ctx.dos, "Leaving " + shown +
+                           ": an older Vantrim left it, for an areas file it does not name; once "
+                           "no older Vantrim runs here, remove it: " +
+                           remove + ForTheShell(shown));
+}
+
+}  // namespace
+
 void RepairLeftovers(RunContext& ctx) {
   const Text& areasFile = ctx.settings.areasFile;
   if (areasFile.empty()) return;
-  // The messages of a stopped run are owed when the areas file they were written with is the
-  // one in place, which their names tell.
-  ReclaimTemporaryMessages(ctx);
   // The temporary areas file stands beside the file that the areas path leads to, through its
-  // links, until its run has put it in place.
-  const HostPath temporaryAreas = TemporaryAreasFileName(ctx.dos, ctx.dos.ResolveLinks(areasFile));
+  // links, until its run has put it in place; it is that areas file's by its name.
+  const HostPath areasTarget = ctx.dos.ResolveLinks(areasFile);
+  const HostPath temporaryAreas = TemporaryAreasFileName(ctx.dos, areasTarget);
+  uint8_t attribute = 0;
+  const bool unfinished = ctx.dos.GetAttributes(temporaryAreas, attribute) == kDosOk;
+  // The messages of a stopped run are owed when the areas file they were written with is the
+  // one in place, which their names tell; those of a new areas file that never went in go
+  // with it.
+  ReclaimTemporaryMessages(ctx, unfinished ? AreasFileTag(ctx.dos, temporaryAreas) : 0);
   // Found as PruneAreasFile finds it, so a name without a backup fails there as it would here.
   int16_t found = 0;
   ctx.files.FileExists(areasFile + '\0', found);
   if (found != 0) RemoveSecondNameOfAreasFile(ctx, BackupNameFor(areasFile));
   FinishStoppedCleanup(ctx);
-  uint8_t attribute = 0;
-  if (ctx.dos.GetAttributes(temporaryAreas, attribute) != kDosOk) return;
+  WarnOfOldTemporaryFile(ctx, areasTarget);
+  if (!unfinished) return;
   if (ctx.options.dryRun) {
     ConsoleWarn(ctx.dos, "Would remove " + ShownName(temporaryAreas) + ": a stopped run left it",
                 ConsoleLevel::kInfo);

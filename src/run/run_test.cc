@@ -164,7 +164,7 @@ TEST_F(WholeRunInProcessTest, AFailedCommitSaysWhatHappenedAndLeavesANodeTheNext
     // The old file stands, with no second name as its backup, and the run's netmail is gone.
     EXPECT_EQ(node_.ReadFile("AREAS.BBS"), kAreas);
     EXPECT_FALSE(node_.Exists("AREAS.BAK"));
-    EXPECT_FALSE(node_.Exists("VANTRIM.$$$"));
+    EXPECT_FALSE(node_.Exists("AREAS.BBS.vantrim-new"));
     EXPECT_TRUE(std::filesystem::is_empty(node_.At("MAIL")));
 
     EXPECT_EQ(RunNode(), kExitSuccess);
