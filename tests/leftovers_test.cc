@@ -5,10 +5,12 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -127,12 +129,20 @@ TEST(LeftoversTest, AStoppedRunsLeftoversAreClearedBeforePlanning) {
   struct Case {
     const char* name;
     Stopped stopped;
+    // A snapshot of the node made with hard links (cp -al) after the stop gives every leftover
+    // a second name, outside the netmail directory: none of them is numbered for that.
+    bool snapshot = false;
   };
   for (const Case& c : {Case{"stopped before the new file went in", Stopped::kBeforeCommit},
                         Case{"stopped before its messages had numbers", Stopped::kBeforeNumbers},
                         Case{"stopped between the link and the unlink of a number",
-                             Stopped::kInTheSecondStepOfANumber}}) {
+                             Stopped::kInTheSecondStepOfANumber},
+                        Case{"stopped before its messages had numbers, then a hard-link snapshot",
+                             Stopped::kBeforeNumbers, true},
+                        Case{"stopped between the link and the unlink, then a hard-link snapshot",
+                             Stopped::kInTheSecondStepOfANumber, true}}) {
     SCOPED_TRACE(c.name);
+    ScratchDirectory snapshot;
     ScratchDirectory node;
     BuildNode(node);
     // A first run, to have its messages as the stopped run left them.
@@ -163,6 +173,10 @@ TEST(LeftoversTest, AStoppedRunsLeftoversAreClearedBeforePlanning) {
       }
     }
     node.WriteFile("MAIL/" + temporary[3], report.substr(0, 200));  // cut off mid-write
+    if (c.snapshot) {
+      fs::copy(node.path(), snapshot.At("node"),
+               fs::copy_options::recursive | fs::copy_options::create_hard_links);
+    }
     std::string tells;
     for (int i = secondStep ? 2 : 0; i < 4; ++i) {
       const std::string name = "MAIL/" + temporary[i];
@@ -202,6 +216,98 @@ TEST(LeftoversTest, AStoppedRunsLeftoversAreClearedBeforePlanning) {
     EXPECT_EQ(Netmail(node), (std::vector<std::string>{"1.msg", "2.msg", "3.msg"}));
     EXPECT_EQ(node.ReadFile("MAIL/1.msg").substr(190), report.substr(190));
   }
+}
+
+// A fresh ext4 file system mounted on `target` (an empty directory) for as long as it lives, where
+// the system allows it (root, mkfs.ext4 and loop devices); on such a file system a freed inode
+// number is given again to the next file made.
+class FreshFileSystem {
+ public:
+  explicit FreshFileSystem(const ScratchDirectory& target) : target_(target.path()) {
+    if (::geteuid() != 0) return;
+    const std::string image = holder_.At("image");
+    const std::string command = "truncate -s 16M '" + image + "' && mkfs.ext4 -q -F '" + image +
+                                "' >/dev/null 2>&1 && mount -o loop '" + image + "' '" + target_ +
+                                "' >/dev/null 2>&1";
+    mounted_ = std::system(command.c_str()) == 0;
+  }
+  ~FreshFileSystem() {
+    if (mounted_) (void)std::system(("umount '" + target_ + "'").c_str());
+  }
+  bool mounted() const { return mounted_; }
+
+ private:
+  ScratchDirectory holder_;
+  std::string target_;
+  bool mounted_ = false;
+};
+
+// A run stopped before its new areas file went in: the old file under both names, the new one
+// under its temporary name, the areas' directories back, and the run's four messages under
+// their temporary names, which tie them to the new file. Gives those names.
+std::vector<std::string> StopBeforeTheCommit(const ScratchDirectory& node) {
+  BuildNode(node);
+  EXPECT_EQ(RunProcess(VANTRIM_BINARY, {}, node.path()).exitStatus, 0);
+  node.WriteFile("AREAS.BBS", kOldAreas);
+  fs::remove(node.At("AREAS.BAK"));
+  fs::create_hard_link(node.At("AREAS.BBS"), node.At("AREAS.BAK"));
+  node.WriteFile("AREAS.BBS.vantrim-new", kNewAreas);
+  node.WriteFile("P/A/1.PKT", "a");
+  node.WriteFile("P/B/1.PKT", "b");
+  std::vector<std::string> temporary;
+  for (int i = 0; i < 3; ++i) {
+    temporary.push_back(TemporaryName(node, "AREAS.BBS.vantrim-new", i));
+    fs::rename(node.At("MAIL/" + std::to_string(i + 1) + ".msg"),
+               node.At("MAIL/" + temporary.back()));
+  }
+  return temporary;
+}
+
+// The messages of a new areas file that never went in are not owed, whatever becomes of that
+// file's identity: they go with the file when a run removes it, even while the areas file is
+// away, and a new areas file made later on the same inode number (deterministic on a fresh
+// file system) is told from it by its birth time, so a stale report and requests for areas that
+// were never dropped are never sent.
+TEST(LeftoversTest, TheMessagesOfANewAreasFileThatNeverWentInAreNeverSent) {
+  const std::vector<std::string> owedOnly = {"1.msg", "2.msg", "3.msg"};
+  {
+    SCOPED_TRACE("the areas file away for a moment");
+    ScratchDirectory node;
+    StopBeforeTheCommit(node);
+    fs::rename(node.At("AREAS.BBS"), node.At("AREAS.AWAY"));
+    auto away = RunProcess(VANTRIM_BINARY, {}, node.path());
+    EXPECT_EQ(away.exitStatus, 1) << away.standardOutput;
+    EXPECT_TRUE(Netmail(node).empty()) << Netmail(node).front();
+    EXPECT_FALSE(node.Exists("AREAS.BBS.vantrim-new"));
+    fs::rename(node.At("AREAS.AWAY"), node.At("AREAS.BBS"));
+    auto back = RunProcess(VANTRIM_BINARY, {}, node.path());
+    EXPECT_EQ(back.exitStatus, 0) << back.standardOutput;
+    EXPECT_EQ(Netmail(node), owedOnly);
+    EXPECT_EQ(node.ReadFile("AREAS.BBS"), kNewAreas);
+  }
+  SCOPED_TRACE("the new file removed by hand, its inode number given to a new areas file");
+  ScratchDirectory node;
+  FreshFileSystem fresh(node);
+  if (!fresh.mounted()) GTEST_SKIP() << "no fresh ext4 file system could be mounted here";
+  StopBeforeTheCommit(node);
+  struct stat removed {};
+  ASSERT_EQ(::stat(node.At("AREAS.BBS.vantrim-new").c_str(), &removed), 0);
+  fs::remove(node.At("AREAS.BBS.vantrim-new"));
+  // New files until one is given the freed number; that one becomes the areas file.
+  std::string reborn;
+  for (int i = 0; i < 1000 && reborn.empty(); ++i) {
+    const std::string name = "fill-" + std::to_string(i);
+    node.WriteFile(name, kOldAreas);
+    struct stat made {};
+    ASSERT_EQ(::stat(node.At(name).c_str(), &made), 0);
+    if (made.st_ino == removed.st_ino) reborn = name;
+  }
+  ASSERT_FALSE(reborn.empty()) << "the file system did not give the inode number again";
+  fs::rename(node.At(reborn), node.At("AREAS.BBS"));
+  auto next = RunProcess(VANTRIM_BINARY, {}, node.path());
+  EXPECT_EQ(next.exitStatus, 0) << next.standardOutput;
+  // Only the new run's report and requests; the stale ones are gone.
+  EXPECT_EQ(Netmail(node), owedOnly);
 }
 
 // Two nodes that share one netmail directory: a run of one never numbers or removes what a
