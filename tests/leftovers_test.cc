@@ -115,6 +115,72 @@ TEST(RunLockTest, ASecondRunWaitsForTheLockWhateverFilesAreReplaced) {
   }
 }
 
+// Two nodes, each with its own working directory and lock, whose areas files share one
+// directory, started at the same moment many times: they take turns in the shared directory,
+// and each ends with its own areas, its own backup and its own netmail.
+TEST(RunLockTest, TwoNodesWhoseAreasFilesShareADirectoryRunAtOnce) {
+  std::string kept;
+  for (int i = 0; i < 3000; ++i)
+    kept += "#K\\K" + std::to_string(i) + " K" + std::to_string(i) + " 250/5 250/7\r\n";
+  const auto old = [&kept](const std::string& node) {
+    return "#P\\" + node + "1 " + node + "1 250/5\r\n" + kept + "#P\\" + node + "2 " + node +
+           "2 250/7\r\n";
+  };
+  for (int round = 0; round < 20; ++round) {
+    SCOPED_TRACE(round);
+    ScratchDirectory top;
+    for (const std::string node : {"A", "B"}) {
+      top.WriteFile(node + "/AREAFIX.CTL", "ADDRESS 250/1\r\nNETMAIL MAIL\r\nAREASFILE " +
+                                               top.At("shared/" + node + ".BBS") +
+                                               "\r\nSYSOP Sam\r\nPASSWORD 250/5 FIVE x\r\n");
+      top.WriteFile("shared/" + node + ".BBS", old(node));
+      top.WriteFile(node + "/P/" + node + "1/1.PKT", "x");
+      top.MakeDirectory(node + "/MAIL");
+    }
+    testing::ProcessResult a;
+    std::thread first([&] { a = RunProcess(VANTRIM_BINARY, {}, top.At("A")); });
+    const testing::ProcessResult b = RunProcess(VANTRIM_BINARY, {}, top.At("B"));
+    first.join();
+    for (const auto& [node, result] :
+         {std::pair<std::string, const testing::ProcessResult&>{"A", a}, {"B", b}}) {
+      EXPECT_EQ(result.exitStatus, 0) << result.standardOutput;
+      EXPECT_EQ(top.ReadFile("shared/" + node + ".BBS"), kept) << node;
+      EXPECT_EQ(top.ReadFile("shared/" + node + ".BAK"), old(node)) << node;
+      EXPECT_FALSE(top.Exists(node + "/P/" + node + "1"));
+      std::vector<std::string> mail;
+      for (const auto& entry : fs::directory_iterator(top.At(node + "/MAIL"))) {
+        mail.push_back(entry.path().filename().string());
+      }
+      std::sort(mail.begin(), mail.end());
+      EXPECT_EQ(mail, (std::vector<std::string>{"1.msg", "2.msg", "3.msg"})) << node;
+    }
+    std::vector<std::string> shared;
+    for (const auto& entry : fs::directory_iterator(top.At("shared"))) {
+      shared.push_back(entry.path().filename().string());
+    }
+    std::sort(shared.begin(), shared.end());
+    EXPECT_EQ(shared, (std::vector<std::string>{"A.BAK", "A.BBS", "B.BAK", "B.BBS"}));
+  }
+}
+
+// A new areas file under the fixed name of older versions cannot be told to be this areas
+// file's: it stays, and the run says how to remove it, quoted for the shell.
+TEST(LeftoversTest, AnOldVersionsTemporaryAreasFileStaysWithAWarning) {
+  ScratchDirectory node;
+  BuildNode(node);
+  node.WriteFile("VANTRIM.$$$", "another areas file's, perhaps");
+  auto run = RunProcess(VANTRIM_BINARY, {}, node.path());
+  EXPECT_EQ(run.exitStatus, 0) << run.standardOutput;
+  EXPECT_NE(run.standardOutput.find(
+                "\r\n\r\nLeaving VANTRIM.$$$: an older Vantrim left it, for an areas file it "
+                "does not name; once no older Vantrim runs here, remove it: rm -- "
+                "'VANTRIM.$$$'\r\nDeleting A from 250/5\r\n"),
+            std::string::npos)
+      << run.standardOutput;
+  EXPECT_EQ(node.ReadFile("VANTRIM.$$$"), "another areas file's, perhaps");
+  EXPECT_EQ(node.ReadFile("AREAS.BBS"), kNewAreas);
+}
+
 // The name a run of `node` gives its temporary message `index` when its new areas file is
 // `areasFile`.
 std::string TemporaryName(const ScratchDirectory& node, const std::string& areasFile, int index) {
