@@ -73,8 +73,9 @@ struct HostEntry {
 // the inode number, on Windows the volume serial number and the file index (== compares these
 // alone). A number freed by a file that is gone can be given to a new one, on a new file
 // system even the same number in the same order, so where the file system records the moment
-// a file was made (its birth time: statx's stx_btime, Windows' creation time) the id carries
-// it too, and SameFileEver tells a new file from an old one on the same number.
+// a file was made and no program can set it (its birth time: statx's stx_btime) the id carries
+// it too, and SameFileEver tells a new file from an old one on the same number. (NTFS needs no
+// such time: a sequence number in its file index changes when a number is used again.)
 struct HostFileId {
   uint64_t volume = 0;
   uint64_t file = 0;

@@ -409,7 +409,10 @@ class Win32Host final : public Host {
   DosError LockDirectory(const HostPath& path, HostHandle& handle) override {
     handle = 0;
     BY_HANDLE_FILE_INFORMATION info{};
-    if (!IdentityOf(path.text, info)) return LastError();
+    if (!IdentityOf(path.text, info)) {
+      const DosError error = LastError();
+      return error == kDosFileNotFound ? kDosPathNotFound : error;
+    }
     if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return kDosPathNotFound;
     const uint64_t index = (uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
     const std::string name = "Vantrim-directory-" + std::to_string(info.dwVolumeSerialNumber) +
@@ -618,10 +621,9 @@ class Win32Host final : public Host {
     if (!IdentityOf(path.text, info)) return LastError();
     id.volume = info.dwVolumeSerialNumber;
     id.file = (uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
-    HostEntry born;
-    SetModified(born, info.ftCreationTime);  // the same count of time, for the creation
-    id.birthTime = born.modifiedTime;
-    id.birthNanoseconds = born.modifiedNanoseconds;
+    // No birth time: the creation time can be set by any program and is carried over to a new
+    // file made under a recently freed name, while NTFS already puts a sequence number, raised
+    // each time a file record is used again, into the high bits of the file index.
     return kDosOk;
   }
 
