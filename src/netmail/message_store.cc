@@ -210,9 +210,13 @@ class NumberedMessages {
   void List() {
     listed_ = true;
     std::vector<Text> names;
-    (void)ctx_.dos.ForEachFoundName(InNetmailDirectory(ctx_.settings.netmailDir, "*.MSG"),
-                                    kAttrHidden | kAttrSystem,
-                                    [&names](const std::string& found) { names.push_back(found); });
+    const DosError listed = ctx_.dos.ForEachFoundName(
+        InNetmailDirectory(ctx_.settings.netmailDir, "*.MSG"), kAttrHidden | kAttrSystem,
+        [&names](const std::string& found) { names.push_back(found); });
+    // Without the whole listing a leftover could be numbered a second time.
+    if (listed != kDosOk && listed != kDosNoMoreFiles) {
+      RaiseIfFailed(ctx_.dos, FileOperation::kRead, listed, ctx_.settings.netmailDir);
+    }
     for (const Text& found : names) {
       HostFileId id;
       if (ctx_.dos.host().Identify(
