@@ -244,6 +244,38 @@ TEST_F(MessageStoreTest, ALeftoverListingThatFailsIsAFault) {
   EXPECT_EQ(NetmailNames(), expected);
 }
 
+// Owed is a leftover whose areas file is in place, the very file and not a later one given its
+// number (another birth time), and a second name outside the netmail directory (a snapshot of
+// the node made with hard links) makes no leftover numbered.
+TEST_F(MessageStoreTest, ALeftoverIsOwedByItsOwnAreasFileAloneWhateverItsOtherNames) {
+  struct Case {
+    const char* name;
+    bool bornAgain;  // the areas file in place is a later file on the same number
+    bool snapshot;
+    bool owed;
+  };
+  for (const Case& c : {Case{"its own areas file in place", false, false, true},
+                        Case{"a later file on the same number", true, false, false},
+                        Case{"a second name in a snapshot", false, true, true}}) {
+    SCOPED_TRACE(c.name);
+    ScratchDirectory snapshot;
+    fs::remove_all(scratch_.At("netmail"));
+    scratch_.MakeDirectory("netmail");
+    host_.SetBirthTime(1000);
+    const std::vector<std::string> leftovers = WriteLeftovers("areas.bbs.vantrim-new", 2);
+    fs::rename(scratch_.At("areas.bbs.vantrim-new"), scratch_.At("areas.bbs"));
+    if (c.bornAgain) host_.SetBirthTime(2000);
+    if (c.snapshot) {
+      for (const std::string& name : leftovers) {
+        fs::create_hard_link(scratch_.At("netmail/" + name), snapshot.At(name));
+      }
+    }
+    ReclaimTemporaryMessages(ctx_);
+    const std::vector<std::string> owed = {MessageName(1), MessageName(2)};
+    EXPECT_EQ(NetmailNames(), c.owed ? owed : std::vector<std::string>{});
+  }
+}
+
 TEST_F(MessageStoreTest, NothingIsSettledWhileTheAreasFileCannotBeTold) {
   const std::vector<std::string> leftovers = WriteLeftovers("areas.bbs.vantrim-new", 1);
   fs::remove(scratch_.At("areas.bbs.vantrim-new"));

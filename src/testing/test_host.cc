@@ -107,6 +107,15 @@ DosError TestHost::LockDirectory(const HostPath& path, HostHandle& handle) {
   return target().LockDirectory(path, handle);
 }
 
+DosError TestHost::Identify(const HostPath& path, HostFileId& id) {
+  const DosError error = target().Identify(path, id);
+  if (error == kDosOk && birthTime_) {
+    id.birthTime = *birthTime_;
+    id.birthNanoseconds = 0;
+  }
+  return error;
+}
+
 DosError TestHost::Close(HostHandle handle) {
   const DosError injected = InjectedFor(HostCall::kClose, handle);
   // The handle goes in any case, as a close that reports an error still releases it.

@@ -61,6 +61,9 @@ class TestHost final : public HostWrapper {
   // The disk holds `bytes` more bytes of writes; past them every write moves fewer bytes
   // than asked (none once the disk is full) and reports success, as a full disk does.
   void FillDiskAfter(std::size_t bytes) { writeBudget_ = bytes; }
+  // From now on Identify gives every file and directory this birth time, as if each had been
+  // made anew on its number.
+  void SetBirthTime(int64_t seconds) { birthTime_ = seconds; }
   // No more injected failures, and room on the disk again.
   void ClearFailures() {
     failures_.clear();
@@ -90,6 +93,7 @@ class TestHost final : public HostWrapper {
   DosError RemoveDirectory(const HostPath& path) override;
   DosError MakeDirectory(const HostPath& path) override;
   DosError SyncDirectory(const HostPath& path) override;
+  DosError Identify(const HostPath& path, HostFileId& id) override;
   DosError CheckMayRemove(const HostPath& path) override;
   DosError CheckMayCreateIn(const HostPath& directory) override;
   // A refusal injected for CheckMayRemove counts for the entry of an open directory too.
@@ -126,6 +130,7 @@ class TestHost final : public HostWrapper {
   std::vector<Failure> failures_;
   mutable DosError lastInjected_ = kDosOk;  // the code of the last failure injected
   std::optional<std::size_t> writeBudget_;
+  std::optional<int64_t> birthTime_;
   std::unordered_map<HostHandle, std::string> openPaths_;
   std::unordered_map<HostHandle, std::string> openDirectories_;
   std::set<std::string> unsyncedFiles_;
