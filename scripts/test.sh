@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 
 build=${1:-build}
 shift || true
-scripts/ensure-deps.sh --optional crashmail groff-base man-db
+scripts/ensure-deps.sh --optional crashmail groff-base man-db e2fsprogs
 # Tests on, whatever an earlier configure left in the cache; and no tests found is a failure,
 # never a pass.
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" -DVANTRIM_TESTS=ON >/dev/null

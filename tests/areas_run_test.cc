@@ -89,7 +89,7 @@ TEST(AreasRunTest, DropsSingleLinkAreasAndKeepsTheRest) {
   EXPECT_TRUE(node.dir.Exists("PASS/TWO/1.MSG"));
   EXPECT_TRUE(node.dir.Exists("PASS/TAB/1.MSG"));
   EXPECT_EQ(node.Messages().size(), 3u) << "a report and one request per node";
-  EXPECT_FALSE(node.dir.Exists("VANTRIM.$$$"));
+  EXPECT_FALSE(node.dir.Exists("AREAS.BBS.vantrim-new"));
 }
 
 TEST(AreasRunTest, TrimsEveryLineAndEndsEachWithCrLf) {
@@ -204,17 +204,17 @@ TEST(AreasRunTest, LeftoverTemporaryFileIsReplacedNotWrittenThrough) {
   const Case cases[] = {
       {"read-only",
        [](const ScratchDirectory& dir) {
-         dir.WriteFile("VANTRIM.$$$", "LOC");
-         ::chmod(dir.At("VANTRIM.$$$").c_str(), 0444);
+         dir.WriteFile("AREAS.BBS.vantrim-new", "LOC");
+         ::chmod(dir.At("AREAS.BBS.vantrim-new").c_str(), 0444);
        }},
       {"link to another file",
        [](const ScratchDirectory& dir) {
          dir.WriteFile("PRECIOUS.TXT", "precious");
-         ASSERT_EQ(::symlink("PRECIOUS.TXT", dir.At("VANTRIM.$$$").c_str()), 0);
+         ASSERT_EQ(::symlink("PRECIOUS.TXT", dir.At("AREAS.BBS.vantrim-new").c_str()), 0);
        }},
       {"second name of the areas file",
        [](const ScratchDirectory& dir) {
-         ASSERT_EQ(::link(dir.At("AREAS.BBS").c_str(), dir.At("VANTRIM.$$$").c_str()), 0);
+         ASSERT_EQ(::link(dir.At("AREAS.BBS").c_str(), dir.At("AREAS.BBS.vantrim-new").c_str()), 0);
        }},
   };
   for (const Case& c : cases) {
@@ -227,7 +227,7 @@ TEST(AreasRunTest, LeftoverTemporaryFileIsReplacedNotWrittenThrough) {
     EXPECT_EQ(node.Run().exitStatus, 0);
     EXPECT_EQ(node.dir.ReadFile("AREAS.BBS"), "LOCAL X\r\n");
     EXPECT_EQ(node.dir.ReadFile("AREAS.BAK"), areas);
-    EXPECT_FALSE(node.dir.Exists("VANTRIM.$$$"));
+    EXPECT_FALSE(node.dir.Exists("AREAS.BBS.vantrim-new"));
     if (node.dir.Exists("PRECIOUS.TXT")) {
       EXPECT_EQ(node.dir.ReadFile("PRECIOUS.TXT"), "precious");
     }
@@ -511,8 +511,8 @@ TEST(AreasRunTest, AreasFileBehindALinkIsReplacedWhereItLies) {
   EXPECT_EQ(node.dir.ReadFile("AREAS.BAK"), "#P\\A A 250/5\r\nLOCAL X\r\n");
   ASSERT_EQ(::stat(node.dir.At("REAL/AREAS.BBS").c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 07777, 0640u);
-  EXPECT_FALSE(node.dir.Exists("REAL/VANTRIM.$$$"));
-  EXPECT_FALSE(node.dir.Exists("VANTRIM.$$$"));
+  EXPECT_FALSE(node.dir.Exists("REAL/AREAS.BBS.vantrim-new"));
+  EXPECT_FALSE(node.dir.Exists("AREAS.BBS.vantrim-new"));
   node.dir.WriteFile("REAL/AREAS.BBS", "#P\\B B 250/5\r\nLOCAL X\r\n");
   const ProcessResult again = node.Run();
   EXPECT_EQ(again.exitStatus, 0);
@@ -539,7 +539,7 @@ TEST(AreasRunTest, PathsWithWildcardsAndBackslashesAreNamesOnDisk) {
     top.MakeDirectory(node + "/NETMAIL");
     const std::string real = node + "/RE?L*\\d";
     top.WriteFile(real + "/AREAS.BBS", "#PASS\\A A 250/5\r\nLOCAL X\r\n");
-    top.WriteFile(real + "/VANTRIM.$$$", "left by a stopped run");
+    top.WriteFile(real + "/AREAS.BBS.vantrim-new", "left by a stopped run");
     top.WriteFile(node + "/areas.bak", "old backup");
     top.WriteFile(node + "/PASS/A/1.MSG", "x");
     const std::string target = c.absoluteLink ? top.At(real + "/AREAS.BBS") : "RE?L*\\d/AREAS.BBS";
@@ -553,9 +553,9 @@ TEST(AreasRunTest, PathsWithWildcardsAndBackslashesAreNamesOnDisk) {
     EXPECT_EQ(top.ReadFile(node + "/areas.bak"), "#PASS\\A A 250/5\r\nLOCAL X\r\n");
     EXPECT_FALSE(top.Exists(node + "/AREAS.BAK"));
     EXPECT_FALSE(top.Exists(node + "/PASS/A"));
-    EXPECT_FALSE(top.Exists(real + "/VANTRIM.$$$"));
+    EXPECT_FALSE(top.Exists(real + "/AREAS.BBS.vantrim-new"));
     EXPECT_FALSE(top.Exists(real + "/AREAS.BBS.vantrim-dirs"));
-    EXPECT_FALSE(top.Exists(node + "/VANTRIM.$$$"));
+    EXPECT_FALSE(top.Exists(node + "/AREAS.BBS.vantrim-new"));
   }
 }
 

@@ -9,12 +9,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <ctime>
 #include <filesystem>
 #include <map>
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "program_under_test.h"
@@ -439,22 +441,29 @@ TEST(DryRunTest, TellsEachDirectoryMessageAndTheAreasFileWithoutThePassword) {
   EXPECT_EQ(result.standardOutput.find("SECRET"), std::string::npos);
 }
 
-TEST(DryRunTest, WaitsForNoRunThatHoldsTheLockAndChangesNothing) {
+// A dry run waits for a run that holds the lock as a run does, and tells it, changing nothing.
+TEST(DryRunTest, WaitsForARunThatHoldsTheLockAndChangesNothing) {
   ScratchDirectory node;
   node.WriteFile("AREAFIX.CTL", kControl);
   node.WriteFile("AREAS.BBS", kAreas);
   node.WriteFile("P/A/1.PKT", "a");
   node.MakeDirectory("MAIL");
   const std::map<std::string, EntryState> before = Snapshot(node);
-  const int held = ::open(node.At("AREAFIX.CTL").c_str(), O_RDONLY | O_NOATIME);
+  const int held = ::open(node.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   ASSERT_GE(held, 0);
   ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+  std::thread release([held] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    ::close(held);
+  });
   const ProcessResult result = testing::RunProcess(VANTRIM_BINARY, {"--dry-run"}, node.path());
-  ::close(held);
-  EXPECT_EQ(result.exitStatus, 1);
-  EXPECT_EQ(testing::ProgramText(result.standardOutput),
-            testing::ProgramText(kBanner + kDryRunNotice +
-                                 "\r\nAnother Vantrim run is working in this directory"));
+  release.join();
+  EXPECT_EQ(result.exitStatus, 0) << result.standardOutput;
+  EXPECT_TRUE(result.standardOutput.starts_with(
+      kBanner + kDryRunNotice +
+      "\r\nWaiting for another Vantrim run in this directory to finish (up to 60 seconds)\r\n"
+      "Deleting A from 2:250/5\r\n"))
+      << result.standardOutput;
   EXPECT_EQ(Snapshot(node), before);
 }
 

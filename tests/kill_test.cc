@@ -2,7 +2,8 @@
 // A run killed at any moment leaves the areas path with the complete old or the complete new
 // file and no partial message, and with the old file every area directory whole and the old
 // backup as it was (or already the old areas file); the next run completes the job: the new areas
-// file, a backup of its own, every dropped directory gone, and the run's netmail exactly once.
+// file, a backup of its own, every dropped directory gone, and the run's netmail exactly once,
+// also when a hard-link snapshot of the node was made between.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -140,6 +141,14 @@ TEST(KillTest, AreasPathIsAlwaysWholeAndTheNextRunCompletesTheJob) {
     // Killed between the new areas file and the last of its directories: the next run tells
     // what it removes for the stopped run.
     const bool cleanupLeft = areas == newAreas && LeftOfDroppedAreas(node) > 0;
+    // After every other kill, a snapshot of the node made with hard links (cp -al, rsnapshot)
+    // gives everything the run left a second name outside the node: it changes nothing of
+    // what the next run owes.
+    ScratchDirectory snapshot;
+    if (i % 2 == 1) {
+      fs::copy(node.path(), snapshot.At("node"),
+               fs::copy_options::recursive | fs::copy_options::create_hard_links);
+    }
     // The same program completes the job: what a stopped run leaves names files by the
     // identities its own host gives them.
     auto next = testing::RunVantrim({}, node.path());

@@ -398,7 +398,7 @@ NodeCase AfterAKilledRun() {
   c.files = {
       {"AREAFIX.CTL", Control("PASSWORD 250/5 SECRET x\r\n")},
       {"AREAS.BBS", "#P\\A A 250/5\r\n#P\\B B 250/5\r\nLOCAL X\r\n"},
-      {"VANTRIM.$$$", "LOC"},
+      {"AREAS.BBS.vantrim-new", "LOC"},
       {"P/B/1.MSG", "x"},
       {"NETMAIL/1.msg", "a message of the tosser's"},
   };
@@ -406,7 +406,7 @@ NodeCase AfterAKilledRun() {
   c.areasFile = "AREAS.BBS";
   c.newAreas = "LOCAL X\r\n";
   c.backup = "AREAS.BAK";
-  c.removed = {"P/B/", "VANTRIM.$$$"};
+  c.removed = {"P/B/", "AREAS.BBS.vantrim-new"};
   c.messages = {
       {"NETMAIL/" + ProgramMessageName(2),
        Report("Joe Sysop", 250, 1, {Deleted("A", "250/5"), Deleted("B", "250/5")})},

@@ -44,19 +44,6 @@ std::string LastPartOf(DosMachine& dos, const HostPath& path) {
   return separator == std::string::npos ? path.text : path.text.substr(separator + 1);
 }
 
-// A name as a POSIX shell reads it back, whatever it holds.
-std::string QuotedForShell(const std::string& name) {
-  std::string quoted = "'";
-  for (const char c : name) {
-    if (c == '\'') {
-      quoted += "'\\''";
-    } else {
-      quoted += c;
-    }
-  }
-  return quoted + "'";
-}
-
 // A list under the old fixed name may be any areas file's of the directory: it is left as it
 // stands, and told once, with what the sysop can do about it.
 void WarnOfOldList(AreasContext& ctx, const HostPath& areasTarget) {
@@ -67,8 +54,8 @@ void WarnOfOldList(AreasContext& ctx, const HostPath& areasTarget) {
   ConsoleWarn(ctx.dos, EscapeControlBytes("Leaving " + shown +
                                           ", a list of directories to clean that an older "
                                           "Vantrim left: see to the directories it lists, then "
-                                          "remove it (rm " +
-                                          QuotedForShell(shown) + ")"));
+                                          "remove it (" +
+                                          RemoveCommand(shown) + ")"));
   ctx.runFailed = true;
 }
 

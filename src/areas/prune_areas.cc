@@ -22,7 +22,11 @@
 namespace vantrim {
 namespace {
 
-constexpr char kTemporaryFileName[] = "VANTRIM.$$$";
+// The new areas file is the areas file's own name with this after it, so that two areas files
+// that share a directory never share it.
+constexpr char kTemporaryFileSuffix[] = ".vantrim-new";
+// What older versions called it, whatever the areas file.
+constexpr char kOldTemporaryFileName[] = "VANTRIM.$$$";
 
 // The netmail directory must exist before any area directory goes, or the report and the
 // requests would be lost after the areas are.
@@ -263,7 +267,14 @@ void ExplainMissing(AreasContext& ctx, const Text& name, std::string_view what,
 }  // namespace
 
 HostPath TemporaryAreasFileName(DosMachine& dos, const HostPath& areasTarget) {
-  return dos.Beside(areasTarget, kTemporaryFileName);
+  const std::string::size_type slash = areasTarget.text.find_last_of('/');
+  const std::string name =
+      slash == std::string::npos ? areasTarget.text : areasTarget.text.substr(slash + 1);
+  return dos.Beside(areasTarget, name + kTemporaryFileSuffix);
+}
+
+HostPath OldTemporaryAreasFileName(DosMachine& dos, const HostPath& areasTarget) {
+  return dos.Beside(areasTarget, kOldTemporaryFileName);
 }
 
 bool PruneAreasFile(AreasContext& ctx) {

@@ -13,10 +13,15 @@ namespace vantrim {
 class DosMachine;
 struct AreasContext;
 
-// The DOS name the new areas file is written under, beside `areasFile` (the file that the
-// areas path leads to through its links, DosMachine::ResolveLinks), until it is put in place.
-// While it exists, the run that wrote it has not changed the areas file.
+// The host path the new areas file is written under until it is put in place: beside
+// `areasTarget` (the file that the areas path leads to through its links,
+// DosMachine::ResolveLinks), its name with ".vantrim-new" after it ("areas.bbs.vantrim-new"),
+// so that it belongs to that one areas file. While it exists, the run that wrote it has not
+// changed the areas file.
 HostPath TemporaryAreasFileName(DosMachine& dos, const HostPath& areasTarget);
+// "VANTRIM.$$$" beside `areasTarget`: where older versions wrote the new file of any areas file
+// of the directory. One found there cannot be told to be this areas file's.
+HostPath OldTemporaryAreasFileName(DosMachine& dos, const HostPath& areasTarget);
 
 // Plans the run's work on the areas file, changing nothing the node holds: checks what the
 // commit needs, reads the file to find the areas to drop, and where there are any reads it

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The listings of directories, for names found without regard to case and for searches. While
-// a run holds its lock (DosMachine::LockFile) each directory is listed once and its listing
+// a run holds its lock (DosMachine::LockDirectory) each directory is listed once and its listing
 // kept, and every change that the run makes to it through DosMachine is followed in the kept
 // listing (or drops it, so that it is listed afresh). Nothing here reads a clock or a time
 // stamp, and nothing else makes a listing stale: what another program changes during the run

@@ -46,10 +46,7 @@ class DirectoryNameIndexTest : public ::testing::Test {
   std::string Box() const { return scratch_.At("box"); }
 
   // Takes a lock as a run does; listings are kept from then on.
-  void Lock() {
-    ASSERT_EQ(dos_.OpenFile(Dos("lock"), 0, lockHandle_), kDosOk);
-    ASSERT_EQ(dos_.LockFile(lockHandle_), kDosOk);
-  }
+  void Lock() { ASSERT_EQ(dos_.LockDirectory(HostPath(scratch_.path())), kDosOk); }
 
   // The whole names that a search reports, in its order.
   std::vector<std::string> Found(const std::string& pattern) {
@@ -81,7 +78,6 @@ class DirectoryNameIndexTest : public ::testing::Test {
   vantrim::testing::TestHost testHost_;
   CountingHost host_;
   DosMachine dos_;
-  int16_t lockHandle_ = 0;
 };
 
 // Under the lock the directory is listed once, whatever its time and whatever the clock says,
@@ -128,7 +124,7 @@ TEST_F(DirectoryNameIndexTest, OneListingFollowsTheProgramsOwnChanges) {
     EXPECT_EQ(Found(D("*.*")), (std::vector<std::string>{"Renamed"}));
     EXPECT_EQ(host_.listings[on], 1);
 
-    EXPECT_EQ(dos_.CloseFile(lockHandle_), kDosOk);
+    dos_.UnlockDirectories();
   }
 }
 
@@ -160,7 +156,7 @@ TEST_F(DirectoryNameIndexTest, NothingIsKeptWithoutTheLock) {
   EXPECT_EQ(dos_.ToHostPath(Dos("BOX\\OTHER.TXT")).text, Box() + "/Other.txt");
   EXPECT_EQ(host_.listings[Box()], 3);
   // The lock's end drops the kept listings.
-  EXPECT_EQ(dos_.CloseFile(lockHandle_), kDosOk);
+  dos_.UnlockDirectories();
   scratch_.WriteFile("box/After.txt", "");
   EXPECT_EQ(dos_.ToHostPath(Dos("BOX\\AFTER.TXT")).text, Box() + "/After.txt");
 }

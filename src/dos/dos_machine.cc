@@ -497,15 +497,21 @@ DosError DosMachine::CommitFile(int16_t handle) {
   return host_.Commit(file->hostHandle);
 }
 
-DosError DosMachine::LockFile(int16_t handle) {
-  OpenFileEntry* file = FindOpenFile(handle);
-  if (file == nullptr) return kDosInvalidHandle;
-  const DosError error = host_.LockFile(file->hostHandle);
+DosError DosMachine::LockDirectory(const HostPath& path) {
+  HostHandle handle = 0;
+  const DosError error = host_.LockDirectory(path, handle);
   if (error != kDosOk) return error;
   // Listings are kept from here on, made afresh: nothing listed before the lock is trusted.
-  if (lockedHandles_.empty()) names_.Keep(true);
-  lockedHandles_.insert(handle);
+  names_.Keep(false);
+  names_.Keep(true);
+  lockedDirectories_.push_back(handle);
   return kDosOk;
+}
+
+void DosMachine::UnlockDirectories() {
+  for (const HostHandle handle : lockedDirectories_) (void)host_.UnlockDirectory(handle);
+  if (!lockedDirectories_.empty()) names_.Keep(false);
+  lockedDirectories_.clear();
 }
 
 DosError DosMachine::CloseFile(int16_t handle) {
@@ -513,12 +519,12 @@ DosError DosMachine::CloseFile(int16_t handle) {
   if (it == openFiles_.end()) return kDosInvalidHandle;
   const HostHandle hostHandle = it->second.hostHandle;
   openFiles_.erase(it);
-  if (lockedHandles_.erase(handle) != 0 && lockedHandles_.empty()) names_.Keep(false);
   return host_.Close(hostHandle);
 }
 
 void DosMachine::CloseAllFiles() {
   while (!openFiles_.empty()) (void)CloseFile(openFiles_.begin()->first);
+  UnlockDirectories();
 }
 
 // --- Directory search --------------------------------------------------------------------

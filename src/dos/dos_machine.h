@@ -78,10 +78,13 @@ class DosMachine {
   [[nodiscard]] DosError SeekFile(int16_t handle, uint8_t origin, int64_t offset,
                                   int64_t& position);
   [[nodiscard]] DosError CommitFile(int16_t handle);
-  // Host::LockFile on the file open under `handle`: kept until the handle is closed. While a
-  // lock is held, each directory is listed once and its names kept (see ToHostPath); nothing
-  // listed before the lock is kept.
-  [[nodiscard]] DosError LockFile(int16_t handle);
+  // Host::LockDirectory on the directory `path` (a host path, "" for the current one): kept
+  // until UnlockDirectories or CloseAllFiles. While a lock is held, each directory is listed once
+  // and its names kept (see ToHostPath); nothing listed before the latest lock is kept, since
+  // another run may have changed it until then.
+  [[nodiscard]] DosError LockDirectory(const HostPath& path);
+  // Releases every lock that LockDirectory took.
+  void UnlockDirectories();
   DosError CloseFile(int16_t handle);
   void CloseAllFiles();
 
@@ -219,7 +222,7 @@ class DosMachine {
   // The host path that a DOS name stands for (see dos_names.h): each component that exists
   // is found without regard to case; the first missing one and the rest stay as written, as
   // they do from a directory that cannot be listed (every other call fails with the listing's
-  // error then). While a lock is held (LockFile), each directory is listed once and its names
+  // error then). While a lock is held (LockDirectory), each directory is listed once and its names
   // kept, following every change made through this DosMachine (see DirectoryNameIndex).
   // The one conversion from a DOS name to a host path.
   HostPath ToHostPath(std::string_view name);
@@ -293,8 +296,8 @@ class DosMachine {
   Host& host_;
   DirectoryNameIndex names_;
   std::map<int16_t, OpenFileEntry> openFiles_;
-  std::set<int16_t> lockedHandles_;      // the handles that hold a LockFile
-  std::map<uint32_t, Search> searches_;  // by search number, the oldest dropped
+  std::vector<HostHandle> lockedDirectories_;  // the handles of the LockDirectory locks
+  std::map<uint32_t, Search> searches_;        // by search number, the oldest dropped
   uint32_t nextSearchNumber_ = 1;
   // Writes to standard output now, and notes whether the text ended a line.
   void ShowConsole(std::string_view bytes);

@@ -73,11 +73,27 @@ struct HostEntry {
 };
 
 // What tells one file or directory from every other while both exist: on POSIX the device and
-// the inode number, on Windows the volume serial number and the file index.
+// the inode number, on Windows the volume serial number and the file index (== compares these
+// alone). A number freed by a file that is gone can be given to a new one, on a new file
+// system even the same number in the same order, so where the file system records the moment
+// a file was made and no program can set it (its birth time: statx's stx_btime) the id carries
+// it too, and SameFileEver tells a new file from an old one on the same number. (NTFS needs no
+// such time: a sequence number in its file index changes when a number is used again.)
 struct HostFileId {
   uint64_t volume = 0;
   uint64_t file = 0;
-  bool operator==(const HostFileId&) const = default;
+  // The birth time, seconds since 1970-01-01 UTC and the part of a second; both 0 where the
+  // file system keeps none or the host cannot tell it.
+  int64_t birthTime = 0;
+  int32_t birthNanoseconds = 0;
+  bool operator==(const HostFileId& other) const {
+    return volume == other.volume && file == other.file;
+  }
+  // The same file, and not merely a later one that was given its number.
+  bool SameFileEver(const HostFileId& other) const {
+    return *this == other && birthTime == other.birthTime &&
+           birthNanoseconds == other.birthNanoseconds;
+  }
 };
 
 // A local date and time of day, as the clock service reports it.
@@ -145,14 +161,21 @@ class Host {
   // is on the disk, so that it survives a crash or a power cut. The file's name is not
   // covered: that takes SyncDirectory. kDosInvalidHandle for a handle that is not open.
   [[nodiscard]] virtual DosError Commit(HostHandle handle) = 0;
-  // Takes an exclusive advisory lock on the file open under `handle` (opened for reading is
-  // enough), without waiting. The lock belongs to this handle: it lasts until the handle is
-  // closed or the process ends in any way (also when it is killed), and other handles of the
-  // same file, in this process or another, neither release it nor are stopped from reading the
-  // file. Only another LockFile on the same file is refused: kDosLockViolation while any other
-  // handle holds the lock, kDosInvalidFunction where the file system cannot lock at all.
-  // (A Win32 host locks a byte range past any real end of file with LockFileEx.)
-  [[nodiscard]] virtual DosError LockFile(HostHandle handle) = 0;
+  // Takes an exclusive advisory lock on the directory `path` ("" is the current directory),
+  // after following symbolic links, without waiting, and sets `handle` (0 on failure). The lock
+  // is held by the directory itself, never by an entry in it, so that making, replacing or
+  // renaming any file there (an editor's "save" that writes a new file over the old name)
+  // leaves it as it was. It lasts until UnlockDirectory(handle) or the end of the process in
+  // any way (also when it is killed), and it stops nobody from reading or changing the
+  // directory: only another LockDirectory of the same directory, by this process or another, is
+  // refused, with kDosLockViolation, while the lock is held. kDosPathNotFound when `path` is no
+  // directory or does not exist, kDosInvalidFunction where the file system cannot lock at all.
+  // (The POSIX host flocks a descriptor of the directory opened for reading; a Win32 host holds
+  // a named mutex that the directory's volume and file index name, which covers the programs
+  // of one machine.)
+  [[nodiscard]] virtual DosError LockDirectory(const HostPath& path, HostHandle& handle) = 0;
+  // Releases a lock that LockDirectory gave, and its handle, whatever the result.
+  [[nodiscard]] virtual DosError UnlockDirectory(HostHandle handle) = 0;
   // Closes the handle. It is released whatever the result, and must not be used again; an
   // error (kDosInvalidHandle for a handle that is not open, or what a deferred write found)
   // is reported but leaves nothing to undo. Closing does not bring the data onto the disk.
@@ -223,6 +246,7 @@ class Host {
   [[nodiscard]] virtual DosError SyncDirectory(const HostPath& path) = 0;
   // Sets `id` for the file or directory that `path` names, after following symbolic links ("" is
   // the current directory): two paths get the same id exactly when SameEntry holds for them.
+  // The birth time is set where the file system records one, else left 0.
   [[nodiscard]] virtual DosError Identify(const HostPath& path, HostFileId& id) = 0;
   // Whether `path` names the process's current directory (the same directory, whatever the
   // text); false when `path` does not exist.

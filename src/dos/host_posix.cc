@@ -9,6 +9,9 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#if VANTRIM_HAVE_STATX
+#include <sys/sysmacros.h>
+#endif
 
 #if VANTRIM_HAVE_FS_IOC_GETFLAGS
 #include <linux/fs.h>
@@ -531,10 +534,28 @@ class PosixHost final : public Host {
     return ::fsync(static_cast<int>(handle)) == 0 ? kDosOk : LastError();
   }
 
-  DosError LockFile(HostHandle handle) override {
-    if (::flock(static_cast<int>(handle), LOCK_EX | LOCK_NB) == 0) return kDosOk;
-    // flock reports a file system that cannot lock as EINVAL or ENOLCK as well.
-    return errno == EINVAL ? kDosInvalidFunction : LastError();
+  DosError LockDirectory(const HostPath& path, HostHandle& handle) override {
+    handle = 0;
+    // The descriptor of the directory itself holds the lock: no entry in it, which an editor
+    // could replace, takes part.
+    const int fd =
+        ::open(path.text.empty() ? "." : path.text.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? kDosPathNotFound : LastError();
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      const int error = errno;
+      ::close(fd);
+      // flock tells a file system that cannot lock as EINVAL, ENOLCK, or EBADF where it would
+      // need a descriptor opened for writing (NFS).
+      if (error == EINVAL || error == EBADF) return kDosInvalidFunction;
+      errno = error;
+      return LastError();
+    }
+    handle = fd;
+    return kDosOk;
+  }
+
+  DosError UnlockDirectory(HostHandle handle) override {
+    return ::close(static_cast<int>(handle)) == 0 ? kDosOk : LastError();
   }
 
   DosError Close(HostHandle handle) override {
@@ -703,8 +724,23 @@ class PosixHost final : public Host {
   }
 
   DosError Identify(const HostPath& path, HostFileId& id) override {
+    const char* name = path.text.empty() ? "." : path.text.c_str();
+    id = HostFileId{};
+#if VANTRIM_HAVE_STATX
+    struct statx extended {};
+    if (::statx(AT_FDCWD, name, 0, STATX_INO | STATX_BTIME, &extended) == 0) {
+      id.volume = static_cast<uint64_t>(makedev(extended.stx_dev_major, extended.stx_dev_minor));
+      id.file = static_cast<uint64_t>(extended.stx_ino);
+      if ((extended.stx_mask & STATX_BTIME) != 0) {
+        id.birthTime = static_cast<int64_t>(extended.stx_btime.tv_sec);
+        id.birthNanoseconds = static_cast<int32_t>(extended.stx_btime.tv_nsec);
+      }
+      return kDosOk;
+    }
+    if (errno != ENOSYS) return LastError();  // else a kernel without statx: stat says the rest
+#endif
     struct stat info {};
-    if (::stat(path.text.empty() ? "." : path.text.c_str(), &info) != 0) return LastError();
+    if (::stat(name, &info) != 0) return LastError();
     id.volume = static_cast<uint64_t>(info.st_dev);
     id.file = static_cast<uint64_t>(info.st_ino);
     return kDosOk;

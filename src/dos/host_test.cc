@@ -173,21 +173,27 @@ TEST_F(HostTest, ChangeDirectoryMovesWhereRelativePathsStart) {
   EXPECT_NE(host_->ProcessId(), 0u);
 }
 
-TEST_F(HostTest, LockFileHoldsAgainstOtherHandlesUntilClosed) {
+// The lock is the directory's own: every path to it meets it, replacing a file in it leaves it
+// held, and it stops nobody from reading or changing the directory.
+TEST_F(HostTest, LockDirectoryHoldsAgainstASecondLockUntilReleased) {
   HostHandle first = 0;
   HostHandle second = 0;
-  ASSERT_EQ(host_->Open(HostPath(At("file")), HostOpenMode::kRead, first), kDosOk);
-  ASSERT_EQ(host_->Open(HostPath(At("file")), HostOpenMode::kRead, second), kDosOk);
-  EXPECT_EQ(host_->LockFile(first), kDosOk);
-  EXPECT_EQ(host_->LockFile(second), kDosLockViolation);
-  // The locked file can still be read through another handle.
-  uint8_t buffer[8];
-  std::size_t done = 0;
-  EXPECT_EQ(host_->Read(second, buffer, sizeof buffer, done), kDosOk);
-  EXPECT_EQ(done, 3u);
-  EXPECT_EQ(host_->Close(first), kDosOk);
-  EXPECT_EQ(host_->LockFile(second), kDosOk);
-  EXPECT_EQ(host_->Close(second), kDosOk);
+  ASSERT_EQ(host_->LockDirectory(HostPath(At("full")), first), kDosOk);
+  EXPECT_NE(first, 0);
+  EXPECT_EQ(host_->LockDirectory(HostPath(At("empty/../full")), second), kDosLockViolation);
+  EXPECT_EQ(second, 0);
+  ASSERT_EQ(WriteNew("full/new", "new"), kDosOk);
+  EXPECT_EQ(host_->Replace(HostPath(At("full/new")), HostPath(At("full/inner"))), kDosOk);
+  EXPECT_EQ(scratch_.ReadFile("full/inner"), "new");
+  EXPECT_EQ(host_->LockDirectory(HostPath(At("full")), second), kDosLockViolation);
+  // Another directory is free.
+  ASSERT_EQ(host_->LockDirectory(HostPath(At("empty")), second), kDosOk);
+  EXPECT_EQ(host_->UnlockDirectory(second), kDosOk);
+  EXPECT_EQ(host_->UnlockDirectory(first), kDosOk);
+  ASSERT_EQ(host_->LockDirectory(HostPath(At("full")), second), kDosOk);
+  EXPECT_EQ(host_->UnlockDirectory(second), kDosOk);
+  EXPECT_EQ(host_->LockDirectory(HostPath(At("file")), second), kDosPathNotFound);
+  EXPECT_EQ(host_->LockDirectory(HostPath(At("missing")), second), kDosPathNotFound);
 }
 
 TEST_F(HostTest, AMissingNameTellsAMissingFileFromAMissingDirectory) {

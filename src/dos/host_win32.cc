@@ -15,6 +15,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -408,22 +409,45 @@ class Win32Host final : public Host {
     return error == ERROR_ACCESS_DENIED ? kDosOk : DosErrorFor(error);
   }
 
-  DosError LockFile(HostHandle handle) override {
-    // One byte far past any real end of file: Windows locks are mandatory for the range they
-    // cover, so a range that holds no data stops nobody from reading the file.
-    OVERLAPPED where{};
-    where.Offset = 0;
-    where.OffsetHigh = 0x7FFFFFFF;
-    if (::LockFileEx(AsHandle(handle), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0,
-                     &where)) {
-      return kDosOk;
+  // A directory handle takes no byte-range lock, and a share mode strict enough to keep a
+  // second run out would keep out renames into the directory too. So the lock is a named mutex
+  // that the directory's identity names: the same directory by any path, whatever becomes of
+  // the files in it. The system gives a mutex whose holder ended, even by a kill, to the next
+  // that asks (abandoned), so a stopped run never blocks the next one. A mutex is held per
+  // thread and taken again by its holder, so this process's own locks are kept apart here.
+  DosError LockDirectory(const HostPath& path, HostHandle& handle) override {
+    handle = 0;
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!IdentityOf(path.text, info)) {
+      const DosError error = LastError();
+      return error == kDosFileNotFound ? kDosPathNotFound : error;
     }
-    const DWORD error = ::GetLastError();
-    if (error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING) return kDosLockViolation;
-    if (error == ERROR_INVALID_FUNCTION || error == ERROR_NOT_SUPPORTED) {
-      return kDosInvalidFunction;
+    if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return kDosPathNotFound;
+    const uint64_t index = (uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
+    const std::string name = "Vantrim-directory-" + std::to_string(info.dwVolumeSerialNumber) +
+                             "-" + std::to_string(index);
+    if (LockedDirectories().count(name) != 0) return kDosLockViolation;
+    HANDLE mutex = ::CreateMutexA(nullptr, FALSE, ("Global\\" + name).c_str());
+    if (mutex == nullptr) mutex = ::CreateMutexA(nullptr, FALSE, ("Local\\" + name).c_str());
+    if (mutex == nullptr) return LastError();
+    const DWORD waited = ::WaitForSingleObject(mutex, 0);
+    if (waited != WAIT_OBJECT_0 && waited != WAIT_ABANDONED) {
+      ::CloseHandle(mutex);
+      return waited == WAIT_TIMEOUT ? kDosLockViolation : kDosGeneralFailure;
     }
-    return DosErrorFor(error);
+    LockedDirectories().insert(name);
+    lockNames_[reinterpret_cast<HostHandle>(mutex)] = name;
+    handle = reinterpret_cast<HostHandle>(mutex);
+    return kDosOk;
+  }
+
+  DosError UnlockDirectory(HostHandle handle) override {
+    auto it = lockNames_.find(handle);
+    if (it == lockNames_.end()) return kDosInvalidHandle;
+    LockedDirectories().erase(it->second);
+    lockNames_.erase(it);
+    ::ReleaseMutex(AsHandle(handle));
+    return ::CloseHandle(AsHandle(handle)) ? kDosOk : LastError();
   }
 
   DosError Close(HostHandle handle) override {
@@ -589,6 +613,9 @@ class Win32Host final : public Host {
     if (!IdentityOf(path.text, info)) return LastError();
     id.volume = info.dwVolumeSerialNumber;
     id.file = (uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
+    // No birth time: the creation time can be set by any program and is carried over to a new
+    // file made under a recently freed name, while NTFS already puts a sequence number, raised
+    // each time a file record is used again, into the high bits of the file index.
     return kDosOk;
   }
 
@@ -819,6 +846,14 @@ class Win32Host final : public Host {
     const DosError dosError = DosErrorFor(error);
     return dosError == kDosGeneralFailure ? kDosAccessDenied : dosError;
   }
+
+  // The names of the directory locks this process holds, by any of its hosts, and the name of
+  // each lock's handle of this host.
+  static std::unordered_set<std::string>& LockedDirectories() {
+    static std::unordered_set<std::string> names;
+    return names;
+  }
+  std::unordered_map<HostHandle, std::string> lockNames_;
 
   static bool IsDirectory(const std::string& path) {
     const DWORD attributes = ::GetFileAttributesA(NativePath(path).c_str());

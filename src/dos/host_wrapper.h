@@ -41,7 +41,10 @@ class HostWrapper : public Host {
     return target_->Seek(handle, offset, origin, position);
   }
   DosError Commit(HostHandle handle) override { return target_->Commit(handle); }
-  DosError LockFile(HostHandle handle) override { return target_->LockFile(handle); }
+  DosError LockDirectory(const HostPath& path, HostHandle& handle) override {
+    return target_->LockDirectory(path, handle);
+  }
+  DosError UnlockDirectory(HostHandle handle) override { return target_->UnlockDirectory(handle); }
   DosError Close(HostHandle handle) override { return target_->Close(handle); }
 
   DosError Stat(const HostPath& path, HostEntry& entry) override {

@@ -185,11 +185,69 @@ bool IsCompleteMessage(DosMachine& dos, std::string_view name) {
   return complete;
 }
 
-// A file that has a name besides `name`: how a numbering stopped between the two steps of a
-// rename that the file system could not make in one leaves a message.
-bool HasSecondName(DosMachine& dos, std::string_view name) {
+// The identities of the numbered messages of the netmail directory, listed once and only
+// when a leftover has a second name somewhere.
+class NumberedMessages {
+ public:
+  explicit NumberedMessages(NetmailContext& ctx) : ctx_(ctx) {}
+
+  // Whether the leftover `name` is also a numbered message of its own netmail directory: how a
+  // numbering stopped between the two steps of a rename that the file system could not make in
+  // one leaves a message. A second name anywhere else (a snapshot of the node made with hard
+  // links) makes no message numbered.
+  bool Has(std::string_view name) {
+    HostEntry entry;
+    const HostPath path = ctx_.dos.ToHostPath(name);
+    if (ctx_.dos.host().Stat(path, entry) != kDosOk || entry.linkCount <= 1) return false;
+    HostFileId id;
+    if (ctx_.dos.host().Identify(path, id) != kDosOk) return false;
+    if (!listed_) List();
+    return std::any_of(ids_.begin(), ids_.end(),
+                       [&id](const HostFileId& numbered) { return numbered.SameFileEver(id); });
+  }
+
+ private:
+  void List() {
+    listed_ = true;
+    std::vector<Text> names;
+    const DosError listed = ctx_.dos.ForEachFoundName(
+        InNetmailDirectory(ctx_.settings.netmailDir, "*.MSG"), kAttrHidden | kAttrSystem,
+        [&names](const std::string& found) { names.push_back(found); });
+    // Without the whole listing a leftover could be numbered a second time.
+    if (listed != kDosOk && listed != kDosNoMoreFiles) {
+      RaiseIfFailed(ctx_.dos, FileOperation::kRead, listed, ctx_.settings.netmailDir);
+    }
+    for (const Text& found : names) {
+      HostFileId id;
+      if (ctx_.dos.host().Identify(
+              ctx_.dos.ToHostPath(InNetmailDirectory(ctx_.settings.netmailDir, found)), id) ==
+          kDosOk) {
+        ids_.push_back(id);
+      }
+    }
+  }
+
+  NetmailContext& ctx_;
+  bool listed_ = false;
+  std::vector<HostFileId> ids_;
+};
+
+// The identity of an areas file as a tag, with the birth time where there is one: the same
+// number on a new file system, given again in the same order, makes another tag.
+uint64_t TagOf(const HostFileId& id) {
+  return Fingerprint({id.volume, id.file, static_cast<uint64_t>(id.birthTime),
+                      static_cast<uint64_t>(static_cast<uint32_t>(id.birthNanoseconds))});
+}
+
+// The tag that older versions gave the same file: its number alone. A leftover of theirs that
+// is owed is still numbered.
+uint64_t NumberOnlyTagOf(const HostFileId& id) { return Fingerprint({id.volume, id.file}); }
+
+// The identity of the areas file `path`, false when it cannot be told.
+bool IdentifyAreasFile(DosMachine& dos, const HostPath& path, HostFileId& id) {
   HostEntry entry;
-  return dos.host().Stat(dos.ToHostPath(name), entry) == kDosOk && entry.linkCount > 1;
+  return dos.host().Identify(path, id) == kDosOk && dos.host().Stat(path, entry) == kDosOk &&
+         !entry.isDirectory && !entry.isSymbolicLink;
 }
 
 // What becomes of a leftover temporary message.
@@ -261,12 +319,7 @@ uint64_t AreasFileTag(DosMachine& dos, std::string_view name) {
 
 uint64_t AreasFileTag(DosMachine& dos, const HostPath& path) {
   HostFileId id;
-  HostEntry entry;
-  if (dos.host().Identify(path, id) != kDosOk || dos.host().Stat(path, entry) != kDosOk ||
-      entry.isDirectory || entry.isSymbolicLink) {
-    return 0;
-  }
-  return Fingerprint({id.volume, id.file});
+  return IdentifyAreasFile(dos, path, id) ? TagOf(id) : 0;
 }
 
 Text MessageFileName(std::string_view netmailDir, int64_t number, bool namesAreCaseSensitive) {
@@ -371,7 +424,7 @@ void DiscardWrittenMessages(NetmailContext& ctx) {
   ctx.writtenMessages.clear();
 }
 
-void ReclaimTemporaryMessages(NetmailContext& ctx) {
+void ReclaimTemporaryMessages(NetmailContext& ctx, uint64_t unfinishedAreasFile) {
   if (ctx.settings.netmailDir.empty()) return;
   const uint64_t node = NodeTag(ctx.dos.host(), "");
   if (node == 0) return;
@@ -393,18 +446,26 @@ void ReclaimTemporaryMessages(NetmailContext& ctx) {
   std::sort(ours.begin(), ours.end(),
             [](const auto& a, const auto& b) { return a.first < b.first; });
   // Owed are the messages of the run whose areas file is the one in place; when that cannot be
-  // told (the areas file is missing just now), none is settled either way.
-  const uint64_t inPlace = AreasFileTag(ctx.dos, ctx.settings.areasFile);
-  if (inPlace == 0) return;
-
+  // told (the areas file is missing just now), none is settled either way, but for those of a
+  // new areas file that never went in: they go with it.
+  HostFileId inPlaceId;
+  const bool inPlaceKnown =
+      IdentifyAreasFile(ctx.dos, ctx.dos.ResolveLinks(ctx.settings.areasFile), inPlaceId);
+  const uint64_t inPlace = inPlaceKnown ? TagOf(inPlaceId) : 0;
+  const uint64_t inPlaceByNumber = inPlaceKnown ? NumberOnlyTagOf(inPlaceId) : 0;
+  if (inPlace == unfinishedAreasFile) unfinishedAreasFile = 0;  // in place after all: owed
+  if (!inPlaceKnown && unfinishedAreasFile == 0) return;
+  NumberedMessages numbered(ctx);
   bool owedFound = false;
   std::vector<std::pair<Text, Leftover>> plan;
   for (const auto& [found, tag] : ours) {
     const Text name = InNetmailDirectory(ctx.settings.netmailDir, found);
+    if (!inPlaceKnown && tag.areasFile != unfinishedAreasFile) continue;
     Leftover what = Leftover::kRemove;
-    if (HasSecondName(ctx.dos, name)) {
+    if (numbered.Has(name)) {
       what = Leftover::kRemoveSecondName;
-    } else if (tag.areasFile == inPlace && IsCompleteMessage(ctx.dos, name)) {
+    } else if ((tag.areasFile == inPlace || tag.areasFile == inPlaceByNumber) &&
+               tag.areasFile != unfinishedAreasFile && IsCompleteMessage(ctx.dos, name)) {
       what = Leftover::kNumber;
       owedFound = true;
     }

@@ -42,9 +42,9 @@ struct OpenMessage {
 };
 
 // What a temporary message name carries: the node that wrote it (its working directory) and
-// the new areas file that its run wrote first (that file's identity, which its rename into
-// place keeps, and a change made in place later, by the tosser's AreaFix say, keeps too). 0
-// stands for unknown and matches nothing.
+// the new areas file that its run wrote first (that file's identity, with its birth time where
+// the file system records one, which its rename into place keeps, and a change made in place
+// later, by the tosser's AreaFix say, keeps too). 0 stands for unknown and matches nothing.
 struct TemporaryMessageTag {
   uint64_t node = 0;
   uint64_t areasFile = 0;
@@ -97,11 +97,13 @@ void PutMessagesInPlace(NetmailContext& ctx);
 // Removes every written message that has no number yet.
 void DiscardWrittenMessages(NetmailContext& ctx);
 // The temporary messages that a stopped run of this node left in the netmail directory. Each
-// complete one that goes with the areas file now in place gets its number; one that already
-// has a second name (its numbering was stopped half-way) or goes with another areas file is
-// removed; one that cannot be removed is a fault, raised before the run makes anything. When
-// the areas file in place cannot be told, nothing is touched. Runs under the run lock, so none
-// of them is being written.
-void ReclaimTemporaryMessages(NetmailContext& ctx);
+// complete one that goes with the areas file now in place gets its number; one that is also a
+// numbered message of the netmail directory (its numbering was stopped half-way) or goes with
+// another areas file is removed; one that cannot be removed is a fault, raised before the run
+// makes anything. `unfinishedAreasFile` is the tag of a new areas file that a stopped run left
+// under its temporary name (0 for none): it never went in, and its messages go with it, also
+// when the areas file in place cannot be told. Otherwise, when that cannot be told, nothing is
+// touched. Runs under the run lock, so none of them is being written.
+void ReclaimTemporaryMessages(NetmailContext& ctx, uint64_t unfinishedAreasFile = 0);
 
 }  // namespace vantrim

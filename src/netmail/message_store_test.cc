@@ -98,30 +98,30 @@ class MessageStoreTest : public ::testing::Test {
 TEST_F(MessageStoreTest, ALeftoverIsNumberedOnlyWithItsAreasFileInPlace) {
   struct Case {
     const char* name;
-    // After a run wrote two messages with the areas file "VANTRIM.$$$" and stopped.
+    // After a run wrote two messages with the areas file "areas.bbs.vantrim-new" and stopped.
     std::function<void(const ScratchDirectory&)> then;
     bool numbered;  // else removed
   };
   std::vector<Case> cases = {
       {"its areas file went in",
        [](const ScratchDirectory& node) {
-         fs::rename(node.At("VANTRIM.$$$"), node.At("areas.bbs"));
+         fs::rename(node.At("areas.bbs.vantrim-new"), node.At("areas.bbs"));
        },
        true},
       {"stopped before its areas file went in", [](const ScratchDirectory&) {}, false},
       // The temporary areas file is gone but was never put in place: its messages are not owed.
       {"its areas file was removed instead",
-       [](const ScratchDirectory& node) { fs::remove(node.At("VANTRIM.$$$")); }, false},
+       [](const ScratchDirectory& node) { fs::remove(node.At("areas.bbs.vantrim-new")); }, false},
       {"its areas file went in and was changed in place since",
        [](const ScratchDirectory& node) {
-         fs::rename(node.At("VANTRIM.$$$"), node.At("areas.bbs"));
+         fs::rename(node.At("areas.bbs.vantrim-new"), node.At("areas.bbs"));
          std::ofstream(node.At("areas.bbs"), std::ios::binary | std::ios::app) << "NEW\r\n";
        },
        true},
       {"its areas file went in and was replaced by another since",
        [](const ScratchDirectory& node) {
-         fs::rename(node.At("VANTRIM.$$$"), node.At("areas.bbs"));
-         node.WriteFile("other.bbs", "new areas VANTRIM.$$$\r\n");
+         fs::rename(node.At("areas.bbs.vantrim-new"), node.At("areas.bbs"));
+         node.WriteFile("other.bbs", "new areas areas.bbs.vantrim-new\r\n");
          fs::rename(node.At("other.bbs"), node.At("areas.bbs"));
        },
        false},
@@ -129,7 +129,7 @@ TEST_F(MessageStoreTest, ALeftoverIsNumberedOnlyWithItsAreasFileInPlace) {
 #ifndef _WIN32
   cases.push_back({"its areas file went in through a link",
                    [](const ScratchDirectory& node) {
-                     fs::rename(node.At("VANTRIM.$$$"), node.At("real.bbs"));
+                     fs::rename(node.At("areas.bbs.vantrim-new"), node.At("real.bbs"));
                      fs::remove(node.At("areas.bbs"));
                      fs::create_symlink("real.bbs", node.At("areas.bbs"));
                    },
@@ -142,7 +142,7 @@ TEST_F(MessageStoreTest, ALeftoverIsNumberedOnlyWithItsAreasFileInPlace) {
     fs::remove(scratch_.At("areas.bbs"));
     scratch_.WriteFile("areas.bbs", "old areas\r\n");
     scratch_.WriteFile("netmail/4.msg", "theirs");
-    const std::vector<std::string> leftovers = WriteLeftovers("VANTRIM.$$$", 2);
+    const std::vector<std::string> leftovers = WriteLeftovers("areas.bbs.vantrim-new", 2);
     ASSERT_EQ(leftovers.size(), 2u);
     const std::string written = scratch_.ReadFile("netmail/" + leftovers[1]);
     c.then(scratch_);
@@ -156,14 +156,14 @@ TEST_F(MessageStoreTest, ALeftoverIsNumberedOnlyWithItsAreasFileInPlace) {
       EXPECT_EQ(NetmailNames(), std::vector<std::string>{"4.msg"});
     }
     EXPECT_EQ(host_.console(), "");
-    fs::remove(scratch_.At("VANTRIM.$$$"));
+    fs::remove(scratch_.At("areas.bbs.vantrim-new"));
     fs::remove(scratch_.At("real.bbs"));
   }
 }
 
 TEST_F(MessageStoreTest, ALeftoverWithANumberIsRemovedAndOthersAreLeftAlone) {
-  const std::vector<std::string> leftovers = WriteLeftovers("VANTRIM.$$$", 3);
-  fs::rename(scratch_.At("VANTRIM.$$$"), scratch_.At("areas.bbs"));
+  const std::vector<std::string> leftovers = WriteLeftovers("areas.bbs.vantrim-new", 3);
+  fs::rename(scratch_.At("areas.bbs.vantrim-new"), scratch_.At("areas.bbs"));
   const std::string netmail = HostSpelling(scratch_.At("netmail") + "/");
 #ifdef _WIN32
   // A rename here is one step, never a second name: the first simply has its number.
@@ -212,8 +212,8 @@ TEST_F(MessageStoreTest, ALeftoverWithANumberIsRemovedAndOthersAreLeftAlone) {
 // The owed ones are numbered first.
 TEST_F(MessageStoreTest, ALeftoverThatCannotBeRemovedIsAFault) {
   const std::vector<std::string> stale = WriteLeftovers("STALE.$$$", 1);
-  const std::vector<std::string> owed = WriteLeftovers("VANTRIM.$$$", 1);
-  fs::rename(scratch_.At("VANTRIM.$$$"), scratch_.At("areas.bbs"));
+  const std::vector<std::string> owed = WriteLeftovers("areas.bbs.vantrim-new", 1);
+  fs::rename(scratch_.At("areas.bbs.vantrim-new"), scratch_.At("areas.bbs"));
   host_.FailCall(HostCall::kUnlink, stale[0], kDosAccessDenied);
   try {
     ReclaimTemporaryMessages(ctx_);
@@ -229,8 +229,8 @@ TEST_F(MessageStoreTest, ALeftoverThatCannotBeRemovedIsAFault) {
 // A listing of the netmail directory that fails part way shows only some leftovers: none is
 // settled from it, and the run ends with the fault before it makes anything.
 TEST_F(MessageStoreTest, ALeftoverListingThatFailsIsAFault) {
-  const std::vector<std::string> owed = WriteLeftovers("VANTRIM.$$$", 2);
-  fs::rename(scratch_.At("VANTRIM.$$$"), scratch_.At("areas.bbs"));
+  const std::vector<std::string> owed = WriteLeftovers("areas.bbs.vantrim-new", 2);
+  fs::rename(scratch_.At("areas.bbs.vantrim-new"), scratch_.At("areas.bbs"));
   host_.FailCall(HostCall::kList, "netmail", kDosReadFault);
   try {
     ReclaimTemporaryMessages(ctx_);
@@ -244,16 +244,48 @@ TEST_F(MessageStoreTest, ALeftoverListingThatFailsIsAFault) {
   EXPECT_EQ(NetmailNames(), expected);
 }
 
+// Owed is a leftover whose areas file is in place, the very file and not a later one given its
+// number (another birth time), and a second name outside the netmail directory (a snapshot of
+// the node made with hard links) makes no leftover numbered.
+TEST_F(MessageStoreTest, ALeftoverIsOwedByItsOwnAreasFileAloneWhateverItsOtherNames) {
+  struct Case {
+    const char* name;
+    bool bornAgain;  // the areas file in place is a later file on the same number
+    bool snapshot;
+    bool owed;
+  };
+  for (const Case& c : {Case{"its own areas file in place", false, false, true},
+                        Case{"a later file on the same number", true, false, false},
+                        Case{"a second name in a snapshot", false, true, true}}) {
+    SCOPED_TRACE(c.name);
+    ScratchDirectory snapshot;
+    fs::remove_all(scratch_.At("netmail"));
+    scratch_.MakeDirectory("netmail");
+    host_.SetBirthTime(1000);
+    const std::vector<std::string> leftovers = WriteLeftovers("areas.bbs.vantrim-new", 2);
+    fs::rename(scratch_.At("areas.bbs.vantrim-new"), scratch_.At("areas.bbs"));
+    if (c.bornAgain) host_.SetBirthTime(2000);
+    if (c.snapshot) {
+      for (const std::string& name : leftovers) {
+        fs::create_hard_link(scratch_.At("netmail/" + name), snapshot.At(name));
+      }
+    }
+    ReclaimTemporaryMessages(ctx_);
+    const std::vector<std::string> owed = {MessageName(2), MessageName(3)};
+    EXPECT_EQ(NetmailNames(), c.owed ? owed : std::vector<std::string>{});
+  }
+}
+
 TEST_F(MessageStoreTest, NothingIsSettledWhileTheAreasFileCannotBeTold) {
-  const std::vector<std::string> leftovers = WriteLeftovers("VANTRIM.$$$", 1);
-  fs::remove(scratch_.At("VANTRIM.$$$"));
+  const std::vector<std::string> leftovers = WriteLeftovers("areas.bbs.vantrim-new", 1);
+  fs::remove(scratch_.At("areas.bbs.vantrim-new"));
   fs::remove(scratch_.At("areas.bbs"));
   ReclaimTemporaryMessages(ctx_);
   EXPECT_EQ(NetmailNames(), leftovers);
 }
 
 TEST_F(MessageStoreTest, AMessageThatCannotTakeItsNumberWaitsWhole) {
-  WriteLeftovers("VANTRIM.$$$", 0);
+  WriteLeftovers("areas.bbs.vantrim-new", 0);
   host_.FailCall(HostCall::kRename, "netmail", kDosGeneralFailure);
   BeginMessage(ctx_, "Sysop");
   EndMessage(ctx_);

@@ -12,15 +12,36 @@
 #include "util/console.h"
 
 namespace vantrim {
+namespace {
+
+// A new areas file under the name older versions gave it, the same for every areas file of the
+// directory: whose it is cannot be told, so it stays, and the sysop hears how to remove it.
+void WarnOfOldTemporaryFile(RunContext& ctx, const HostPath& areasTarget) {
+  const HostPath old = OldTemporaryAreasFileName(ctx.dos, areasTarget);
+  uint8_t attribute = 0;
+  if (ctx.dos.GetAttributes(old, attribute) != kDosOk) return;
+  const std::string shown = ShownName(old);
+  ConsoleWarn(ctx.dos, "Leaving " + shown +
+                           ": an older Vantrim left it, for an areas file it does not name; once "
+                           "no older Vantrim runs here, remove it: " +
+                           RemoveCommand(shown));
+}
+
+}  // namespace
+
 void RepairLeftovers(RunContext& ctx) {
   const Text& areasFile = ctx.settings.areasFile;
   if (areasFile.empty()) return;
-  // The messages of a stopped run are owed when the areas file they were written with is the
-  // one in place, which their names tell.
-  ReclaimTemporaryMessages(ctx);
   // The temporary areas file stands beside the file that the areas path leads to, through its
-  // links, until its run has put it in place.
-  const HostPath temporaryAreas = TemporaryAreasFileName(ctx.dos, ctx.dos.ResolveLinks(areasFile));
+  // links, until its run has put it in place; it is that areas file's by its name.
+  const HostPath areasTarget = ctx.dos.ResolveLinks(areasFile);
+  const HostPath temporaryAreas = TemporaryAreasFileName(ctx.dos, areasTarget);
+  uint8_t attribute = 0;
+  const bool unfinished = ctx.dos.GetAttributes(temporaryAreas, attribute) == kDosOk;
+  // The messages of a stopped run are owed when the areas file they were written with is the
+  // one in place, which their names tell; those of a new areas file that never went in go
+  // with it.
+  ReclaimTemporaryMessages(ctx, unfinished ? AreasFileTag(ctx.dos, temporaryAreas) : 0);
   // The backup's leftovers only beside an areas file that stands, found as PruneAreasFile
   // finds it.
   int16_t found = 0;
@@ -32,8 +53,8 @@ void RepairLeftovers(RunContext& ctx) {
     RemoveSecondNameOfAreasFile(ctx, BackupNameOf(ctx, areasFile));
   }
   FinishStoppedCleanup(ctx);
-  uint8_t attribute = 0;
-  if (ctx.dos.GetAttributes(temporaryAreas, attribute) != kDosOk) return;
+  WarnOfOldTemporaryFile(ctx, areasTarget);
+  if (!unfinished) return;
   if (ctx.options.dryRun) {
     ConsoleWarn(ctx.dos, "Would remove " + ShownName(temporaryAreas) + ": a stopped run left it",
                 ConsoleLevel::kInfo);

@@ -54,6 +54,7 @@ bool ApplyPlan(RunContext& ctx) {
 bool RunPhases(RunContext& ctx) {
   if (!TakeRunLock(ctx)) return false;
   if (!ReadControlFile(ctx)) return false;
+  if (!LockAreasDirectory(ctx)) return false;
   if (!ctx.settings.forwardQueueFile.empty() && !ReadForwardQueue(ctx)) return false;
   RepairLeftovers(ctx);
   if (!PruneAreasFile(ctx)) return false;

@@ -248,7 +248,7 @@ TEST_F(WholeRunInProcessTest, AFailedCommitSaysWhatHappenedAndLeavesANodeTheNext
     // The old file stands, with no second name as its backup, and the run's netmail is gone.
     EXPECT_EQ(node_.ReadFile("AREAS.BBS"), kAreas);
     EXPECT_FALSE(node_.Exists("AREAS.BAK"));
-    EXPECT_FALSE(node_.Exists("VANTRIM.$$$"));
+    EXPECT_FALSE(node_.Exists("AREAS.BBS.vantrim-new"));
     EXPECT_TRUE(std::filesystem::is_empty(node_.At("MAIL")));
 
     EXPECT_EQ(RunNode(), kExitSuccess);
@@ -705,14 +705,55 @@ TEST_F(WholeRunInProcessTest, AnAreaDirectoryMountedDuringTheCleanupIsKeptWhole)
 }
 
 TEST_F(WholeRunInProcessTest, AFileSystemThatCannotLockIsAWarningAndTheRunGoesOn) {
-  host_.FailCall(HostCall::kLock, "AREAFIX.CTL", kDosInvalidFunction);
+  host_.FailCall(HostCall::kLock, ".", kDosInvalidFunction);
   EXPECT_EQ(RunNode(), kExitSuccess);
   EXPECT_TRUE(host_.console().starts_with(
       kBanner +
-      "Could not lock AREAFIX.CTL (error 1): nothing stops a second run in this "
-      "directory\r\nDeleting A from 250/5\r\n"))
+      "Could not lock this directory (error 1): nothing stops a second run in it\r\n"
+      "Deleting A from 250/5\r\n"))
       << host_.console();
   EXPECT_EQ(node_.ReadFile("AREAS.BBS"), "LOCAL\r\n");
+}
+
+// Another run holds a directory that this one writes in: the run says that it waits, and once
+// the wait is over it ends with the notice, having read nothing but its control file.
+TEST_F(WholeRunInProcessTest, ALockHeldPastTheWaitEndsTheRunWithNothingTouched) {
+  struct Case {
+    const char* name;
+    const char* areasFile;  // as the control file names it
+    const char* held;       // the directory another run holds
+    std::string where;
+  };
+  for (const Case& c : {Case{"the working directory", "AREAS.BBS", "", "this directory"},
+                        Case{"the areas file's directory, shared with another node",
+                             "CONFIG\\AREAS.BBS", "CONFIG", "the areas file's directory CONFIG"}}) {
+    SCOPED_TRACE(c.name);
+    node_.WriteFile("AREAFIX.CTL", std::string("ADDRESS 250/1\r\nNETMAIL MAIL\r\nAREASFILE ") +
+                                       c.areasFile + "\r\nSYSOP Sam\r\nPASSWORD 250/5 FIVE x\r\n");
+    node_.WriteFile(std::string(c.areasFile) == "AREAS.BBS" ? "AREAS.BBS" : "CONFIG/AREAS.BBS",
+                    kAreas);
+    const std::vector<std::string> before = node_.Tree();
+    std::unique_ptr<Host> other = MakeNativeHost();
+    HostHandle held = 0;
+    ASSERT_EQ(other->LockDirectory(HostPath(c.held), held), kDosOk);
+    TestHost host;
+    DosMachine dos(host);
+    EXPECT_EQ(vantrim::Run(dos, RunOptions{.lockWaitMilliseconds = 300}), kExitFailure);
+    EXPECT_EQ(host.console(),
+              kBanner + "Waiting for another Vantrim run in " + c.where +
+                  " to finish (up to 1 second)\r\nAnother Vantrim run is working in " + c.where);
+    EXPECT_EQ(host.errors(), "vantrim: another process holds the lock on " + c.where +
+                                 ": let that run finish, then run again\n");
+    EXPECT_EQ(node_.Tree(), before);
+    EXPECT_EQ(other->UnlockDirectory(held), kDosOk);
+    // The lock gone, the next run does the job at once.
+    TestHost next;
+    DosMachine nextDos(next);
+    EXPECT_EQ(vantrim::Run(nextDos, RunOptions{.lockWaitMilliseconds = 0}), kExitSuccess)
+        << next.console();
+    EXPECT_FALSE(node_.Exists("PASS/A"));
+    node_.WriteFile("PASS/A/1.PKT", "a");
+  }
 }
 
 }  // namespace

@@ -99,9 +99,12 @@ DosError TestHost::Commit(HostHandle handle) {
   return error;
 }
 
-DosError TestHost::LockFile(HostHandle handle) {
-  if (DosError error = InjectedFor(HostCall::kLock, handle); error != kDosOk) return error;
-  return target().LockFile(handle);
+DosError TestHost::LockDirectory(const HostPath& path, HostHandle& handle) {
+  handle = 0;
+  if (DosError error = InjectedFor(HostCall::kLock, DirectoryPath(path.text)); error != kDosOk) {
+    return error;
+  }
+  return target().LockDirectory(path, handle);
 }
 
 DosError TestHost::Close(HostHandle handle) {
@@ -233,6 +236,10 @@ DosError TestHost::Identify(const HostPath& path, HostFileId& id) {
   const DosError error = target().Identify(path, id);
   if (const auto volume = volumes_.find(path.text); error == kDosOk && volume != volumes_.end()) {
     id.volume = volume->second;
+  }
+  if (error == kDosOk && birthTime_) {
+    id.birthTime = *birthTime_;
+    id.birthNanoseconds = 0;
   }
   return error;
 }

@@ -18,7 +18,8 @@
 namespace vantrim::testing {
 
 // The calls a failure can be injected into. Write, Commit and Close match the path the handle
-// was opened with; the others match their path (Link, Rename and Replace either path).
+// was opened with; the others match their path (Link, Rename and Replace either path; Lock the
+// directory's path, "." for the current directory).
 enum class HostCall {
   kOpen,
   kWrite,
@@ -71,6 +72,9 @@ class TestHost final : public HostWrapper {
   // Identify reports the path `path` (as the host is given it, exactly) on the volume `volume`,
   // as if another file system were mounted there.
   void SetVolume(std::string path, uint64_t volume) { volumes_[std::move(path)] = volume; }
+  // From now on Identify gives every file and directory this birth time, as if each had been
+  // made anew on its number.
+  void SetBirthTime(int64_t seconds) { birthTime_ = seconds; }
   // No more injected failures, and room on the disk again.
   void ClearFailures() {
     failures_.clear();
@@ -91,7 +95,7 @@ class TestHost final : public HostWrapper {
   DosError Write(HostHandle handle, const uint8_t* buffer, std::size_t count,
                  std::size_t& done) override;
   DosError Commit(HostHandle handle) override;
-  DosError LockFile(HostHandle handle) override;
+  DosError LockDirectory(const HostPath& path, HostHandle& handle) override;
   DosError Close(HostHandle handle) override;
   DosError List(const HostPath& directory, std::vector<HostEntry>& entries) override;
   DosError ListTypes(const HostPath& directory, std::vector<HostEntry>& entries) override;
@@ -144,6 +148,7 @@ class TestHost final : public HostWrapper {
   std::vector<Failure> failures_;
   mutable DosError lastInjected_ = kDosOk;  // the code of the last failure injected
   std::optional<std::size_t> writeBudget_;
+  std::optional<int64_t> birthTime_;
   std::unordered_map<HostHandle, std::string> openPaths_;
   std::unordered_map<HostHandle, std::string> openDirectories_;
   std::set<std::string> unsyncedFiles_;

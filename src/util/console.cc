@@ -79,6 +79,14 @@ std::string ShellQuoted(std::string_view name) {
 #endif
 }
 
+std::string RemoveCommand(std::string_view name) {
+#ifdef _WIN32
+  return "del " + ShellQuoted(name);
+#else
+  return "rm -- " + ShellQuoted(name);
+#endif
+}
+
 void ConsoleExplain(DosMachine& dos, std::string_view line, ConsoleLevel level) {
   dos.ErrorOutput(EscapeControlBytes(line) + "\n", static_cast<char>(level));
 }

@@ -48,6 +48,10 @@ std::string ShownName(const HostPath& path);
 // holds a blank or a character that cmd.exe reads, such as "&", "^" or "%").
 std::string ShellQuoted(std::string_view name);
 
+// The command that removes the file shown as `name`, for a remedy: "rm -- NAME" ("del NAME" on
+// Windows), the name quoted for the shell.
+std::string RemoveCommand(std::string_view name);
+
 // Writes one line to standard error, its control bytes escaped, with LF: what went wrong and
 // what to do, for the sysop, next to the console lines that stay as they always were.
 void ConsoleExplain(DosMachine& dos, std::string_view line,

@@ -35,7 +35,7 @@ inline constexpr int kFaultPathNotFound = 76;
 struct FaultExplanation {
   std::string where = {};   // the input line at fault ("AREAFIX.CTL line 7"); empty for none
   std::string what = {};    // what went wrong, names in the host's spelling:
-                            // "cannot create config/VANTRIM.$$$ (Permission denied)"
+                            // "cannot create config/areas.bbs.vantrim-new (Permission denied)"
   std::string remedy = {};  // what to do about it; empty: the usual advice for the fault number
 };
 

@@ -19,6 +19,8 @@ struct RunOptions {
   // `logHost` (the DOS machine's host when null): a dry run gives the host under its refusals.
   std::string logFile = {};
   Host* logHost = nullptr;
+  // How long a run waits for another run's lock on a directory it writes in.
+  int lockWaitMilliseconds = 60 * 1000;
 };
 
 struct PhaseContext {

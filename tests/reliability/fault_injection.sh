@@ -27,7 +27,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 source "$here/node_fixture.sh"
 
 kinds=(openat read write fsync rename renameat2 link unlink unlinkat rmdir mkdir getdents64
-  newfstatat fstat flock fchown fchmod close readlink)
+  newfstatat statx fstat flock fchown fchmod close readlink)
 
 # The actions for call `when` of a kind: every one listed for a changing call, one in turn for
 # the others.
@@ -42,7 +42,7 @@ actions_for() {
     fsync) echo EIO ENOSPC KILL && return ;;
     fchown | fchmod) echo EPERM EIO KILL && return ;;
     flock) echo EAGAIN ENOLCK EIO && return ;;
-    newfstatat | fstat | readlink) list=(EIO EACCES) ;;
+    newfstatat | statx | fstat | readlink) list=(EIO EACCES) ;;
     *) list=(EIO) ;;
   esac
   echo "${list[when % ${#list[@]}]}"

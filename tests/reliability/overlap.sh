@@ -3,11 +3,10 @@
 # Overlapping runs: pairs of runs on one node with a large areas file, the second started
 # OFFSET ms after the first, for offsets from 0 to 200 ms: every STEP_MS up to 40 ms, where
 # a run on this file is still working, then every 25 ms. After each pair: one report, one
-# request per feeding node, the backup a file of its own; one run did the job (status 0) and
-# the other either found the lock taken (status 1, nothing touched) or, started after the first
-# was over, had nothing to drop; and a third run has nothing to drop.
-# Standard output and standard error are kept apart: the lock notice is the last line on
-# standard output, and its explaining line goes to standard error.
+# request per feeding node, the backup a file of its own; both runs ended with status 0, one
+# did the job and the other, which found the lock taken and waited for it (its one line says
+# so), or was started after the first was over, had nothing to drop; and a third run has
+# nothing to drop.
 # Usage: tests/reliability/overlap.sh VANTRIM [LINES] [STEP_MS]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -18,8 +17,7 @@ step=${3:-2}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 make_node "$work/template" "$lines"
-notice="Another Vantrim run is working in this directory"
-banner_lines=2
+waiting="Waiting for another Vantrim run in this directory to finish (up to 60 seconds)"
 
 pairs=0 locked=0 after=0 violations=0
 offsets=()
@@ -37,18 +35,14 @@ for offset in "${offsets[@]}"; do
   first=0
   wait "$first_pid" || first=$?
   problems=()
-  if [ "$first" = 0 ] && [ "$second" = 1 ]; then
-    locked=$((locked + 1))
-    [ "$(tail -c ${#notice} "$work/second")" = "$notice" ] &&
-      [ "$(wc -l <"$work/second")" -eq "$banner_lines" ] &&
-      grep -q "lock" "$work/second.err" || problems+=("status 1 but not the lock")
-  elif [ "$first" = 1 ] && [ "$second" = 0 ]; then
-    locked=$((locked + 1))  # the second took the lock first
-    [ "$(tail -c ${#notice} "$work/first")" = "$notice" ] &&
-      grep -q "lock" "$work/first.err" || problems+=("status 1 but not the lock")
-  elif [ "$first" = 0 ] && [ "$second" = 0 ]; then
-    after=$((after + 1))
-    ! grep -q Deleting "$work/second" || problems+=("both runs dropped areas")
+  if [ "$first" = 0 ] && [ "$second" = 0 ]; then
+    if grep -q "^$waiting" "$work/second" || grep -q "^$waiting" "$work/first"; then
+      locked=$((locked + 1))
+    else
+      after=$((after + 1))
+    fi
+    [ "$(cat "$work/first" "$work/second" | grep -c '^Deleting')" -eq 5 ] ||
+      problems+=("not one run dropped the areas")
   else
     problems+=("statuses $first and $second")
   fi
@@ -65,6 +59,6 @@ for offset in "${offsets[@]}"; do
     echo "offset ${offset} ms: $(IFS=';'; echo "${problems[*]}")"
   fi
 done
-echo "overlapping pairs $pairs (areas file of $((lines + 8)) lines): second run locked out" \
-  "$locked, started after the first $after, violations $violations"
+echo "overlapping pairs $pairs (areas file of $((lines + 8)) lines): one run waited for the" \
+  "other's lock $locked, started after the first $after, violations $violations"
 [ "$violations" -eq 0 ]
