@@ -54,8 +54,27 @@ Text BackupNameFor(std::string_view areasPath, std::string_view nameOnDisk) {
   return Text(areasPath.substr(0, kept)) + (upper ? ".BAK" : ".bak");
 }
 
+namespace {
+
+// The host path of the existing entry `name`, its last component spelt as on disk. A host that
+// finds names itself (Windows) leaves the name as written: the spelling then comes from the
+// directory's listing.
+HostPath PathAsOnDisk(AreasContext& ctx, const Text& name) {
+  HostPath path = ctx.dos.ToHostPath(name);
+  if (ctx.dos.host().NamesAreCaseSensitive()) return path;
+  const std::string last = path.text.substr(ctx.dos.Beside(path, "").text.size());
+  std::vector<HostEntry> entries;
+  if (ctx.dos.host().List(ctx.dos.DirectoryOf(path), entries) != kDosOk) return path;
+  for (const HostEntry& entry : entries) {
+    if (EqualIgnoringCase(entry.name, last)) return ctx.dos.Beside(path, entry.name);
+  }
+  return path;
+}
+
+}  // namespace
+
 Text BackupNameOf(AreasContext& ctx, const Text& areasFile) {
-  const HostPath path = ctx.dos.ToHostPath(areasFile);
+  const HostPath path = PathAsOnDisk(ctx, areasFile);
   return BackupNameFor(areasFile, path.text.substr(ctx.dos.Beside(path, "").text.size()));
 }
 
@@ -84,17 +103,8 @@ HostPath BackupPathFor(AreasContext& ctx, const Text& backupName) {
                         ctx.dos.FailureReason(error) + ")",
                 .remedy = "check the disk and the rights on its directory, then run again"});
   }
-  HostPath path = ctx.dos.ToHostPath(backupName);
-  if (error != kDosOk || ctx.dos.host().NamesAreCaseSensitive()) return path;
-  // A host that finds names itself leaves the name as formed: the old backup's name on disk
-  // comes from its directory, so that the backup keeps it.
-  const std::string name = path.text.substr(ctx.dos.Beside(path, "").text.size());
-  std::vector<HostEntry> entries;
-  if (ctx.dos.host().List(ctx.dos.DirectoryOf(path), entries) != kDosOk) return path;
-  for (const HostEntry& entry : entries) {
-    if (EqualIgnoringCase(entry.name, name)) return ctx.dos.Beside(path, entry.name);
-  }
-  return path;
+  if (error != kDosOk) return ctx.dos.ToHostPath(backupName);
+  return PathAsOnDisk(ctx, backupName);
 }
 
 namespace {
