@@ -77,8 +77,8 @@ Text OwnMessageFileName(const NetmailContext& ctx, int64_t number);
 // Names of either case count; hidden files do not.
 void ScanMessageNumbers(NetmailContext& ctx);
 
-// Creates the open message's file under the first free temporary name, owned as the netmail
-// directory is where the run may set that.
+// Creates the open message's file under the first free temporary name; it belongs to the
+// user the run is.
 void CreateMessageFile(NetmailContext& ctx);
 // Appends bytes to the open message's file.
 void WriteToMessage(NetmailContext& ctx, const uint8_t* bytes, std::size_t count);
