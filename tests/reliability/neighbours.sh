@@ -27,7 +27,7 @@ make_shared_node() {
   cp -a "$work/template" "$node"
   printf 'LOCAL_%s\r\n' "$name" >>"$node/config/areas.bbs"
   mv "$node/config/areas.bbs" "$work/pair/shared/$name.bbs"
-  mv "$node/config/areas.BAK" "$work/pair/shared/$name.BAK"
+  mv "$node/config/areas.bak" "$work/pair/shared/$name.bak"
   sed -i "s|^AREASFILE .*|AREASFILE ..\\\\shared\\\\$name.bbs\r|" "$node/AREAFIX.CTL"
 }
 
@@ -63,12 +63,12 @@ for offset in "${offsets[@]}"; do
   for name in a b; do
     cmp -s "$work/pair/shared/$name.bbs" "$work/expected-$name" ||
       problems+=("$name.bbs does not hold its own new areas")
-    cmp -s "$work/pair/shared/$name.BAK" "$work/old-$name" ||
-      problems+=("$name.BAK is not its own old areas file")
+    cmp -s "$work/pair/shared/$name.bak" "$work/old-$name" ||
+      problems+=("$name.bak is not its own old areas file")
     mapfile -t faults < <(partial_messages "$work/pair/$name"; netmail_faults "$work/pair/$name")
     for fault in ${faults[@]+"${faults[@]}"}; do problems+=("$name: $fault"); done
   done
-  [ "$(cd "$work/pair/shared" && ls -A | tr '\n' ' ')" = "a.BAK a.bbs b.BAK b.bbs " ] ||
+  [ "$(cd "$work/pair/shared" && ls -A | tr '\n' ' ')" = "a.bak a.bbs b.bak b.bbs " ] ||
     problems+=("left in the shared directory: $(cd "$work/pair/shared" && ls -A | tr '\n' ' ')")
   pairs=$((pairs + 1))
   if [ ${#problems[@]} -gt 0 ]; then
@@ -101,7 +101,7 @@ for offset in "${offsets[@]}"; do
     problems+=("not one run dropped the areas")
   mapfile -t faults < <(partial_messages "$node"; netmail_faults "$node")
   problems+=(${faults[@]+"${faults[@]}"})
-  [ -e "$node/config/areas.BAK" ] && grep -q '^#echo' "$node/config/areas.BAK" ||
+  [ -e "$node/config/areas.bak" ] && grep -q '^#echo' "$node/config/areas.bak" ||
     problems+=("no backup of the old areas file")
   third=0
   (cd "$node" && exec "$vantrim" >"$work/third" 2>&1) || third=$?
