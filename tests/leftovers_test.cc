@@ -116,6 +116,24 @@ TEST(RunLockTest, ASecondRunWaitsForTheLockWhateverFilesAreReplaced) {
   }
 }
 
+// Under --quiet, waiting for another run is no news: a run that waited and then had nothing to
+// do shows nothing, as cron wants of it.
+TEST(RunLockTest, AQuietRunThatWaitedForNothingSaysNothing) {
+  ScratchDirectory node;
+  BuildNode(node);
+  ASSERT_EQ(RunProcess(VANTRIM_BINARY, {}, node.path()).exitStatus, 0);
+  HeldDirectory held(node.path());
+  std::thread release([&held] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    held.Release();
+  });
+  auto quiet = RunProcess(VANTRIM_BINARY, {"--quiet"}, node.path());
+  release.join();
+  EXPECT_EQ(quiet.exitStatus, 0) << quiet.standardOutput;
+  EXPECT_EQ(quiet.standardOutput, "");
+  EXPECT_EQ(quiet.standardError, "");
+}
+
 // Two nodes, each with its own working directory and lock, whose areas files share one
 // directory, started at the same moment many times: they take turns in the shared directory,
 // and each ends with its own areas, its own backup and its own netmail.

@@ -27,7 +27,7 @@ bool LockDirectory(RunContext& ctx, const HostPath& directory, const std::string
     ConsoleWrite(ctx.dos,
                  "Waiting for another Vantrim run in " + where + " to finish (up to " +
                      std::to_string(seconds) + (seconds == 1 ? " second" : " seconds") + ")\r\n",
-                 ConsoleLevel::kWarning);
+                 ConsoleLevel::kInfo);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(wait);
     while (locked == kDosLockViolation && std::chrono::steady_clock::now() < deadline) {
       const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
