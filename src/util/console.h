@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Console output: every text the program shows goes through ConsoleWrite, unbuffered, and
 // explanations for the sysop through ConsoleExplain on standard error. Each text has a level,
-// which a log (SetConsoleCopy) marks it with.
+// which a record of the run (a ConsoleSink such as the log) marks it with.
 #pragma once
 
 #include <string>

@@ -9,8 +9,8 @@
 // that write at once are neither lost nor torn. A pipe or a FIFO is a log like a file.
 //
 // The log goes straight to a host, not through the DOS services: its name is the sysop's host
-// path as given, and in a dry run it is written on the host under the dry run's refusals, the
-// one file that a dry run writes.
+// path as given. It is the one file that a dry run writes: the dry run's host lets it through
+// (ReadOnlyHost::AllowAppendTo).
 #pragma once
 
 #include <string>
