@@ -404,17 +404,28 @@ void PutMessagesInPlace(NetmailContext& ctx) {
     ctx.runFailed = true;
   }
   if (next > ctx.nextMessageNumber) ctx.nextMessageNumber = next;
-  // The new names, all in one directory, reach the disk together.
-  (void)ctx.dos.SyncDirectoryOf(ctx.writtenMessages.front().temporaryName);
+  // The new names, all in one directory, reach the disk together. The new areas file is in
+  // place by now: a failure is told and sets the exit status, and the run goes on.
+  if (const DosError error = ctx.dos.SyncDirectoryOf(ctx.writtenMessages.front().temporaryName);
+      error != kDosOk) {
+    ConsoleWarn(ctx.dos, "Could not sync netmail directory " +
+                             ShownName(ctx.dos, ctx.settings.netmailDir) + " (" +
+                             ctx.dos.FailureReason(error) +
+                             "); a power cut could undo the messages' numbers");
+    ctx.runFailed = true;
+  }
   ctx.writtenMessages.clear();
 }
 
 void SyncWrittenMessages(NetmailContext& ctx) {
   // Their names too must be on the disk before the areas file changes: the next run finds an
   // owed message by its name. One directory holds them all.
-  if (!ctx.writtenMessages.empty()) {
-    (void)ctx.dos.SyncDirectoryOf(ctx.writtenMessages.front().temporaryName);
-  }
+  // Until they are, the areas file must not change: a failure is a fault, and the run takes
+  // its messages back.
+  if (ctx.writtenMessages.empty()) return;
+  RaiseIfFailed(ctx.dos, FileOperation::kSyncDirectory,
+                ctx.dos.SyncDirectoryOf(ctx.writtenMessages.front().temporaryName),
+                ctx.settings.netmailDir);
 }
 
 void DiscardWrittenMessages(NetmailContext& ctx) {

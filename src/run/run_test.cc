@@ -258,6 +258,34 @@ TEST_F(WholeRunInProcessTest, AFailedCommitSaysWhatHappenedAndLeavesANodeTheNext
   }
 }
 
+// A sync of the netmail directory that fails before the areas file is replaced is a fault
+// that changes nothing; after it, the run finishes, says so and ends with status 1.
+TEST_F(WholeRunInProcessTest, AFailedSyncOfTheNetmailDirectoryIsToldBeforeOrAfterTheCommit) {
+  host_.FailCall(HostCall::kSyncDirectory, "MAIL", kDosGeneralFailure);
+  EXPECT_EQ(RunNode(), kExitFailure);
+  EXPECT_TRUE(host_.console().ends_with("Error  57 Encountered.\r\nPlease Report"))
+      << host_.console();
+  EXPECT_NE(host_.errors().find("vantrim: error 57: cannot sync the directory MAIL ("),
+            std::string::npos)
+      << host_.errors();
+  EXPECT_EQ(node_.ReadFile("AREAS.BBS"), kAreas);
+  EXPECT_EQ(node_.Tree(), UntouchedTree());
+
+  TestHost after;
+  after.FailCall(HostCall::kSyncDirectory, "MAIL", kDosGeneralFailure, 1);
+  EXPECT_EQ(RunOn(after), kExitFailure);
+  EXPECT_EQ(after.console(), kBanner +
+                                 "Deleting A from 250/5\r\nDeleting B from 250/7\r\n"
+                                 "Could not sync netmail directory MAIL (" +
+                                 after.FailureReason(kDosGeneralFailure) +
+                                 "); a power cut could undo the messages' numbers\r\n");
+  EXPECT_EQ(node_.ReadFile("AREAS.BBS"), "LOCAL\r\n");
+  EXPECT_EQ(node_.Tree(),
+            (std::vector<std::string>{"AREAFIX.CTL", "AREAS.BAK", "AREAS.BBS", "MAIL/",
+                                      "MAIL/" + MessageName(2), "MAIL/" + MessageName(3),
+                                      "MAIL/" + MessageName(4), "PASS/"}));
+}
+
 // The tosser's AreaFix appends an area while the run works, up to the commit itself: the run
 // replaces nothing, neither the areas file nor the old backup, and the appended line stays where
 // the AreaFix put it.
