@@ -258,8 +258,7 @@ enum class Leftover { kNumber, kRemove, kRemoveSecondName };
 void RemoveLeftover(NetmailContext& ctx, const Text& name, std::string_view why,
                     std::pair<Text, DosError>& failed) {
   if (ctx.options.dryRun) {
-    ConsoleWarn(ctx.dos, "Would remove " + ShownName(ctx.dos, name) + ": " + Text(why),
-                ConsoleLevel::kInfo);
+    ConsoleInform(ctx.dos, "Would remove " + ShownName(ctx.dos, name) + ": " + Text(why));
     return;
   }
   const DosError error = ctx.dos.DeleteOwnFile(name);
@@ -489,11 +488,9 @@ void ReclaimTemporaryMessages(NetmailContext& ctx, uint64_t unfinishedAreasFile)
       case Leftover::kNumber: {
         const int64_t number = ctx.nextMessageNumber++;
         if (ctx.options.dryRun) {
-          ConsoleWarn(ctx.dos,
-                      "Would number message " + ShownName(ctx.dos, name) + " as " +
-                          ShownName(ctx.dos, OwnMessageFileName(ctx, number)) +
-                          ": a stopped run left it",
-                      ConsoleLevel::kInfo);
+          ConsoleInform(ctx.dos, "Would number message " + ShownName(ctx.dos, name) + " as " +
+                                     ShownName(ctx.dos, OwnMessageFileName(ctx, number)) +
+                                     ": a stopped run left it");
           ++ctx.messagesOwedBeforePlan;
         } else {
           ctx.writtenMessages.push_back(WrittenMessage{name, number});
