@@ -10,6 +10,7 @@
 #include "settings/numbers.h"
 #include "util/console.h"
 #include "util/fault.h"
+#include "util/fnv1a.h"
 
 namespace vantrim {
 namespace {
@@ -43,14 +44,9 @@ Text InNetmailDirectory(std::string_view directory, std::string_view name) {
 
 // FNV-1a over the bytes of the values, never 0 (which stands for unknown).
 uint64_t Fingerprint(std::initializer_list<uint64_t> values) {
-  uint64_t hash = 14695981039346656037ULL;
-  for (uint64_t value : values) {
-    for (int shift = 0; shift < 64; shift += 8) {
-      hash ^= (value >> shift) & 0xFF;
-      hash *= 1099511628211ULL;
-    }
-  }
-  return hash == 0 ? 1 : hash;
+  Fnv1a hash;
+  for (uint64_t value : values) hash.AddLittleEndian(value);
+  return hash.value() == 0 ? 1 : hash.value();
 }
 
 Text Hexadecimal(uint64_t value, std::size_t digits) {

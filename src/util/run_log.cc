@@ -76,8 +76,8 @@ bool RunLog::TakeWriteFailure(std::string& reason) {
 
 void RunLog::Append(const std::string& line) {
   if (handle_ == 0) return;
-  // One write for the whole line: opened to append, it lands at the end as it stands then, in
-  // one piece between the lines of any other process writing the same log.
+  // One write for the whole line: opened to append, the system puts it at the end as it stands
+  // then, between the lines of any other process writing the same log.
   const std::string bytes = line + kLineEnd;
   std::size_t done = 0;
   const DosError error =
