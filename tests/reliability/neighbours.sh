@@ -27,7 +27,7 @@ make_shared_node() {
   cp -a "$work/template" "$node"
   printf 'LOCAL_%s\r\n' "$name" >>"$node/config/areas.bbs"
   mv "$node/config/areas.bbs" "$work/pair/shared/$name.bbs"
-  mv "$node/config/areas.BAK" "$work/pair/shared/$name.BAK"
+  mv "$node/config/areas.bak" "$work/pair/shared/$name.BAK"
   sed -i "s|^AREASFILE .*|AREASFILE ..\\\\shared\\\\$name.bbs\r|" "$node/AREAFIX.CTL"
 }
 
@@ -101,7 +101,7 @@ for offset in "${offsets[@]}"; do
     problems+=("not one run dropped the areas")
   mapfile -t faults < <(partial_messages "$node"; netmail_faults "$node")
   problems+=(${faults[@]+"${faults[@]}"})
-  [ -e "$node/config/areas.BAK" ] && grep -q '^#echo' "$node/config/areas.BAK" ||
+  [ -e "$node/config/areas.bak" ] && grep -q '^#echo' "$node/config/areas.bak" ||
     problems+=("no backup of the old areas file")
   third=0
   (cd "$node" && exec "$vantrim" >"$work/third" 2>&1) || third=$?
