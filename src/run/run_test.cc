@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "dos/console_sink.h"
 #include "dos/dos_machine.h"
 #include "dos/host_wrapper.h"
 #include "dos/read_only_host.h"
@@ -147,6 +148,31 @@ TEST_F(WholeRunInProcessTest, TheRunIsTheControlFilesOwnerBeforeItOpensAnything)
     EXPECT_EQ(inner.ownersBecome(), std::vector<std::string>{found});
     std::filesystem::rename(node_.At(name), node_.At("AREAFIX.CTL"));
   }
+}
+
+// A destination of the run's lines other than the log, attached from outside the run, sees
+// every line the terminal shows and the summary, which the terminal does not show.
+TEST_F(WholeRunInProcessTest, ASinkAttachedBeforeTheRunSeesEveryLineAndTheSummary) {
+  struct Recorder final : ConsoleSink {
+    void Show(ConsoleStream stream, std::string_view text, char) override {
+      if (stream == ConsoleStream::kOutput) shown += text;
+    }
+    void Summary(std::string_view line, char level) override {
+      summaries.emplace_back(std::string(1, level) + std::string(line));
+    }
+    std::string shown;
+    std::vector<std::string> summaries;
+  } recorder;
+  DosMachine dos(host_);
+  dos.AttachConsoleSink(recorder);
+  EXPECT_EQ(vantrim::Run(dos), kExitSuccess);
+  dos.DetachConsoleSink(recorder);
+  EXPECT_EQ(recorder.shown, host_.console());
+  ASSERT_EQ(recorder.summaries.size(), 1u);
+  EXPECT_TRUE(recorder.summaries[0].starts_with("+Summary: 2 areas dropped; wrote MAIL"))
+      << recorder.summaries[0];
+  EXPECT_TRUE(recorder.summaries[0].ends_with("; exit status 0")) << recorder.summaries[0];
+  EXPECT_EQ(host_.console().find("Summary"), std::string::npos);
 }
 
 // A run that cannot become the node's user reads and changes nothing, not even the log.
