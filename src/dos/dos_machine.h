@@ -204,7 +204,8 @@ class DosMachine {
   // (ConsoleSink::Summary); the terminal does not show it.
   void ConsoleSummary(std::string_view line, char level);
   // Beyond MS-DOS: more destinations of the console, after the terminal, in the order attached.
-  // A sink stays attached until DetachConsoleSink; it must outlive that.
+  // A sink stays attached until DetachConsoleSink (of a sink not attached: nothing); it must
+  // outlive that.
   void AttachConsoleSink(ConsoleSink& sink);
   void DetachConsoleSink(ConsoleSink& sink);
   // Whether a sink beyond the terminal is attached: something keeps a record of the run.

@@ -103,6 +103,9 @@ int FailRun(RunContext& ctx, const RunFault& fault) {
 class LogSink final : public ConsoleSink {
  public:
   LogSink(DosMachine& dos, RunLog& log) : dos_(dos), log_(log) {}
+  ~LogSink() override { dos_.DetachConsoleSink(*this); }
+  LogSink(const LogSink&) = delete;
+  LogSink& operator=(const LogSink&) = delete;
 
   void Show(ConsoleStream, std::string_view text, char level) override {
     log_.Text(text, level);
