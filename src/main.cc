@@ -44,11 +44,11 @@ int UsageError(const std::string& what) {
 
 // A run that may look at the node but not change it. Every change it tries is refused by the
 // host; one that was tried at all is a fault of the program, told on standard error. The log,
-// the one file a dry run writes, goes to the host under the refusals.
+// the one file a dry run writes, is the one file the host lets through.
 int DryRun(std::unique_ptr<vantrim::Host> native, vantrim::RunOptions options) {
   vantrim::ReadOnlyHost host(std::move(native));
+  if (!options.logFile.empty()) host.AllowAppendTo(vantrim::HostPath(options.logFile));
   vantrim::DosMachine dos(host);
-  options.logHost = &host.target();
   const int status = vantrim::Run(dos, options);
   if (host.refusedCount() == 0) return status;
   std::fprintf(stderr, "\nvantrim: the dry run tried to change the disk %zu times (first: %s)\n",

@@ -244,19 +244,10 @@ void ExplainMissing(AreasContext& ctx, const Text& name, std::string_view what,
                                 " line: add one that names the " + std::string(what));
     return;
   }
-  uint8_t attribute = 0;
-  const DosError error = ctx.dos.GetAttributes(name, attribute);
-  const DosError refused = error == kDosOk ? ReadRefusal(ctx.dos, name) : kDosOk;
-  const std::string reason = error != kDosOk                  ? ctx.dos.FailureReason(error)
-                             : (attribute & kAttrSystem) != 0 ? "a device or pipe, not a file"
-                             : refused != kDosOk              ? ctx.dos.FailureReason(refused)
-                                                              : "not a directory";
-  if (refused != kDosOk) {
-    // It stands there, but this user may not read it (another user's, mode 600).
-    ConsoleExplain(ctx.dos, "vantrim: cannot read the " + std::string(what) + " " +
-                                ShownName(ctx.dos, name) + " (" + reason +
-                                "): run vantrim as a user who may read it, or give that user "
-                                "the right to");
+  bool unreadable = false;
+  const std::string reason = WhyUnusable(ctx.dos, name, "not a directory", unreadable);
+  if (unreadable) {
+    ExplainUnreadable(ctx.dos, "the " + std::string(what) + " " + ShownName(ctx.dos, name), reason);
     return;
   }
   ConsoleExplain(ctx.dos, "vantrim: cannot find the " + std::string(what) + " " +

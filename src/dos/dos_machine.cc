@@ -293,7 +293,7 @@ DosError DeleteHostFile(Host& host, const std::string& hostPath) {
 
 }  // namespace
 
-DosMachine::DosMachine(Host& host) : host_(host) {}
+DosMachine::DosMachine(Host& host) : host_(host), terminal_(host), sinks_{&terminal_} {}
 
 DosMachine::~DosMachine() { CloseAllFiles(); }
 
@@ -970,46 +970,19 @@ void DosMachine::ConsoleOutput(std::string_view bytes, char level) {
   for (char& c : out) {
     if (static_cast<uint8_t>(c) == 0xFF) c = ' ';
   }
-  if (holdingConsole_ && level == ' ') {
-    heldConsole_ += out;
-  } else {
-    ReleaseConsole();
-    ShowConsole(out);
-  }
-  if (consoleCopy_) consoleCopy_(out, level);
+  for (ConsoleSink* sink : sinks_) sink->Show(ConsoleStream::kOutput, out, level);
 }
 
 void DosMachine::ErrorOutput(std::string_view bytes, char level) {
-  ReleaseConsole();
-  if (streamsShared_ < 0) streamsShared_ = host_.StandardStreamsShareFile() ? 1 : 0;
-  if (streamsShared_ == 1 && !bytes.empty()) {
-    if (!consoleAtLineStart_) {
-      static constexpr uint8_t kLineEnd[] = {'\n'};
-      host_.ErrorOut(kLineEnd, sizeof kLineEnd);
-    }
-    consoleAtLineStart_ = bytes.back() == '\n';
-  }
-  host_.ErrorOut(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
-  if (consoleCopy_) consoleCopy_(bytes, level);
+  for (ConsoleSink* sink : sinks_) sink->Show(ConsoleStream::kError, bytes, level);
 }
 
-void DosMachine::ReleaseConsole() {
-  holdingConsole_ = false;
-  if (heldConsole_.empty()) return;
-  const std::string held = std::move(heldConsole_);
-  heldConsole_.clear();
-  ShowConsole(held);
+void DosMachine::ConsoleSummary(std::string_view line, char level) {
+  for (ConsoleSink* sink : sinks_) sink->Summary(line, level);
 }
 
-void DosMachine::DropHeldConsole() {
-  holdingConsole_ = false;
-  heldConsole_.clear();
-}
+void DosMachine::AttachConsoleSink(ConsoleSink& sink) { sinks_.push_back(&sink); }
 
-void DosMachine::ShowConsole(std::string_view bytes) {
-  if (bytes.empty()) return;
-  host_.ConsoleOut(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
-  consoleAtLineStart_ = bytes.back() == '\n';
-}
+void DosMachine::DetachConsoleSink(ConsoleSink& sink) { std::erase(sinks_, &sink); }
 
 }  // namespace vantrim

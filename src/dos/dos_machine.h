@@ -18,10 +18,12 @@
 #include <utility>
 #include <vector>
 
+#include "dos/console_sink.h"
 #include "dos/directory_name_index.h"
 #include "dos/dos_error.h"
 #include "dos/host.h"
 #include "dos/host_path.h"
+#include "dos/terminal_sink.h"
 
 namespace vantrim {
 
@@ -192,27 +194,29 @@ class DosMachine {
 
   // Date and time of day, console output (a byte 0xFF goes out as a blank).
   LocalDateTime GetDateTime();
-  // `level` is a mark for the copy (SetConsoleCopy); the console shows only the bytes.
+  // Hands the bytes to every console sink (AttachConsoleSink), the terminal first, as a text for
+  // standard output; `level` marks it for a record such as a log, the terminal shows only the
+  // bytes.
   void ConsoleOutput(std::string_view bytes, char level = ' ');
-  // Beyond MS-DOS: standard error, as ConsoleOutput writes standard output. Where the two
-  // streams lead to one file (Host::StandardStreamsShareFile) and standard output last wrote a
-  // text that did not end its line, a line end goes to standard error first, so that the
-  // explanation starts a line of its own; the console's bytes stay as they are.
+  // Beyond MS-DOS: the same for standard error (see TerminalSink::Show).
   void ErrorOutput(std::string_view bytes, char level);
-  // Beyond MS-DOS: holding the console, for a run that shows nothing unless it has something
-  // to tell. While held, ConsoleOutput keeps its texts of level ' ' instead of showing them;
-  // the first text of another level, or any text for standard error, first shows what is held
-  // and ends the hold, so that the console then reads as it would have unheld, in order.
-  // ReleaseConsole shows what is held and ends the hold; DropHeldConsole forgets it. The copy
-  // (SetConsoleCopy) sees every text at once, held or not.
-  void HoldConsole() { holdingConsole_ = true; }
-  void ReleaseConsole();
-  void DropHeldConsole();
-  bool consoleHeld() const { return holdingConsole_; }
-  // Beyond MS-DOS: `copy` sees every text that ConsoleOutput and ErrorOutput write, with its
-  // level, after it was written (for a log). An empty function ends the copy.
-  using ConsoleCopy = std::function<void(std::string_view text, char level)>;
-  void SetConsoleCopy(ConsoleCopy copy) { consoleCopy_ = std::move(copy); }
+  // Beyond MS-DOS: the closing line of a run, for the sinks that keep a record
+  // (ConsoleSink::Summary); the terminal does not show it.
+  void ConsoleSummary(std::string_view line, char level);
+  // Beyond MS-DOS: more destinations of the console, after the terminal, in the order attached.
+  // A sink stays attached until DetachConsoleSink (of a sink not attached: nothing); it must
+  // outlive that.
+  void AttachConsoleSink(ConsoleSink& sink);
+  void DetachConsoleSink(ConsoleSink& sink);
+  // Whether a sink beyond the terminal is attached: something keeps a record of the run.
+  bool consoleRecorded() const { return sinks_.size() > 1; }
+  // Beyond MS-DOS: holding the terminal's standard output, for a run that shows nothing unless
+  // it has something to tell (TerminalSink::Hold). The other sinks see every text at once, held
+  // or not.
+  void HoldConsole() { terminal_.Hold(); }
+  void ReleaseConsole() { terminal_.Release(); }
+  void DropHeldConsole() { terminal_.DropHeld(); }
+  bool consoleHeld() const { return terminal_.held(); }
   // Beyond MS-DOS: words for the user. The system's reason for a failure with `error`
   // (Host::FailureReason), and the current directory as the host spells it.
   std::string FailureReason(DosError error) { return host_.FailureReason(error); }
@@ -299,14 +303,8 @@ class DosMachine {
   std::vector<HostHandle> lockedDirectories_;  // the handles of the LockDirectory locks
   std::map<uint32_t, Search> searches_;        // by search number, the oldest dropped
   uint32_t nextSearchNumber_ = 1;
-  // Writes to standard output now, and notes whether the text ended a line.
-  void ShowConsole(std::string_view bytes);
-
-  ConsoleCopy consoleCopy_;
-  bool holdingConsole_ = false;
-  std::string heldConsole_;         // what ConsoleOutput kept while the console is held
-  bool consoleAtLineStart_ = true;  // what standard output last showed ended a line (or none)
-  int streamsShared_ = -1;          // Host::StandardStreamsShareFile, asked once; -1 not yet
+  TerminalSink terminal_;
+  std::vector<ConsoleSink*> sinks_;  // the terminal first, then those attached
 };
 
 }  // namespace vantrim

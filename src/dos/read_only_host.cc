@@ -10,13 +10,25 @@ DosError ReadOnlyHost::Refuse(const std::string& call, const std::string& path) 
 
 DosError ReadOnlyHost::Open(const HostPath& path, HostOpenMode mode, HostHandle& handle) {
   if (mode == HostOpenMode::kRead) return HostWrapper::Open(path, mode, handle);
+  if (mode == HostOpenMode::kAppend && !appendOnly_.empty() && path.text == appendOnly_.text) {
+    const DosError error = HostWrapper::Open(path, mode, handle);
+    if (error == kDosOk) appending_.insert(handle);
+    return error;
+  }
   handle = 0;
   return Refuse("Open for writing", path.text);
 }
 
-DosError ReadOnlyHost::Write(HostHandle, const uint8_t*, std::size_t, std::size_t& done) {
+DosError ReadOnlyHost::Write(HostHandle handle, const uint8_t* buffer, std::size_t count,
+                             std::size_t& done) {
+  if (appending_.contains(handle)) return HostWrapper::Write(handle, buffer, count, done);
   done = 0;
   return Refuse("Write", "to an open file");
+}
+
+DosError ReadOnlyHost::Close(HostHandle handle) {
+  appending_.erase(handle);
+  return HostWrapper::Close(handle);
 }
 
 DosError ReadOnlyHost::Unlink(const HostPath& path) { return Refuse("Unlink", path.text); }

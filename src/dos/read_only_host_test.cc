@@ -74,5 +74,34 @@ TEST(ReadOnlyHostTest, RefusesEveryChangeAndLetsReadsThrough) {
   EXPECT_EQ(scratch.ReadFile("file"), "old");
 }
 
+// The log is let through by its name alone: appended to, where every other name to append to
+// is refused and a handle to read stays unwritable.
+TEST(ReadOnlyHostTest, LetsOnlyTheNamedLogBeAppendedTo) {
+  ScratchDirectory scratch;
+  scratch.WriteFile("file", "old");
+  ReadOnlyHost host(MakeNativeHost());
+  const HostPath log(scratch.At("vantrim.log"));
+  host.AllowAppendTo(log);
+  const uint8_t line[] = {'l', '\n'};
+  std::size_t done = 0;
+  HostHandle appending = 0;
+  ASSERT_EQ(host.Open(log, HostOpenMode::kAppend, appending), kDosOk);
+  EXPECT_EQ(host.Write(appending, line, sizeof line, done), kDosOk);
+  EXPECT_EQ(host.Close(appending), kDosOk);
+  EXPECT_EQ(scratch.ReadFile("vantrim.log"), "l\n");
+
+  HostHandle other = 0;
+  EXPECT_EQ(host.Open(HostPath(scratch.At("file")), HostOpenMode::kAppend, other),
+            kDosWriteProtected);
+  EXPECT_EQ(host.Open(log, HostOpenMode::kCreateTruncate, other), kDosWriteProtected);
+  HostHandle reading = 0;
+  ASSERT_EQ(host.Open(HostPath(scratch.At("file")), HostOpenMode::kRead, reading), kDosOk);
+  EXPECT_EQ(host.Write(reading, line, sizeof line, done), kDosWriteProtected);
+  EXPECT_EQ(host.Close(reading), kDosOk);
+  EXPECT_EQ(host.refusedCount(), 3u);
+  EXPECT_EQ(scratch.ReadFile("file"), "old");
+  EXPECT_EQ(scratch.ReadFile("vantrim.log"), "l\n");
+}
+
 }  // namespace
 }  // namespace vantrim

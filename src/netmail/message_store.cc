@@ -10,6 +10,7 @@
 #include "settings/numbers.h"
 #include "util/console.h"
 #include "util/fault.h"
+#include "util/fnv1a.h"
 
 namespace vantrim {
 namespace {
@@ -43,14 +44,9 @@ Text InNetmailDirectory(std::string_view directory, std::string_view name) {
 
 // FNV-1a over the bytes of the values, never 0 (which stands for unknown).
 uint64_t Fingerprint(std::initializer_list<uint64_t> values) {
-  uint64_t hash = 14695981039346656037ULL;
-  for (uint64_t value : values) {
-    for (int shift = 0; shift < 64; shift += 8) {
-      hash ^= (value >> shift) & 0xFF;
-      hash *= 1099511628211ULL;
-    }
-  }
-  return hash == 0 ? 1 : hash;
+  Fnv1a hash;
+  for (uint64_t value : values) hash.AddLittleEndian(value);
+  return hash.value() == 0 ? 1 : hash.value();
 }
 
 Text Hexadecimal(uint64_t value, std::size_t digits) {
@@ -258,8 +254,7 @@ enum class Leftover { kNumber, kRemove, kRemoveSecondName };
 void RemoveLeftover(NetmailContext& ctx, const Text& name, std::string_view why,
                     std::pair<Text, DosError>& failed) {
   if (ctx.options.dryRun) {
-    ConsoleWarn(ctx.dos, "Would remove " + ShownName(ctx.dos, name) + ": " + Text(why),
-                ConsoleLevel::kInfo);
+    ConsoleInform(ctx.dos, "Would remove " + ShownName(ctx.dos, name) + ": " + Text(why));
     return;
   }
   const DosError error = ctx.dos.DeleteOwnFile(name);
@@ -404,17 +399,28 @@ void PutMessagesInPlace(NetmailContext& ctx) {
     ctx.runFailed = true;
   }
   if (next > ctx.nextMessageNumber) ctx.nextMessageNumber = next;
-  // The new names, all in one directory, reach the disk together.
-  (void)ctx.dos.SyncDirectoryOf(ctx.writtenMessages.front().temporaryName);
+  // The new names, all in one directory, reach the disk together. The new areas file is in
+  // place by now: a failure is told and sets the exit status, and the run goes on.
+  if (const DosError error = ctx.dos.SyncDirectoryOf(ctx.writtenMessages.front().temporaryName);
+      error != kDosOk) {
+    ConsoleWarn(ctx.dos, "Could not sync netmail directory " +
+                             ShownName(ctx.dos, ctx.settings.netmailDir) + " (" +
+                             ctx.dos.FailureReason(error) +
+                             "); a power cut could undo the messages' numbers");
+    ctx.runFailed = true;
+  }
   ctx.writtenMessages.clear();
 }
 
 void SyncWrittenMessages(NetmailContext& ctx) {
   // Their names too must be on the disk before the areas file changes: the next run finds an
   // owed message by its name. One directory holds them all.
-  if (!ctx.writtenMessages.empty()) {
-    (void)ctx.dos.SyncDirectoryOf(ctx.writtenMessages.front().temporaryName);
-  }
+  // Until they are, the areas file must not change: a failure is a fault, and the run takes
+  // its messages back.
+  if (ctx.writtenMessages.empty()) return;
+  RaiseIfFailed(ctx.dos, FileOperation::kSyncDirectory,
+                ctx.dos.SyncDirectoryOf(ctx.writtenMessages.front().temporaryName),
+                ctx.settings.netmailDir);
 }
 
 void DiscardWrittenMessages(NetmailContext& ctx) {
@@ -478,11 +484,9 @@ void ReclaimTemporaryMessages(NetmailContext& ctx, uint64_t unfinishedAreasFile)
       case Leftover::kNumber: {
         const int64_t number = ctx.nextMessageNumber++;
         if (ctx.options.dryRun) {
-          ConsoleWarn(ctx.dos,
-                      "Would number message " + ShownName(ctx.dos, name) + " as " +
-                          ShownName(ctx.dos, OwnMessageFileName(ctx, number)) +
-                          ": a stopped run left it",
-                      ConsoleLevel::kInfo);
+          ConsoleInform(ctx.dos, "Would number message " + ShownName(ctx.dos, name) + " as " +
+                                     ShownName(ctx.dos, OwnMessageFileName(ctx, number)) +
+                                     ": a stopped run left it");
           ++ctx.messagesOwedBeforePlan;
         } else {
           ctx.writtenMessages.push_back(WrittenMessage{name, number});

@@ -88,11 +88,12 @@ void WriteToMessage(NetmailContext& ctx, std::string_view bytes);
 // the console, and the run is marked failed and its netmail incomplete.
 void FinishMessageFile(NetmailContext& ctx);
 
-// Brings the names of the written messages onto the disk, with one sync of their directory.
+// Brings the names of the written messages onto the disk, with one sync of their directory; a
+// sync that fails is a fault (nothing has changed yet).
 void SyncWrittenMessages(NetmailContext& ctx);
 // Gives each written message its number, the next free one if that is taken by now, and syncs
 // their directory once. One that cannot be numbered stays under its temporary name for the
-// next run, and the run is failed.
+// next run, and the run is failed; a sync that fails is told, and the run is failed.
 void PutMessagesInPlace(NetmailContext& ctx);
 // Removes every written message that has no number yet.
 void DiscardWrittenMessages(NetmailContext& ctx);

@@ -5,17 +5,12 @@
 
 #include "netmail/netmail_context.h"
 #include "util/console.h"
+#include "util/date_text.h"
 
 namespace vantrim {
 namespace {
 
 constexpr char kSenderName[] = "Vantrim";
-constexpr char kMonthList[] = " Jan, Feb, Mar, Apr, May, Jun, Jul, Aug, Sep, Oct, Nov, Dec";
-
-Text TwoDigits(int value) {
-  Text digits = std::to_string(value % 100);
-  return digits.size() < 2 ? "0" + digits : digits;
-}
 
 bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
 
@@ -58,10 +53,9 @@ void DescribeMessage(NetmailContext& ctx) {
   const Text subject =
       ctx.subjectIsPassword ? Text("(password)") : "\"" + FieldText(header.subject) + "\"";
   ctx.messagesNamed.push_back(OwnMessageFileName(ctx, ctx.openMessage.number));
-  ConsoleWarn(ctx.dos,
-              "Would write message " + ShownName(ctx.dos, ctx.messagesNamed.back()) + " to " +
-                  FieldText(header.toUserName) + " at " + address + ", subject " + subject,
-              ConsoleLevel::kInfo);
+  ConsoleInform(ctx.dos, "Would write message " + ShownName(ctx.dos, ctx.messagesNamed.back()) +
+                             " to " + FieldText(header.toUserName) + " at " + address +
+                             ", subject " + subject);
 }
 
 }  // namespace
@@ -110,7 +104,7 @@ void BeginMessage(NetmailContext& ctx, std::string_view recipientName) {
 }
 
 void WriteBodyText(NetmailContext& ctx, std::string_view line) {
-  if (ctx.options.dryRun) return ConsoleWarn(ctx.dos, "    " + Text(line), ConsoleLevel::kInfo);
+  if (ctx.options.dryRun) return ConsoleInform(ctx.dos, "    " + Text(line));
   Text bytes(line);
   bytes += '\r';
   WriteToMessage(ctx, bytes);

@@ -56,8 +56,7 @@ void RepairLeftovers(RunContext& ctx) {
   WarnOfOldTemporaryFile(ctx, areasTarget);
   if (!unfinished) return;
   if (ctx.options.dryRun) {
-    ConsoleWarn(ctx.dos, "Would remove " + ShownName(temporaryAreas) + ": a stopped run left it",
-                ConsoleLevel::kInfo);
+    ConsoleInform(ctx.dos, "Would remove " + ShownName(temporaryAreas) + ": a stopped run left it");
   } else {
     (void)ctx.dos.DeleteOwnFile(temporaryAreas);
   }

@@ -11,6 +11,7 @@
 #include "areas/cleanup_list.h"
 #include "areas/dropped_areas.h"
 #include "areas/prune_areas.h"
+#include "dos/console_sink.h"
 #include "netmail/areafix_requests.h"
 #include "netmail/deletion_report.h"
 #include "netmail/message_store.h"
@@ -96,20 +97,39 @@ int FailRun(RunContext& ctx, const RunFault& fault) {
   return kExitFailure;
 }
 
-// The first line that could not be written to the log, told on standard error (once; the run
-// and its exit status go on as they were).
-void TellLogFailure(RunContext& ctx, RunLog& log) {
-  std::string reason;
-  if (!log.TakeWriteFailure(reason)) return;
-  ConsoleExplain(ctx.dos,
-                 "vantrim: cannot write to the log file " + log.path() + " (" + reason +
-                     "): lines of this run are missing from it",
-                 ConsoleLevel::kWarning);
-}
+// The run's log as a sink of the console: it keeps every line the run shows, and its summary.
+// The first line that could not be written to it is told on standard error (once; the run and
+// its exit status go on as they were).
+class LogSink final : public ConsoleSink {
+ public:
+  LogSink(DosMachine& dos, RunLog& log) : dos_(dos), log_(log) {}
+  ~LogSink() override { dos_.DetachConsoleSink(*this); }
+  LogSink(const LogSink&) = delete;
+  LogSink& operator=(const LogSink&) = delete;
 
-// Opens the log that the options name, and from then on copies every line the run shows into
-// it. A log that cannot be opened is told on standard error, and the run goes on without it.
-void OpenLog(RunContext& ctx, RunLog& log) {
+  void Show(ConsoleStream, std::string_view text, char level) override {
+    log_.Text(text, level);
+    TellWriteFailure();
+  }
+  void Summary(std::string_view line, char level) override { log_.Text(line, level); }
+
+  void TellWriteFailure() {
+    std::string reason;
+    if (!log_.TakeWriteFailure(reason)) return;
+    ConsoleExplain(dos_,
+                   "vantrim: cannot write to the log file " + log_.path() + " (" + reason +
+                       "): lines of this run are missing from it",
+                   ConsoleLevel::kWarning);
+  }
+
+ private:
+  DosMachine& dos_;
+  RunLog& log_;
+};
+
+// Opens the log that the options name, and from then on hands it every line the run shows.
+// A log that cannot be opened is told on standard error, and the run goes on without it.
+void OpenLog(RunContext& ctx, RunLog& log, LogSink& sink) {
   const std::string& path = ctx.options.logFile;
   if (path.empty()) return;
   if (const DosError error = log.Open(path); error != kDosOk) {
@@ -120,10 +140,7 @@ void OpenLog(RunContext& ctx, RunLog& log) {
     return;
   }
   log.Header(kVersionString, ctx.options.dryRun ? ", dry run" : "");
-  ctx.dos.SetConsoleCopy([&ctx, &log](std::string_view text, char level) {
-    log.Text(text, level);
-    TellLogFailure(ctx, log);
-  });
+  ctx.dos.AttachConsoleSink(sink);
 }
 
 // "4 areas", "1 area", "no area".
@@ -132,8 +149,8 @@ std::string Counted(std::size_t count, std::string_view noun) {
   return std::to_string(count) + " " + std::string(noun) + (count == 1 ? "" : "s");
 }
 
-// The last line of a run's part of the log: what it changed (or would change) and its status.
-void LogSummary(RunContext& ctx, RunLog& log, int status) {
+// The line that closes a run's record: what it changed (or would change) and its status.
+void TellSummary(RunContext& ctx, int status) {
   const bool dry = ctx.options.dryRun;
   const bool replaced = !ctx.backupKept.empty();
   std::string line = dry ? "Dry run summary: " : "Summary: ";
@@ -159,7 +176,7 @@ void LogSummary(RunContext& ctx, RunLog& log, int status) {
   const ConsoleLevel level = status != kExitSuccess ? ConsoleLevel::kFault
                              : changed              ? ConsoleLevel::kChange
                                                     : ConsoleLevel::kInfo;
-  log.Text(EscapeControlBytes(line), static_cast<char>(level));
+  ctx.dos.ConsoleSummary(EscapeControlBytes(line), static_cast<char>(level));
 }
 
 }  // namespace
@@ -188,12 +205,13 @@ int Run(DosMachine& dos, RunOptions options) {
   RunContext ctx(dos, options);
   // First of all, so that the log too is opened as the node's user.
   const std::optional<RunFault> notNodeUser = BecomeNodeUser(dos);
-  RunLog log(options.logHost != nullptr ? *options.logHost : dos.host());
+  RunLog log(dos.host());
+  LogSink logSink(dos, log);
   // Held in memory until the run has something to tell: only the banner and lines that tell
   // nothing changed wait there, since the first change, warning or fault shows them (before
   // the change is made); the log gets every line at once.
   if (options.quiet) dos.HoldConsole();
-  if (!notNodeUser) OpenLog(ctx, log);
+  if (!notNodeUser) OpenLog(ctx, log, logSink);
   StartRun(ctx);
   int status = kExitSuccess;
   try {
@@ -230,10 +248,10 @@ int Run(DosMachine& dos, RunOptions options) {
       dos.DropHeldConsole();
     }
   }
+  if (dos.consoleRecorded()) TellSummary(ctx, status);
   if (log.isOpen()) {
-    dos.SetConsoleCopy({});
-    LogSummary(ctx, log, status);
-    TellLogFailure(ctx, log);
+    dos.DetachConsoleSink(logSink);
+    logSink.TellWriteFailure();
   }
   return status;
 }

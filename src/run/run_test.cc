@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "dos/console_sink.h"
 #include "dos/dos_machine.h"
 #include "dos/host_wrapper.h"
 #include "dos/read_only_host.h"
@@ -149,6 +150,31 @@ TEST_F(WholeRunInProcessTest, TheRunIsTheControlFilesOwnerBeforeItOpensAnything)
   }
 }
 
+// A destination of the run's lines other than the log, attached from outside the run, sees
+// every line the terminal shows and the summary, which the terminal does not show.
+TEST_F(WholeRunInProcessTest, ASinkAttachedBeforeTheRunSeesEveryLineAndTheSummary) {
+  struct Recorder final : ConsoleSink {
+    void Show(ConsoleStream stream, std::string_view text, char) override {
+      if (stream == ConsoleStream::kOutput) shown += text;
+    }
+    void Summary(std::string_view line, char level) override {
+      summaries.emplace_back(std::string(1, level) + std::string(line));
+    }
+    std::string shown;
+    std::vector<std::string> summaries;
+  } recorder;
+  DosMachine dos(host_);
+  dos.AttachConsoleSink(recorder);
+  EXPECT_EQ(vantrim::Run(dos), kExitSuccess);
+  dos.DetachConsoleSink(recorder);
+  EXPECT_EQ(recorder.shown, host_.console());
+  ASSERT_EQ(recorder.summaries.size(), 1u);
+  EXPECT_TRUE(recorder.summaries[0].starts_with("+Summary: 2 areas dropped; wrote MAIL"))
+      << recorder.summaries[0];
+  EXPECT_TRUE(recorder.summaries[0].ends_with("; exit status 0")) << recorder.summaries[0];
+  EXPECT_EQ(host_.console().find("Summary"), std::string::npos);
+}
+
 // A run that cannot become the node's user reads and changes nothing, not even the log.
 TEST_F(WholeRunInProcessTest, ARunThatCannotBecomeTheNodesUserTouchesNothing) {
   host_.FailCall(HostCall::kBecomeOwnerOf, "AREAFIX.CTL", kDosAccessDenied);
@@ -256,6 +282,34 @@ TEST_F(WholeRunInProcessTest, AFailedCommitSaysWhatHappenedAndLeavesANodeTheNext
     EXPECT_EQ(node_.ReadFile("AREAS.BAK"), kAreas);
     EXPECT_TRUE(node_.Exists("MAIL/" + MessageName(4)) && !node_.Exists("MAIL/" + MessageName(5)));
   }
+}
+
+// A sync of the netmail directory that fails before the areas file is replaced is a fault
+// that changes nothing; after it, the run finishes, says so and ends with status 1.
+TEST_F(WholeRunInProcessTest, AFailedSyncOfTheNetmailDirectoryIsToldBeforeOrAfterTheCommit) {
+  host_.FailCall(HostCall::kSyncDirectory, "MAIL", kDosGeneralFailure);
+  EXPECT_EQ(RunNode(), kExitFailure);
+  EXPECT_TRUE(host_.console().ends_with("Error  57 Encountered.\r\nPlease Report"))
+      << host_.console();
+  EXPECT_NE(host_.errors().find("vantrim: error 57: cannot sync the directory MAIL ("),
+            std::string::npos)
+      << host_.errors();
+  EXPECT_EQ(node_.ReadFile("AREAS.BBS"), kAreas);
+  EXPECT_EQ(node_.Tree(), UntouchedTree());
+
+  TestHost after;
+  after.FailCall(HostCall::kSyncDirectory, "MAIL", kDosGeneralFailure, 1);
+  EXPECT_EQ(RunOn(after), kExitFailure);
+  EXPECT_EQ(after.console(), kBanner +
+                                 "Deleting A from 250/5\r\nDeleting B from 250/7\r\n"
+                                 "Could not sync netmail directory MAIL (" +
+                                 after.FailureReason(kDosGeneralFailure) +
+                                 "); a power cut could undo the messages' numbers\r\n");
+  EXPECT_EQ(node_.ReadFile("AREAS.BBS"), "LOCAL\r\n");
+  EXPECT_EQ(node_.Tree(),
+            (std::vector<std::string>{"AREAFIX.CTL", "AREAS.BAK", "AREAS.BBS", "MAIL/",
+                                      "MAIL/" + MessageName(2), "MAIL/" + MessageName(3),
+                                      "MAIL/" + MessageName(4), "PASS/"}));
 }
 
 // The tosser's AreaFix appends an area while the run works, up to the commit itself: the run

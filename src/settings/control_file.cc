@@ -415,19 +415,10 @@ bool ReadControlFile(SettingsContext& ctx) {
     ConsoleWrite(ctx.dos, "Could not find AreaFix.Ctl\r\nExiting...", ConsoleLevel::kFault);
     std::string where = ctx.dos.CurrentDirectory();
     where = where.empty() ? "the working directory" : "the working directory " + where;
-    uint8_t attribute = 0;
-    const DosError error = ctx.dos.GetAttributes(kControlFileName, attribute);
-    const DosError refused = error == kDosOk ? ReadRefusal(ctx.dos, kControlFileName) : kDosOk;
-    const std::string reason = error != kDosOk                  ? ctx.dos.FailureReason(error)
-                               : (attribute & kAttrSystem) != 0 ? "a device or pipe, not a file"
-                               : refused != kDosOk              ? ctx.dos.FailureReason(refused)
-                                                                : "not a file";
-    if (refused != kDosOk) {
-      // It stands there, but this user may not read it (another user's, mode 600).
-      ConsoleExplain(ctx.dos, std::string("vantrim: cannot read ") + kControlFileName + " in " +
-                                  where + " (" + reason +
-                                  "): run vantrim as a user who may read it, or give that "
-                                  "user the right to");
+    bool unreadable = false;
+    const std::string reason = WhyUnusable(ctx.dos, kControlFileName, "not a file", unreadable);
+    if (unreadable) {
+      ExplainUnreadable(ctx.dos, std::string(kControlFileName) + " in " + where, reason);
       return false;
     }
     ConsoleExplain(ctx.dos, std::string("vantrim: cannot find ") + kControlFileName + " in " +

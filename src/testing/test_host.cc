@@ -19,13 +19,17 @@ std::string DirectoryPath(const std::string& path) { return path.empty() ? "." :
 
 TestHost::TestHost() : HostWrapper(MakeNativeHost()) {}
 
-void TestHost::FailCall(HostCall call, std::string pathPart, DosError error) {
-  failures_.push_back(Failure{call, std::move(pathPart), error});
+void TestHost::FailCall(HostCall call, std::string pathPart, DosError error, int passes) {
+  failures_.push_back(Failure{call, std::move(pathPart), error, passes});
 }
 
 DosError TestHost::InjectedFor(HostCall call, const std::string& path) const {
   for (const Failure& failure : failures_) {
     if (failure.call == call && path.find(failure.pathPart) != std::string::npos) {
+      if (failure.passes > 0) {
+        --failure.passes;
+        continue;
+      }
       lastInjected_ = failure.error;
       return failure.error;
     }
@@ -221,6 +225,9 @@ DosError TestHost::CloseDirectory(HostHandle directory) {
 }
 
 DosError TestHost::SyncDirectory(const HostPath& path) {
+  if (DosError error = InjectedFor(HostCall::kSyncDirectory, path.text); error != kDosOk) {
+    return error;
+  }
   const DosError error = target().SyncDirectory(path);
   if (error == kDosOk) unsyncedDirectories_.erase(DirectoryPath(path.text));
   return error;

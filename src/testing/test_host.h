@@ -39,6 +39,7 @@ enum class HostCall {
   kStat,
   kIdentify,
   kOpenDirectory,
+  kSyncDirectory,  // the directory's path, "." for the current directory
 };
 
 // What was not yet on the disk when a Replace put `from` in the place of `to`.
@@ -64,8 +65,9 @@ class TestHost final : public HostWrapper {
   void ShareStandardStreams(bool shared) { streamsShared_ = shared; }
   bool StandardStreamsShareFile() override { return streamsShared_; }
 
-  // `call` on a path that contains `pathPart` fails with `error` (every time).
-  void FailCall(HostCall call, std::string pathPart, DosError error);
+  // `call` on a path that contains `pathPart` fails with `error`: every time once the first
+  // `passes` such calls went through.
+  void FailCall(HostCall call, std::string pathPart, DosError error, int passes = 0);
   // The disk holds `bytes` more bytes of writes; past them every write moves fewer bytes
   // than asked (none once the disk is full) and reports success, as a full disk does.
   void FillDiskAfter(std::size_t bytes) { writeBudget_ = bytes; }
@@ -131,6 +133,7 @@ class TestHost final : public HostWrapper {
     HostCall call;
     std::string pathPart;
     DosError error;
+    mutable int passes;  // how many matching calls still go through
   };
   // The injected error for `call` on `path`, or kDosOk.
   DosError InjectedFor(HostCall call, const std::string& path) const;

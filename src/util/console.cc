@@ -37,8 +37,16 @@ std::string EscapeControlBytes(std::string_view text) {
   return escaped;
 }
 
-void ConsoleWarn(DosMachine& dos, std::string_view line, ConsoleLevel level) {
+void ConsoleLine(DosMachine& dos, std::string_view line, ConsoleLevel level) {
   dos.ConsoleOutput(EscapeControlBytes(line) + "\r\n", static_cast<char>(level));
+}
+
+void ConsoleWarn(DosMachine& dos, std::string_view line, ConsoleLevel level) {
+  ConsoleLine(dos, line, level);
+}
+
+void ConsoleInform(DosMachine& dos, std::string_view line) {
+  ConsoleLine(dos, line, ConsoleLevel::kInfo);
 }
 
 std::string ShownName(DosMachine& dos, std::string_view name) {

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Console output: every text the program shows goes through ConsoleWrite, unbuffered, and
 // explanations for the sysop through ConsoleExplain on standard error. Each text has a level,
-// which a log (SetConsoleCopy) marks it with.
+// which a record of the run (a ConsoleSink such as the log) marks it with.
 #pragma once
 
 #include <string>
@@ -32,9 +32,14 @@ void ConsoleWrite(DosMachine& dos, std::string_view text, ConsoleLevel level = C
 // or of UTF-8.
 std::string EscapeControlBytes(std::string_view text);
 
-// Writes one line of our own, its control bytes escaped, with CR LF.
+// Writes one line of our own, its control bytes escaped, with CR LF, at `level`.
+void ConsoleLine(DosMachine& dos, std::string_view line, ConsoleLevel level);
+// ConsoleLine of a warning: something the sysop should look at. `level` remains for callers
+// that still pass another one; a line of another level is a ConsoleLine or ConsoleInform.
 void ConsoleWarn(DosMachine& dos, std::string_view line,
                  ConsoleLevel level = ConsoleLevel::kWarning);
+// ConsoleLine of information: what the run sees, or in a dry run would do.
+void ConsoleInform(DosMachine& dos, std::string_view line);
 
 // A DOS name as this host shows it: the host path (the case found on disk, "/" between
 // directories on POSIX, "\" on Windows), so that a name in a message can be pasted into a

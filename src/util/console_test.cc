@@ -58,9 +58,14 @@ TEST(ConsoleHoldTest, ShowsWhatIsHeldBeforeTheFirstTextThatTellsSomething) {
     SCOPED_TRACE(c.name);
     testing::TestHost host;
     DosMachine dos(host);
-    std::vector<std::pair<std::string, char>> copied;
-    dos.SetConsoleCopy(
-        [&](std::string_view text, char level) { copied.emplace_back(text, level); });
+    struct Recorder final : ConsoleSink {
+      void Show(ConsoleStream, std::string_view text, char level) override {
+        copied.emplace_back(text, level);
+      }
+      std::vector<std::pair<std::string, char>> copied;
+    } recorder;
+    std::vector<std::pair<std::string, char>>& copied = recorder.copied;
+    dos.AttachConsoleSink(recorder);
     dos.HoldConsole();
     ConsoleWrite(dos, "banner\r\n");
     EXPECT_EQ(host.console(), "");

@@ -72,6 +72,7 @@ std::span<const FaultOverride> OverridesFor(FileOperation operation) {
     case FileOperation::kWrite:
     case FileOperation::kRename:
     case FileOperation::kCheck:
+    case FileOperation::kSyncDirectory:
       break;
   }
   return {};
@@ -155,6 +156,8 @@ std::string_view VerbFor(FileOperation operation) {
       return "remove directory";
     case FileOperation::kCheck:
       return "check";
+    case FileOperation::kSyncDirectory:
+      return "sync the directory";
   }
   return "use";
 }

@@ -85,6 +85,7 @@ enum class FileOperation {
   kRename,           // give a file a new name
   kRemoveDirectory,  // remove an empty directory
   kCheck,            // look at a file or directory before changing it: status, identity, rights
+  kSyncDirectory,    // bring the names in a directory onto the disk
 };
 
 // The fault that a failed operation raises for a DOS error code (never 0).

@@ -16,9 +16,8 @@ struct RunOptions {
   // or fails; standard error and the log are never held back.
   bool quiet = false;
   // The host path of a log file to append the run's lines to; "" for none. It is written on
-  // `logHost` (the DOS machine's host when null): a dry run gives the host under its refusals.
+  // the DOS machine's host (a dry run's host lets this one file through).
   std::string logFile = {};
-  Host* logHost = nullptr;
   // How long a run waits for another run's lock on a directory it writes in.
   int lockWaitMilliseconds = 60 * 1000;
 };

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "util/date_text.h"
+
 namespace vantrim {
 namespace {
 
@@ -13,14 +15,6 @@ constexpr char kLineEnd[] = "\n";
 #endif
 
 constexpr const char* kWeekdays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                   "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-
-std::string TwoDigits(int value) {
-  return std::string(1, static_cast<char>('0' + value / 10 % 10)) +
-         static_cast<char>('0' + value % 10);
-}
-
 // 0 for Sunday: the days since 1970-01-01, a Thursday, in the proleptic Gregorian calendar.
 int Weekday(int year, int month, int day) {
   const int64_t y = month <= 2 ? year - 1 : year;
@@ -37,7 +31,8 @@ int Weekday(int year, int month, int day) {
 std::string LogDate(const LocalDateTime& moment) {
   const int month = moment.month >= 1 && moment.month <= 12 ? moment.month : 1;
   return std::string(kWeekdays[Weekday(moment.year, month, moment.day)]) + " " +
-         TwoDigits(moment.day) + " " + kMonths[month - 1] + " " + std::to_string(moment.year);
+         TwoDigits(moment.day) + " " + std::string(MonthName(month)) + " " +
+         std::to_string(moment.year);
 }
 
 RunLog::~RunLog() {
@@ -59,9 +54,8 @@ void RunLog::Header(std::string_view version, std::string_view note) {
 void RunLog::Text(std::string_view text, char level) {
   if (handle_ == 0) return;
   const LocalDateTime now = host_.Now();
-  const int month = now.month >= 1 && now.month <= 12 ? now.month : 1;
   const std::string stamp = std::string(1, level) + " " + TwoDigits(now.day) + " " +
-                            kMonths[month - 1] + " " + TwoDigits(now.hour) + ":" +
+                            std::string(MonthName(now.month)) + " " + TwoDigits(now.hour) + ":" +
                             TwoDigits(now.minute) + ":" + TwoDigits(now.second) + " [" +
                             std::to_string(host_.ProcessId()) + "] ";
   while (!text.empty()) {
@@ -82,8 +76,8 @@ bool RunLog::TakeWriteFailure(std::string& reason) {
 
 void RunLog::Append(const std::string& line) {
   if (handle_ == 0) return;
-  // One write for the whole line: opened to append, it lands at the end as it stands then, in
-  // one piece between the lines of any other process writing the same log.
+  // One write for the whole line: opened to append, the system puts it at the end as it stands
+  // then, between the lines of any other process writing the same log.
   const std::string bytes = line + kLineEnd;
   std::size_t done = 0;
   const DosError error =

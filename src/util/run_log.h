@@ -5,12 +5,13 @@
 // ..."), where L is the level character (see ConsoleLevel): "!" a fault, "?" a warning, "+" a
 // change made, " " information; PID tells the runs of two nodes that share one log apart.
 // Every run appends to what earlier runs and other programs wrote: the file is opened to
-// append (O_APPEND), and each line goes out whole in one write, so that lines of processes
-// that write at once are neither lost nor torn. A pipe or a FIFO is a log like a file.
+// append (O_APPEND), and each line goes out in one write, which the system puts at the end in
+// one piece, so that lines of processes that write at once are not torn (on a pipe or a FIFO,
+// which is a log like a file, for lines of up to PIPE_BUF bytes).
 //
 // The log goes straight to a host, not through the DOS services: its name is the sysop's host
-// path as given, and in a dry run it is written on the host under the dry run's refusals, the
-// one file that a dry run writes.
+// path as given. It is the one file that a dry run writes: the dry run's host lets it through
+// (ReadOnlyHost::AllowAppendTo).
 #pragma once
 
 #include <string>
@@ -44,6 +45,9 @@ class RunLog {
   bool TakeWriteFailure(std::string& reason);
 
  private:
+  // Writes `line` and the line end in one write. A write that moves fewer bytes is not
+  // continued, since the rest could land after another process's line: the line stays cut
+  // short, and the failure is noted for TakeWriteFailure.
   void Append(const std::string& line);
 
   Host& host_;

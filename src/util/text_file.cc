@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 
+#include "util/console.h"
 #include "util/fault.h"
 
 namespace vantrim {
@@ -58,6 +59,24 @@ DosError ReadRefusal(DosMachine& dos, std::string_view name) {
   const DosError error = dos.OpenFile(name, kOpenForReading, handle);
   if (error == kDosOk) (void)dos.CloseFile(handle);
   return error;
+}
+
+std::string WhyUnusable(DosMachine& dos, std::string_view name, std::string_view otherwise,
+                        bool& unreadable) {
+  uint8_t attribute = 0;
+  const DosError error = dos.GetAttributes(name, attribute);
+  const DosError refused = error == kDosOk ? ReadRefusal(dos, name) : kDosOk;
+  unreadable = refused != kDosOk;
+  if (error != kDosOk) return dos.FailureReason(error);
+  if ((attribute & kAttrSystem) != 0) return "a device or pipe, not a file";
+  if (unreadable) return dos.FailureReason(refused);
+  return std::string(otherwise);
+}
+
+void ExplainUnreadable(DosMachine& dos, std::string_view what, std::string_view reason) {
+  ConsoleExplain(dos, "vantrim: cannot read " + std::string(what) + " (" + std::string(reason) +
+                          "): run vantrim as a user who may read it, or give that user the "
+                          "right to");
 }
 
 void LineSplitter::Append(std::string_view bytes, std::size_t position, std::size_t end,

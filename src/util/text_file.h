@@ -35,6 +35,16 @@ bool IsDeviceOrPipe(DosMachine& dos, std::string_view name);
 // where it is a directory, a device or a pipe, which the caller tells apart itself.
 DosError ReadRefusal(DosMachine& dos, std::string_view name);
 
+// Why an input that the run looked for as `name` cannot be used, in the system's words where
+// it has them: why it cannot be found; "a device or pipe, not a file"; why this user may not
+// read it (`unreadable` is then set); else `otherwise` ("not a file").
+std::string WhyUnusable(DosMachine& dos, std::string_view name, std::string_view otherwise,
+                        bool& unreadable);
+// The line on standard error for an input that stands there but may not be read by this user
+// (another user's, mode 600): "vantrim: cannot read WHAT (REASON): run vantrim as a user who
+// may read it, or give that user the right to".
+void ExplainUnreadable(DosMachine& dos, std::string_view what, std::string_view reason);
+
 enum class LineEnd { kCrLf, kLf };
 
 // How LineWriter makes its file: kReplace empties a file of that name, kNew refuses one
