@@ -7,6 +7,7 @@
 
 #include "areas/dropped_areas.h"
 #include "areas/pending_areas_file.h"
+#include "areas/protected_directories.h"
 #include "settings/settings_context.h"
 
 namespace vantrim {
@@ -22,6 +23,8 @@ struct AreasContext : SettingsContext {
   // A dry run's record of the area directories that a run would remove, so that a second area
   // in the same directory is not told that it would remove it again.
   std::vector<HostFileId> directoriesToRemove;
+  // The identities of the directories that no cleanup removes, taken once per run.
+  ProtectedDirectories protectedDirectories;
   // Set when the cleanup that a stopped run listed failed part way: its list stays, and the
   // backup that names its directories must stay too, so the run changes nothing more.
   bool stoppedCleanupUnfinished = false;
