@@ -376,18 +376,6 @@ void WarnIfRefusedInPlan(AreasContext& ctx, const Text& directory, DosError erro
 
 }  // namespace
 
-// Without a leading "#" (a passthrough area), "$" (a Squish base) or "!" (a JAM base): a path
-// in double quotes, which may hold spaces, ends at its closing quote and is given without the
-// quotes; any other ends at a space or a TAB.
-std::string_view PathOfAreasLine(std::string_view line) {
-  if (!line.empty() && (line[0] == '#' || line[0] == '$' || line[0] == '!')) line.remove_prefix(1);
-  if (line.starts_with('"')) {
-    const std::size_t closing = line.find('"', 1);
-    if (closing != std::string_view::npos) return line.substr(1, closing - 1);
-  }
-  return line.substr(0, line.find_first_of(" \t"));
-}
-
 // An area is never dropped, nor a stopped run's cleanup finished, on a guess about a directory.
 void RaiseUnlessAnswer(AreasContext& ctx, const Text& name, DosError error) {
   if (!IsAnswer(error)) RaiseIfFailed(ctx.dos, FileOperation::kCheck, error, name);
@@ -439,10 +427,10 @@ void DirectoryUsers::AddArea(const DroppedArea& area) {
   ++s.unresolved;
 }
 
-void DirectoryUsers::CheckLine(std::string_view line, std::size_t firstArea) {
+void DirectoryUsers::CheckLine(const AreaLine& line, std::size_t firstArea) {
   State& s = *state_;
   if (s.unresolved == 0 || s.candidates.back().index < firstArea) return;
-  const std::string_view path = PathOfAreasLine(line);
+  const std::string_view path = line.path;
   if (path.empty()) return;
   LinePath linePath(s.ids, path);
   for (const Candidate& candidate : s.candidates) {
@@ -454,10 +442,10 @@ void DirectoryUsers::CheckLine(std::string_view line, std::size_t firstArea) {
   }
 }
 
-std::vector<std::size_t> DirectoryUsers::AreasUsedBy(std::string_view line) {
+std::vector<std::size_t> DirectoryUsers::AreasUsedBy(const AreaLine& line) {
   State& s = *state_;
   std::vector<std::size_t> used;
-  const std::string_view path = PathOfAreasLine(line);
+  const std::string_view path = line.path;
   if (s.candidates.empty() || path.empty()) return used;
   LinePath linePath(s.ids, path);
   for (const Candidate& candidate : s.candidates) {
@@ -466,10 +454,10 @@ std::vector<std::size_t> DirectoryUsers::AreasUsedBy(std::string_view line) {
   return used;
 }
 
-void DirectoryUsers::SetUser(std::size_t index, std::string_view line) {
+void DirectoryUsers::SetUser(std::size_t index, const AreaLine& line) {
   State& s = *state_;
   if (!s.users.at(index).empty()) return;
-  s.users[index] = Text(PathOfAreasLine(line));
+  s.users[index] = Text(line.path);
   --s.unresolved;
 }
 
