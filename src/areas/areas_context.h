@@ -15,6 +15,17 @@ namespace vantrim {
 struct AreasContext : SettingsContext {
   using SettingsContext::SettingsContext;
 
+  // The host path of the file that the areas path leads to through its symbolic links
+  // (DosMachine::ResolveLinks), resolved the first time it is asked for, once the run holds
+  // the lock of its directory, and kept for the rest of the run.
+  const HostPath& AreasTarget() {
+    if (!areasTargetResolved_) {
+      areasTarget_ = dos.ResolveLinks(settings.areasFile);
+      areasTargetResolved_ = true;
+    }
+    return areasTarget_;
+  }
+
   DroppedAreaTable droppedAreaTable;
   PendingAreasFile pendingAreas;
   // The DOS names of the dropped areas' directories that the run removes once the new areas
@@ -34,6 +45,10 @@ struct AreasContext : SettingsContext {
   // The name the old areas file was kept under once the new one is in place (in a dry run: would
   // be kept under); empty while it is not, for the run's summary.
   Text backupKept;
+
+ private:
+  bool areasTargetResolved_ = false;
+  HostPath areasTarget_;
 };
 
 }  // namespace vantrim

@@ -208,7 +208,7 @@ void RemoveCleanupList(AreasContext& ctx) {
 void FinishStoppedCleanup(AreasContext& ctx) {
   const Text& areasFile = ctx.settings.areasFile;
   if (areasFile.empty()) return;
-  const HostPath areasTarget = ctx.dos.ResolveLinks(areasFile);
+  const HostPath& areasTarget = ctx.AreasTarget();
   WarnOfOldList(ctx, areasTarget);
   const HostPath listName = CleanupListName(ctx.dos, areasTarget);
   uint8_t attribute = 0;

@@ -290,7 +290,7 @@ bool PruneAreasFile(AreasContext& ctx) {
   int16_t found = 0;
   ctx.files.FileExists(areasFile + '\0', found);
   // A device or a pipe opens, but holds no areas file to replace.
-  const HostPath areasTarget = ctx.dos.ResolveLinks(areasFile);
+  const HostPath& areasTarget = ctx.AreasTarget();
   if (found != 0 && IsDeviceOrPipe(ctx.dos, areasFile)) found = 0;
   if (found == 0) {
     ConsoleWrite(ctx.dos, "Could not find Areas file " + areasFile + "\r\nExiting...",
