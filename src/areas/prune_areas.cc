@@ -102,15 +102,15 @@ class PlanningRead final : public AreasPassVisitor {
   void NoteForm(std::string_view line) {
     ++lineNumber_;
     if (line.starts_with('#')) passthroughSeen = true;
-    if (tosserLine != 0) return;
+    // A file with a passthrough line is an areas file, whatever else its lines begin with.
+    if (tosserLine != 0 || passthroughSeen) return;
     static constexpr std::string_view kTosserKeywords[] = {
         "ECHOAREA", "NETMAILAREA", "LOCALAREA", "BADAREA", "DUPEAREA", "AREA", "EXPORT"};
-    Text word(line.substr(0, line.find_first_of(" \t")));
-    UpperCaseInPlace(word);
+    const std::string_view word = line.substr(0, line.find_first_of(" \t"));
     for (std::string_view keyword : kTosserKeywords) {
-      if (word == keyword) {
+      if (EqualIgnoringCase(word, keyword)) {
         tosserLine = lineNumber_;
-        tosserKeyword = line.substr(0, line.find_first_of(" \t"));
+        tosserKeyword = word;
       }
     }
   }
