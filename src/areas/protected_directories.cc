@@ -90,11 +90,16 @@ void ProtectedDirectories::Refresh(AreasContext& ctx) {
   aboveNetmail_ = netmail.empty() ? Chain{} : ChainOf(ctx, netmail);
   ownFiles_.clear();
   aboveOwnFiles_.clear();
+  std::vector<Text> directories;  // of the files before, for those that share one
   for (const Text& file : {Text(kControlFileName), ctx.settings.areasFile,
                            ctx.pendingAreas.backupName, ctx.settings.forwardQueueFile}) {
     if (file.empty()) continue;
     ownFiles_.push_back(file);
-    aboveOwnFiles_.push_back(ChainOf(ctx, ContainingDirectory(file)));
+    Text directory = ContainingDirectory(file);
+    const auto same = std::find(directories.begin(), directories.end(), directory);
+    aboveOwnFiles_.push_back(same != directories.end() ? aboveOwnFiles_[same - directories.begin()]
+                                                       : ChainOf(ctx, directory));
+    directories.push_back(std::move(directory));
   }
   const HostPath& newAreasFile = ctx.pendingAreas.temporaryName;
   aboveNewAreasFile_ = newAreasFile.empty() ? Chain{} : ChainOfFile(ctx, newAreasFile);
