@@ -2,6 +2,8 @@
 #include "areas/area_cleanup.h"
 
 #include <algorithm>
+#include <functional>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -72,11 +74,10 @@ bool IdentifyDirectory(AreasContext& ctx, const Text& directory, const Text& nam
 
 // Whether another file system is mounted on the directory: it then lies on another volume than
 // the directory above it, and what is on it is no area's to lose.
-bool IsMountPoint(AreasContext& ctx, const Text& directory) {
-  HostFileId own;
+// `own` is the directory's identity.
+bool IsMountPoint(AreasContext& ctx, const Text& directory, const HostFileId& own) {
   HostFileId parent;
-  return IdentifyDirectory(ctx, directory, directory, own) &&
-         IdentifyDirectory(ctx, directory, directory + "\\..", parent) &&
+  return IdentifyDirectory(ctx, directory, directory + "\\..", parent) &&
          own.volume != parent.volume;
 }
 
@@ -88,8 +89,18 @@ std::string ProtectedBecause(AreasContext& ctx, const Text& directory) {
   if (error == kDosOk && (attribute & kAttrDirectory) == 0) {
     return "it is not a directory";  // a file, or a link that would lead the cleanup elsewhere
   }
+  // A directory that is there is compared by its identity with the protected ones, whose
+  // identities the run takes once.
+  HostFileId id;
+  if (error == kDosOk && IdentifyDirectory(ctx, directory, directory, id)) {
+    std::string reason = ctx.protectedDirectories.IsRoot(ctx, id);
+    if (reason.empty() && IsMountPoint(ctx, directory, id)) reason = "it is a mount point";
+    if (reason.empty()) reason = ctx.protectedDirectories.Why(ctx, id);
+    return reason;
+  }
+  // One that is not (or not yet) is compared by name, as a name that does not exist yet
+  // would be found once it is made.
   if (ctx.dos.SameFile(directory, "\\")) return "it is a root directory";
-  if (error == kDosOk && IsMountPoint(ctx, directory)) return "it is a mount point";
   if (ctx.dos.SameFile(directory, ".")) return "it is the working directory";
   if (IsOrHolds(ctx, directory, ".")) return "it holds the working directory";
   const Text& netmail = ctx.settings.netmailDir;
@@ -140,26 +151,46 @@ class DirectoryIds {
     return known->second.exists;
   }
 
-  Host& host() { return dos_.host(); }
+  // What a listing of a directory tells of its symbolic links: their names, or the listing's
+  // error.
+  struct Links {
+    DosError error = kDosOk;
+    std::vector<std::string> names;
+  };
 
-  // Whether `last` names a symbolic link in the directory `holder` (which Find knows),
-  // without regard to case; the directory is listed once while it is remembered.
-  bool IsLinkIn(std::string_view holder, std::string_view last) {
-    HostFileId ignored;
-    if (!Find(holder, ignored)) return false;
-    Known& known = known_.find(std::string(holder))->second;
-    if (!known.linksListed) {
-      known.linksListed = true;
+  // The symbolic links in the directory of identity `id` at `path`, listed (names and types
+  // only) once while it is remembered, whatever the number of areas and lines that ask.
+  std::shared_ptr<const Links> LinksIn(const HostFileId& id, const HostPath& path) {
+    std::shared_ptr<const Links>& slot = listings_[id];
+    if (slot == nullptr) {
+      auto links = std::make_shared<Links>();
       std::vector<HostEntry> entries;
-      const DosError error = dos_.host().ListTypes(known.hostPath, entries);
-      RaiseUnlessAnswer(ctx_, Text(holder), error);
-      if (error == kDosOk) {
+      links->error = dos_.host().ListTypes(path, entries);
+      if (links->error == kDosOk) {
         for (HostEntry& entry : entries) {
-          if (entry.isSymbolicLink) known.links.push_back(std::move(entry.name));
+          if (entry.isSymbolicLink) links->names.push_back(std::move(entry.name));
         }
       }
+      slot = std::move(links);
+      if (listings_.size() > kMostRemembered) {
+        std::shared_ptr<const Links> kept = slot;
+        listings_.clear();
+        listings_.emplace(id, kept);
+        return kept;
+      }
     }
-    return std::any_of(known.links.begin(), known.links.end(),
+    return slot;
+  }
+
+  // Whether `last` names a symbolic link in the directory `holder` (which Find knows),
+  // without regard to case.
+  bool IsLinkIn(std::string_view holder, std::string_view last) {
+    HostFileId id;
+    HostPath path;
+    if (!Find(holder, id, &path)) return false;
+    const std::shared_ptr<const Links> links = LinksIn(id, path);
+    RaiseUnlessAnswer(ctx_, Text(holder), links->error);
+    return std::any_of(links->names.begin(), links->names.end(),
                        [last](const std::string& link) { return EqualIgnoringCase(last, link); });
   }
 
@@ -169,12 +200,16 @@ class DirectoryIds {
     bool exists = false;
     HostFileId id;
     HostPath hostPath;
-    bool linksListed = false;
-    std::vector<std::string> links;  // the names of the symbolic links in it
+  };
+  struct IdHash {
+    std::size_t operator()(const HostFileId& id) const {
+      return std::hash<uint64_t>()(id.file * 1099511628211ull ^ id.volume);
+    }
   };
   AreasContext& ctx_;
   DosMachine& dos_;
   std::unordered_map<std::string, Known> known_;
+  std::unordered_map<HostFileId, std::shared_ptr<const Links>, IdHash> listings_;
 };
 
 struct Candidate {
@@ -183,9 +218,10 @@ struct Candidate {
   HostFileId parentId;
   std::string name;  // the last component of its DOS name
   // The symbolic links that stand beside it: under another name, only one of them can lead
-  // to it. Listed once, so that no line costs a look at the disk for this.
-  std::vector<std::string> linksBeside;
-  bool linksUnknown = false;  // the directory could not be listed: any name may be a link
+  // to it. Listed once, so that no line costs a look at the disk for this; where the parent
+  // could not be listed, any name may be a link.
+  std::shared_ptr<const DirectoryIds::Links> linksBeside;
+  bool linksUnknown() const { return linksBeside->error != kDosOk; }
 };
 
 std::string LastComponent(std::string_view name) {
@@ -209,8 +245,8 @@ class LinePath {
     if (last_.empty() || last_ == "." || last_ == "..") return SelfIs(candidate.id);
     if (holderId_ != candidate.parentId) return IsLink() && SelfIs(candidate.id);
     if (EqualIgnoringCase(last_, candidate.name)) return true;
-    if (candidate.linksUnknown) return SelfIs(candidate.id);
-    for (const std::string& link : candidate.linksBeside) {
+    if (candidate.linksUnknown()) return SelfIs(candidate.id);
+    for (const std::string& link : candidate.linksBeside->names) {
       if (EqualIgnoringCase(last_, link)) return SelfIs(candidate.id);
     }
     return false;
@@ -340,18 +376,6 @@ void WarnIfRefusedInPlan(AreasContext& ctx, const Text& directory, DosError erro
 
 }  // namespace
 
-// Without a leading "#" (a passthrough area), "$" (a Squish base) or "!" (a JAM base): a path
-// in double quotes, which may hold spaces, ends at its closing quote and is given without the
-// quotes; any other ends at a space or a TAB.
-std::string_view PathOfAreasLine(std::string_view line) {
-  if (!line.empty() && (line[0] == '#' || line[0] == '$' || line[0] == '!')) line.remove_prefix(1);
-  if (line.starts_with('"')) {
-    const std::size_t closing = line.find('"', 1);
-    if (closing != std::string_view::npos) return line.substr(1, closing - 1);
-  }
-  return line.substr(0, line.find_first_of(" \t"));
-}
-
 // An area is never dropped, nor a stopped run's cleanup finished, on a guess about a directory.
 void RaiseUnlessAnswer(AreasContext& ctx, const Text& name, DosError error) {
   if (!IsAnswer(error)) RaiseIfFailed(ctx.dos, FileOperation::kCheck, error, name);
@@ -398,22 +422,15 @@ void DirectoryUsers::AddArea(const DroppedArea& area) {
       !s.ids.Find(ContainingDirectory(directory), candidate.parentId, &parentPath)) {
     return;
   }
-  std::vector<HostEntry> entries;
-  if (s.ctx.dos.host().List(parentPath, entries) == kDosOk) {
-    for (HostEntry& entry : entries) {
-      if (entry.isSymbolicLink) candidate.linksBeside.push_back(std::move(entry.name));
-    }
-  } else {
-    candidate.linksUnknown = true;
-  }
+  candidate.linksBeside = s.ids.LinksIn(candidate.parentId, parentPath);
   s.candidates.push_back(std::move(candidate));
   ++s.unresolved;
 }
 
-void DirectoryUsers::CheckLine(std::string_view line, std::size_t firstArea) {
+void DirectoryUsers::CheckLine(const AreaLine& line, std::size_t firstArea) {
   State& s = *state_;
   if (s.unresolved == 0 || s.candidates.back().index < firstArea) return;
-  const std::string_view path = PathOfAreasLine(line);
+  const std::string_view path = line.path;
   if (path.empty()) return;
   LinePath linePath(s.ids, path);
   for (const Candidate& candidate : s.candidates) {
@@ -425,10 +442,10 @@ void DirectoryUsers::CheckLine(std::string_view line, std::size_t firstArea) {
   }
 }
 
-std::vector<std::size_t> DirectoryUsers::AreasUsedBy(std::string_view line) {
+std::vector<std::size_t> DirectoryUsers::AreasUsedBy(const AreaLine& line) {
   State& s = *state_;
   std::vector<std::size_t> used;
-  const std::string_view path = PathOfAreasLine(line);
+  const std::string_view path = line.path;
   if (s.candidates.empty() || path.empty()) return used;
   LinePath linePath(s.ids, path);
   for (const Candidate& candidate : s.candidates) {
@@ -437,10 +454,10 @@ std::vector<std::size_t> DirectoryUsers::AreasUsedBy(std::string_view line) {
   return used;
 }
 
-void DirectoryUsers::SetUser(std::size_t index, std::string_view line) {
+void DirectoryUsers::SetUser(std::size_t index, const AreaLine& line) {
   State& s = *state_;
   if (!s.users.at(index).empty()) return;
-  s.users[index] = Text(PathOfAreasLine(line));
+  s.users[index] = Text(line.path);
   --s.unresolved;
 }
 

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "areas/area_line.h"
 #include "areas/dropped_areas.h"
 #include "dos/dos_error.h"
 #include "dos/host_path.h"
@@ -21,13 +22,11 @@ namespace vantrim {
 struct AreasContext;
 
 // Which lines that stay in the areas file use the directories of the dropped areas. A line
-// uses a directory when the path it begins with (after a leading "#", "$" or "!", a path in
-// double quotes up to its closing quote, spaces and all, or else its first word, which ends at
-// a space or a TAB) is that directory, or stands in it: a local area, a Squish or JAM base
-// given as a path prefix, another passthrough area. Directories compare as directories, not as
-// spellings, and a path that is a symbolic link counts as what it leads to. Holds no more than the
-// dropped areas, whatever the size of the file; the lines are shown to it as the areas file is
-// read.
+// uses a directory when the path it begins with (AreaLine::path) is that directory, or stands
+// in it: a local area, a Squish or JAM base given as a path prefix, another passthrough area.
+// Directories compare as directories, not as spellings, and a path that is a symbolic link counts
+// as what it leads to. Holds no more than the dropped areas, whatever the size of the file; the
+// lines are shown to it as the areas file is read.
 class DirectoryUsers {
  public:
   explicit DirectoryUsers(AreasContext& ctx);
@@ -39,11 +38,11 @@ class DirectoryUsers {
   void AddArea(const DroppedArea& area);
   // A line that stays: checked against each area from index `firstArea` on that no line is
   // known to use yet. A line that goes protects nothing, not even from its own kind.
-  void CheckLine(std::string_view line, std::size_t firstArea = 0);
+  void CheckLine(const AreaLine& line, std::size_t firstArea = 0);
   // The areas added so far whose directories `line` uses, whether or not that line stays.
-  std::vector<std::size_t> AreasUsedBy(std::string_view line);
+  std::vector<std::size_t> AreasUsedBy(const AreaLine& line);
   // Records `line`, which stays, as a user of area `index`'s directory (found by AreasUsedBy).
-  void SetUser(std::size_t index, std::string_view line);
+  void SetUser(std::size_t index, const AreaLine& line);
   // The path of a line found to use the directory of area `index`, or "" where none is.
   const Text& UserOf(std::size_t index) const;
 
@@ -51,9 +50,6 @@ class DirectoryUsers {
   struct State;
   std::unique_ptr<State> state_;
 };
-
-// The path that a line of the areas file begins with, as DirectoryUsers reads it (see there).
-std::string_view PathOfAreasLine(std::string_view line);
 
 // Faults before anything changes (the fault of FileOperation::kCheck, on `name`) where a look
 // at what a cleanup concerns met a system error (no handle or memory left, a disk fault, a path
@@ -83,8 +79,9 @@ enum class CleanupOrigin { kThisRun, kStoppedRun };
                                        CleanupOrigin origin = CleanupOrigin::kThisRun);
 
 // Removes each planned directory whole, checking it again first; one that cannot go now (a
-// file system was mounted on it since, say) is named in a warning and left whole. False when a removal failed part way (a fault of the
-// disk, not a refusal): the list of directories to clean is then kept for the next run.
+// file system was mounted on it since, say) is named in a warning and left whole. False when a
+// removal failed part way (a fault of the disk, not a refusal): the list of directories to clean is
+// then kept for the next run.
 [[nodiscard]] bool RemovePlannedDirectories(AreasContext& ctx);
 
 }  // namespace vantrim

@@ -7,12 +7,24 @@
 
 #include "areas/dropped_areas.h"
 #include "areas/pending_areas_file.h"
+#include "areas/protected_directories.h"
 #include "settings/settings_context.h"
 
 namespace vantrim {
 
 struct AreasContext : SettingsContext {
   using SettingsContext::SettingsContext;
+
+  // The host path of the file that the areas path leads to through its symbolic links
+  // (DosMachine::ResolveLinks), resolved the first time it is asked for, once the run holds
+  // the lock of its directory, and kept for the rest of the run.
+  const HostPath& AreasTarget() {
+    if (!areasTargetResolved_) {
+      areasTarget_ = dos.ResolveLinks(settings.areasFile);
+      areasTargetResolved_ = true;
+    }
+    return areasTarget_;
+  }
 
   DroppedAreaTable droppedAreaTable;
   PendingAreasFile pendingAreas;
@@ -22,6 +34,8 @@ struct AreasContext : SettingsContext {
   // A dry run's record of the area directories that a run would remove, so that a second area
   // in the same directory is not told that it would remove it again.
   std::vector<HostFileId> directoriesToRemove;
+  // The identities of the directories that no cleanup removes, taken once per run.
+  ProtectedDirectories protectedDirectories;
   // Set when the cleanup that a stopped run listed failed part way: its list stays, and the
   // backup that names its directories must stay too, so the run changes nothing more.
   bool stoppedCleanupUnfinished = false;
@@ -31,6 +45,10 @@ struct AreasContext : SettingsContext {
   // The name the old areas file was kept under once the new one is in place (in a dry run: would
   // be kept under); empty while it is not, for the run's summary.
   Text backupKept;
+
+ private:
+  bool areasTargetResolved_ = false;
+  HostPath areasTarget_;
 };
 
 }  // namespace vantrim

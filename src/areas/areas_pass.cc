@@ -63,17 +63,18 @@ std::size_t StreamAreasFile(AreasContext& ctx, LineFileReader& reader, AreasPass
   const std::string noWarning;
   std::string_view line;
   DroppedArea area;
+  const AreaLineForm& form = AreasFileForm(ctx.settings);
   while (reader.NextLine(line)) {
     fileWarnings.Line(line);
-    const std::string_view trimmed = TrimmedView(line);
-    const LineAction action = planner.Decide(trimmed, area);
+    const AreaLine record = form.Parse(TrimmedView(line));
+    const LineAction action = planner.Decide(record, area);
     if (FailsRun(action)) ctx.runFailed = true;
     if (action == LineAction::kDrop) {
-      visitor.Dropped(trimmed, area);
+      visitor.Dropped(record, area);
     } else if (action == LineAction::kCopy) {
-      visitor.Kept(trimmed, noWarning);
+      visitor.Kept(record, noWarning);
     } else {
-      visitor.Kept(trimmed, warnings.For(action, trimmed, area, planner.doubtLine()));
+      visitor.Kept(record, warnings.For(action, record.bytes, area, planner.doubtLine()));
     }
   }
   std::string_view piece;

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <utility>
 
+#include "areas/area_line.h"
 #include "areas/areas_plan.h"
 #include "areas/dropped_areas.h"
 #include "util/text_file.h"
@@ -63,10 +64,11 @@ class FileWarnings {
 class AreasPassVisitor {
  public:
   virtual ~AreasPassVisitor() = default;
-  // A line that stays in the new file, trimmed, with its warning ("" for none).
-  virtual void Kept(std::string_view line, const std::string& warning) = 0;
-  // A line, trimmed, whose area the line's own fields would drop.
-  virtual void Dropped(std::string_view line, const DroppedArea& area) = 0;
+  // A line that stays in the new file, read once (line.bytes is the line trimmed), with its
+  // warning ("" for none).
+  virtual void Kept(const AreaLine& line, const std::string& warning) = 0;
+  // A line whose area the line's own fields would drop.
+  virtual void Dropped(const AreaLine& line, const DroppedArea& area) = 0;
   // A warning about the file itself, told before the line or the bytes that it is about.
   virtual void Warned(const std::string& warning) = 0;
   // The bytes from the end-of-file mark on, a piece at a time, after the last line: they stay
@@ -74,7 +76,8 @@ class AreasPassVisitor {
   virtual void Tail(std::string_view bytes) = 0;
 };
 
-// Reads every line of `reader`, plans it against the run's forward queue and tells `visitor`,
+// Reads every line of `reader`, makes its record once (the form of AreasFileForm), plans it
+// against the run's forward queue and tells `visitor`,
 // then the bytes after the end-of-file mark, if any. Two reads of the same bytes make the same
 // decisions. A line in doubt (FailsRun) and bytes after the mark fail the run. Gives the
 // number of the first line that holds an LF without a CR in a file of CR LF lines (two lines

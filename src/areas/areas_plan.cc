@@ -11,15 +11,11 @@
 namespace vantrim {
 
 bool SplitPassthroughLine(std::string_view line, PassthroughFields& fields) {
-  const std::string_view rest = line.substr(1);  // after the "#"
-  const std::size_t afterDirectory = rest.find(' ');
-  if (afterDirectory == std::string_view::npos) return false;
-  const std::string_view tagAndNodes = TrimmedView(rest.substr(afterDirectory));
-  const std::size_t afterTag = tagAndNodes.find(' ');
-  if (afterTag == std::string_view::npos) return false;
-  fields.directory = rest.substr(0, afterDirectory);
-  fields.areaTag = tagAndNodes.substr(0, afterTag);
-  fields.nodeList = TrimmedView(tagAndNodes.substr(afterTag));
+  const AreaLine record = PassthroughLineForm().Parse(line);
+  if (record.kind != AreaLineKind::kPassthrough) return false;
+  fields.directory = record.directory;
+  fields.areaTag = record.tag;
+  fields.nodeList = record.links;
   return true;
 }
 
@@ -52,24 +48,23 @@ bool AreasPlanner::IsQueued(std::string_view tag) {
   return queued_.contains(folded_);
 }
 
-LineAction AreasPlanner::Decide(std::string_view line, DroppedArea& area) {
-  if (line.empty() || line[0] != '#') return LineAction::kCopy;
-  PassthroughFields fields;
-  if (!SplitPassthroughLine(line, fields)) return LineAction::kKeepMalformed;
+LineAction AreasPlanner::Decide(const AreaLine& line, DroppedArea& area) {
+  if (line.kind == AreaLineKind::kMalformed) return LineAction::kKeepMalformed;
+  if (line.kind != AreaLineKind::kPassthrough) return LineAction::kCopy;
   // Another link keeps the area; so does a place in the forward queue.
-  if (fields.nodeList.find(' ') != std::string_view::npos) return LineAction::kCopy;
-  if (IsQueued(fields.areaTag)) {
+  if (line.links.find(' ') != std::string_view::npos) return LineAction::kCopy;
+  if (IsQueued(line.tag)) {
     if (!queueInDoubt_) return LineAction::kCopy;
-    area = {Text(fields.directory), Text(fields.areaTag), Text(fields.nodeList)};
+    area = {Text(line.directory), Text(line.tag), Text(line.links)};
     return LineAction::kKeepQueueInDoubt;
   }
-  if (HoldsControlByte(fields.directory) || HoldsControlByte(fields.areaTag)) {
+  if (HoldsControlByte(line.directory) || HoldsControlByte(line.tag)) {
     // A TAB where a space was meant moves every field: the tag that the sysop sees is the
     // second word at spaces and TABs alike.
-    area = {Text(fields.directory), Text(SecondWord(line)), Text(fields.nodeList)};
+    area = {Text(line.directory), Text(SecondWord(line.bytes)), Text(line.links)};
     return LineAction::kKeepControlByte;
   }
-  area = {Text(fields.directory), Text(fields.areaTag), Text(fields.nodeList)};
+  area = {Text(line.directory), Text(line.tag), Text(line.links)};
   if (!IsNodeAddress(area.node)) return LineAction::kKeepBadNode;
   // Without a zone of our own, a request to a node of a named zone could not be addressed.
   if (!ownZoneKnown_ && AddressZone(area.node) != 0) return LineAction::kKeepZoneUnknown;

@@ -8,6 +8,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "areas/area_line.h"
 #include "areas/dropped_areas.h"
 #include "settings/control_settings.h"
 #include "util/fixed_table.h"
@@ -23,8 +24,8 @@ struct PassthroughFields {
   std::string_view nodeList;
 };
 
-// Splits a trimmed line that begins with "#". False when no space follows the directory or the
-// tag. Only the space separates; a TAB is a byte of a field.
+// Splits a trimmed line that begins with "#", as PassthroughLineForm reads it. False when no
+// space follows the directory or the tag. Only the space separates; a TAB is a byte of a field.
 bool SplitPassthroughLine(std::string_view line, PassthroughFields& fields);
 
 enum class LineAction {
@@ -59,11 +60,15 @@ class AreasPlanner {
   AreasPlanner(const AreasPlanner&) = delete;
   AreasPlanner& operator=(const AreasPlanner&) = delete;
 
-  // The action for the next line, trimmed (TrimmedView). `area` is set for kDrop and the
+  // The action for the next line, read once by the file's form. `area` is set for kDrop and the
   // kKeep actions of a line with its fields, and left as it is otherwise. A line in doubt is
   // kept: a TAB or another control byte in its directory or tag, a node of a named zone while
   // our own address has none.
-  LineAction Decide(std::string_view line, DroppedArea& area);
+  LineAction Decide(const AreaLine& line, DroppedArea& area);
+  // The same for a line of the passthrough form, parsed here.
+  LineAction Decide(std::string_view line, DroppedArea& area) {
+    return Decide(PassthroughLineForm().Parse(line), area);
+  }
   int dropCount() const { return dropCount_; }
   // Whether ADDRESS names our zone; without one, an area fed by a node of a named zone stays.
   void SetOwnZoneKnown(bool known) { ownZoneKnown_ = known; }

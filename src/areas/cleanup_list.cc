@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "areas/area_cleanup.h"
+#include "areas/area_line.h"
 #include "areas/area_paths.h"
 #include "areas/areas_backup.h"
 #include "areas/areas_context.h"
@@ -83,12 +84,12 @@ std::vector<bool> NamedInBackup(AreasContext& ctx, const Text& backupName,
   if (!Exists(ctx, backupName)) return named;
   LineFileReader reader(ctx.dos, backupName);
   std::string_view line;
+  const AreaLineForm& form = AreasFileForm(ctx.settings);
   while (reader.NextLine(line)) {
-    const std::string_view trimmed = TrimmedView(line);
-    PassthroughFields fields;
-    if (trimmed.empty() || trimmed[0] != '#' || !SplitPassthroughLine(trimmed, fields)) continue;
+    const AreaLine record = form.Parse(TrimmedView(line));
+    if (record.kind != AreaLineKind::kPassthrough) continue;
     for (std::size_t i = 0; i < directories.size(); ++i) {
-      if (EqualIgnoringCase(fields.directory, directories[i])) named[i] = true;
+      if (EqualIgnoringCase(record.directory, directories[i])) named[i] = true;
     }
   }
   return named;
@@ -130,11 +131,12 @@ void PlanListedCleanups(AreasContext& ctx, const std::vector<Text>& directories,
   for (const Text& directory : directories) users.AddArea({directory, "", ""});
   {
     LineFileReader reader(ctx.dos, ctx.settings.areasFile);
+    const AreaLineForm& form = AreasFileForm(ctx.settings);
     std::string_view line;
     while (reader.NextLine(line)) {
-      const std::string_view trimmed = TrimmedView(line);
-      users.CheckLine(trimmed);
-      const std::string_view path = PathOfAreasLine(trimmed);
+      const AreaLine record = form.Parse(TrimmedView(line));
+      users.CheckLine(record);
+      const std::string_view path = record.path;
       HostFileId id;
       if (above.empty() || path.empty() || !Identify(ctx, Text(path), id)) {
         continue;
@@ -206,7 +208,7 @@ void RemoveCleanupList(AreasContext& ctx) {
 void FinishStoppedCleanup(AreasContext& ctx) {
   const Text& areasFile = ctx.settings.areasFile;
   if (areasFile.empty()) return;
-  const HostPath areasTarget = ctx.dos.ResolveLinks(areasFile);
+  const HostPath& areasTarget = ctx.AreasTarget();
   WarnOfOldList(ctx, areasTarget);
   const HostPath listName = CleanupListName(ctx.dos, areasTarget);
   uint8_t attribute = 0;

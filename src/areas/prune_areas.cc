@@ -43,16 +43,17 @@ bool NetmailDirectoryExists(AreasContext& ctx) {
 // them use its directory or name its tag.
 class PlanningRead final : public AreasPassVisitor {
  public:
-  PlanningRead(DirectoryUsers& users, SharedTags& tags) : users_(users), tags_(tags) {}
-  void Kept(std::string_view line, const std::string& warning) override {
-    NoteForm(line);
+  PlanningRead(DirectoryUsers& users, SharedTags& tags, const AreaLineForm& form)
+      : users_(users), tags_(tags), form_(form) {}
+  void Kept(const AreaLine& line, const std::string& warning) override {
+    NoteForm(line.bytes);
     if (!warning.empty()) ++warnings;
     users_.CheckLine(line);
     tags_.CheckLine(line);
     tags_.NoteLine(line);
   }
-  void Dropped(std::string_view line, const DroppedArea& area) override {
-    NoteForm(line);
+  void Dropped(const AreaLine& line, const DroppedArea& area) override {
+    NoteForm(line.bytes);
     // Should this line stay after all (its tag stands elsewhere), it uses these directories.
     usedByDrop.push_back(users_.AreasUsedBy(line));
     drops.push_back(area);
@@ -89,26 +90,27 @@ class PlanningRead final : public AreasPassVisitor {
  private:
   DirectoryUsers& users_;
   SharedTags& tags_;
+  const AreaLineForm& form_;
   std::size_t lineNumber_ = 0;
   Text tailLine_;
 
   void CheckTailLine() {
-    users_.CheckLine(TrimmedView(tailLine_));
+    users_.CheckLine(form_.Parse(TrimmedView(tailLine_)));
     tailLine_.clear();
   }
 
   void NoteForm(std::string_view line) {
     ++lineNumber_;
     if (line.starts_with('#')) passthroughSeen = true;
-    if (tosserLine != 0) return;
+    // A file with a passthrough line is an areas file, whatever else its lines begin with.
+    if (tosserLine != 0 || passthroughSeen) return;
     static constexpr std::string_view kTosserKeywords[] = {
         "ECHOAREA", "NETMAILAREA", "LOCALAREA", "BADAREA", "DUPEAREA", "AREA", "EXPORT"};
-    Text word(line.substr(0, line.find_first_of(" \t")));
-    UpperCaseInPlace(word);
+    const std::string_view word = line.substr(0, line.find_first_of(" \t"));
     for (std::string_view keyword : kTosserKeywords) {
-      if (word == keyword) {
+      if (EqualIgnoringCase(word, keyword)) {
         tosserLine = lineNumber_;
-        tosserKeyword = line.substr(0, line.find_first_of(" \t"));
+        tosserKeyword = word;
       }
     }
   }
@@ -140,13 +142,13 @@ class TellingRead final : public AreasPassVisitor {
       for (const std::size_t area : usedByDrop_[later]) lastUser_[area] = later;
     }
   }
-  void Kept(std::string_view line, const std::string& warning) override {
-    if (writer_ != nullptr) writer_->WriteLine(line);
+  void Kept(const AreaLine& line, const std::string& warning) override {
+    if (writer_ != nullptr) writer_->WriteLine(line.bytes);
     if (!warning.empty()) ConsoleWarn(ctx_.dos, warning);
     users_.CheckLine(line, next_);
     tags_.CheckLine(line, next_);
   }
-  void Dropped(std::string_view line, const DroppedArea& area) override {
+  void Dropped(const AreaLine& line, const DroppedArea& area) override {
     if (next_ >= drops_.size() || !SameArea(area, drops_[next_])) {
       changed_ = true;  // the file is not the one the first read planned
       return;
@@ -279,7 +281,7 @@ bool PruneAreasFile(AreasContext& ctx) {
   int16_t found = 0;
   ctx.files.FileExists(areasFile + '\0', found);
   // A device or a pipe opens, but holds no areas file to replace.
-  const HostPath areasTarget = ctx.dos.ResolveLinks(areasFile);
+  const HostPath& areasTarget = ctx.AreasTarget();
   if (found != 0 && IsDeviceOrPipe(ctx.dos, areasFile)) found = 0;
   if (found == 0) {
     ConsoleWrite(ctx.dos, "Could not find Areas file " + areasFile + "\r\nExiting...",
@@ -312,7 +314,7 @@ bool PruneAreasFile(AreasContext& ctx) {
   pending.stamp = StampAreasFile(ctx, areasTarget);
   DirectoryUsers users(ctx);
   SharedTags tags;
-  PlanningRead plan(users, tags);
+  PlanningRead plan(users, tags, AreasFileForm(ctx.settings));
   std::size_t joinedLine = 0;
   {
     LineFileReader reader(ctx.dos, areasFile);

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "areas/shared_tags.h"
 
-#include "areas/areas_plan.h"
 #include "util/text.h"
 
 namespace vantrim {
@@ -15,21 +14,6 @@ std::string UpperCase(std::string_view tag) {
 
 }  // namespace
 
-std::string_view TagOfLine(std::string_view line) {
-  if (line.empty() || line[0] == ';') return {};
-  if (line[0] == '#') {
-    PassthroughFields fields;
-    return SplitPassthroughLine(line, fields) ? fields.areaTag : std::string_view{};
-  }
-  constexpr std::string_view kBlanks = " \t";
-  const std::size_t afterFirst = line.find_first_of(kBlanks);
-  if (afterFirst == std::string_view::npos) return {};
-  const std::size_t start = line.find_first_not_of(kBlanks, afterFirst);
-  if (start == std::string_view::npos) return {};
-  const std::size_t end = line.find_first_of(kBlanks, start);
-  return line.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
-}
-
 void SharedTags::Positions(std::string_view tag, std::size_t& first, std::size_t& second) {
   uint64_t hash = 14695981039346656037ull;  // FNV-1a over the upper-case bytes
   for (char c : tag) {
@@ -40,8 +24,8 @@ void SharedTags::Positions(std::string_view tag, std::size_t& first, std::size_t
   second = static_cast<std::size_t>((hash >> 32) % kFilterBits);
 }
 
-void SharedTags::NoteLine(std::string_view line) {
-  const std::string_view tag = TagOfLine(line);
+void SharedTags::NoteLine(const AreaLine& line) {
+  const std::string_view tag = line.tag;
   if (tag.empty()) return;
   std::size_t first = 0;
   std::size_t second = 0;
@@ -65,9 +49,9 @@ void SharedTags::AddArea(std::string_view tag) {
   areas.push_back(index);
 }
 
-void SharedTags::CheckLine(std::string_view line, std::size_t firstArea) {
+void SharedTags::CheckLine(const AreaLine& line, std::size_t firstArea) {
   if (areasByTag_.empty() || firstArea >= shared_.size()) return;
-  const std::string_view tag = TagOfLine(line);
+  const std::string_view tag = line.tag;
   if (tag.empty()) return;
   const auto found = areasByTag_.find(UpperCase(tag));
   if (found == areasByTag_.end()) return;

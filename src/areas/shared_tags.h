@@ -3,7 +3,8 @@
 // without regard to letter case: another passthrough line, or a local area line (whose second
 // word is its tag). Such an area is kept: an unsubscribe for its tag would stop the feed of the
 // other line's area as well. Holds the tags of the dropped areas only, whatever the size of the
-// file; the lines are shown to it as the areas file is read, as to DirectoryUsers.
+// file; the lines are shown to it as the areas file is read, as records (AreaLine), as to
+// DirectoryUsers.
 #pragma once
 
 #include <bitset>
@@ -14,26 +15,24 @@
 #include <unordered_map>
 #include <vector>
 
-namespace vantrim {
+#include "areas/area_line.h"
 
-// The tag that a trimmed line of the areas file names: a passthrough line's tag field, the
-// second word of any other line (words end at a space or a TAB); "" for an empty line, a
-// comment (a line that begins with ";"), a malformed passthrough line or a single word.
-std::string_view TagOfLine(std::string_view line);
+namespace vantrim {
 
 class SharedTags {
  public:
   // Adds the next dropped area's tag (its index is the count before); a tag that an earlier
   // dropped area has too marks both.
   void AddArea(std::string_view tag);
-  // A line that stays: marks each dropped area from index `firstArea` on whose tag it names.
-  void CheckLine(std::string_view line, std::size_t firstArea = 0);
+  // A line that stays: marks each dropped area from index `firstArea` on whose tag it names
+  // (AreaLine::tag: another passthrough area's, or a local area's).
+  void CheckLine(const AreaLine& line, std::size_t firstArea = 0);
   bool IsShared(std::size_t index) const { return shared_.at(index); }
 
   // For the first read, which sees every line before each dropped one: `line`'s tag is noted
   // in a fixed-size filter, and each added area learns whether its tag may have stood on a line
   // before it (never a miss; at times a false alarm, more often the larger the file).
-  void NoteLine(std::string_view line);
+  void NoteLine(const AreaLine& line);
   // After the first read: whether the area may yet be found to share its tag (IsShared once
   // the second read has reached its line).
   bool MayBeShared(std::size_t index) const {

@@ -34,7 +34,7 @@ void RepairLeftovers(RunContext& ctx) {
   if (areasFile.empty()) return;
   // The temporary areas file stands beside the file that the areas path leads to, through its
   // links, until its run has put it in place; it is that areas file's by its name.
-  const HostPath areasTarget = ctx.dos.ResolveLinks(areasFile);
+  const HostPath& areasTarget = ctx.AreasTarget();
   const HostPath temporaryAreas = TemporaryAreasFileName(ctx.dos, areasTarget);
   uint8_t attribute = 0;
   const bool unfinished = ctx.dos.GetAttributes(temporaryAreas, attribute) == kDosOk;

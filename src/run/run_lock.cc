@@ -60,7 +60,7 @@ bool TakeRunLock(RunContext& ctx) {
 bool LockAreasDirectory(RunContext& ctx) {
   const Text& areasFile = ctx.settings.areasFile;
   if (areasFile.empty()) return true;
-  const HostPath directory = ctx.dos.DirectoryOf(ctx.dos.ResolveLinks(areasFile));
+  const HostPath directory = ctx.dos.DirectoryOf(ctx.AreasTarget());
   HostFileId id;
   // Missing, it is PruneAreasFile's to tell; the working directory is locked already.
   if (ctx.dos.host().Identify(directory, id) != kDosOk ||
