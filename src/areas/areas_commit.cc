@@ -124,10 +124,9 @@ bool CommitAreasFile(AreasContext& ctx) {
 
 void DiscardAreasFile(AreasContext& ctx) {
   PendingAreasFile& pending = ctx.pendingAreas;
-  // A dry run names the temporary file but never makes it.
-  if (!pending.temporaryName.empty() && !ctx.options.dryRun) {
-    (void)ctx.dos.DeleteFile(pending.temporaryName);
-  }
+  // A dry run names the temporary file but never makes it: its effects discard nothing.
+  if (!pending.temporaryName.empty())
+    ctx.effects->DiscardPlannedFile(ctx.dos, pending.temporaryName);
   pending.temporaryName.clear();
   pending.ready = false;
 }

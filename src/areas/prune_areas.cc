@@ -162,8 +162,7 @@ class TellingRead final : public AreasPassVisitor {
       ctx_.runFailed = true;
     } else {
       ctx_.droppedAreaTable.Append(area);
-      ConsoleWarn(ctx_.dos, "Deleting " + area.areaTag + " from " + area.node,
-                  ctx_.options.dryRun ? ConsoleLevel::kInfo : ConsoleLevel::kChange);
+      ctx_.effects->TellChange(ctx_.dos, "Deleting " + area.areaTag + " from " + area.node);
     }
     for (std::size_t earlier = 0; earlier < index; ++earlier) {
       if (waiting_[earlier] && lastUser_[earlier] == index) PlanCleanup(earlier);
@@ -221,13 +220,12 @@ bool WriteAndTell(AreasContext& ctx, DirectoryUsers& users, SharedTags& tags,
   PendingAreasFile& pending = ctx.pendingAreas;
   LineFileReader reader(ctx.dos, ctx.settings.areasFile);
   std::optional<LineWriter> writer;
-  if (!drops.empty() && !ctx.options.dryRun) {
+  if (!drops.empty()) {
     // A file left under the temporary name by a run that was stopped is ours and goes first,
     // whatever it is: read-only, a link to another file, a second name of the areas file.
-    // Only then is the name created afresh, so nothing else is ever written through it.
-    (void)ctx.dos.DeleteOwnFile(pending.temporaryName);
-    writer.emplace(ctx.dos, pending.temporaryName, reader.lineEnd(), FileCreation::kNew);
-    pending.ready = true;  // from here on, AbandonRun takes it back
+    // A dry run's effects make no file: the lines are then only told.
+    ctx.effects->CreatePlannedFile(ctx.dos, pending.temporaryName, reader.lineEnd(), writer);
+    if (writer) pending.ready = true;  // from here on, AbandonRun takes it back
   }
   TellingRead telling(ctx, writer ? &*writer : nullptr, users, tags, plan);
   StreamAreasFile(ctx, reader, telling);

@@ -44,8 +44,34 @@ Text FieldText(const std::array<uint8_t, Width>& field) {
   return text;
 }
 
-// What a dry run shows in place of the message that BeginMessage would create: its name,
-// recipient, address and subject; a password stays "(password)".
+// Writes each message to its file.
+class WritingOutput final : public MessageOutput {
+ public:
+  void Begin(NetmailContext& ctx) const override {
+    CreateMessageFile(ctx);
+    const auto bytes = ctx.messageHeader.Encode();
+    WriteToMessage(ctx, bytes.data(), bytes.size());
+  }
+  void Line(NetmailContext& ctx, std::string_view line) const override {
+    Text bytes(line);
+    bytes += '\r';
+    WriteToMessage(ctx, bytes);
+  }
+  void End(NetmailContext& ctx) const override {
+    WriteToMessage(ctx, "\r");
+    WriteToMessage(ctx, " --- " + Text(kSenderName) + " " + ctx.versionString + "\r");
+    WriteToMessage(ctx, std::string_view("\0", 1));
+    FinishMessageFile(ctx);
+  }
+};
+
+}  // namespace
+
+const MessageOutput& WritingMessageOutput() {
+  static const WritingOutput writing;
+  return writing;
+}
+
 void DescribeMessage(NetmailContext& ctx) {
   const MessageHeader& header = ctx.messageHeader;
   Text address = std::to_string(header.destNet) + "/" + std::to_string(header.destNode);
@@ -57,8 +83,6 @@ void DescribeMessage(NetmailContext& ctx) {
                              " to " + FieldText(header.toUserName) + " at " + address +
                              ", subject " + subject);
 }
-
-}  // namespace
 
 Text MessageDateText(const LocalDateTime& moment, const std::array<Text, 13>& monthNames) {
   LocalDateTime rounded = moment;
@@ -96,30 +120,16 @@ void BeginMessage(NetmailContext& ctx, std::string_view recipientName) {
   SetHeaderText(header.fromUserName, kSenderName);
   SetHeaderText(header.toUserName, recipientName);
   SetHeaderText(header.dateTime, MessageDateText(ctx.dos.GetDateTime(), ctx.monthNames));
-  if (ctx.options.dryRun) return DescribeMessage(ctx);
-
-  CreateMessageFile(ctx);
-  const auto bytes = header.Encode();
-  WriteToMessage(ctx, bytes.data(), bytes.size());
+  ctx.messageOutput->Begin(ctx);
 }
 
 void WriteBodyText(NetmailContext& ctx, std::string_view line) {
-  if (ctx.options.dryRun) return ConsoleInform(ctx.dos, "    " + Text(line));
-  Text bytes(line);
-  bytes += '\r';
-  WriteToMessage(ctx, bytes);
+  ctx.messageOutput->Line(ctx, line);
 }
 
 void EndMessage(NetmailContext& ctx) {
   OpenMessage& message = ctx.openMessage;
-  if (ctx.options.dryRun) {
-    message.open = false;
-    return;
-  }
-  WriteToMessage(ctx, "\r");
-  WriteToMessage(ctx, " --- " + Text(kSenderName) + " " + ctx.versionString + "\r");
-  WriteToMessage(ctx, std::string_view("\0", 1));
-  FinishMessageFile(ctx);
+  ctx.messageOutput->End(ctx);
   message.open = false;
 }
 

@@ -17,8 +17,9 @@ struct NetmailContext;
 
 // Sets the header template to its start values and fills the month names.
 void InitMessageHeader(NetmailContext& ctx);
-// Takes the next number, stamps sender, recipient and date, and writes the header to a new
-// temporary file in the netmail directory.
+// Takes the next number, stamps sender, recipient and date, and hands the message to the
+// run's message output (ctx.messageOutput), which writes the header to a new temporary file
+// in the netmail directory or, in a dry run, describes the message.
 void BeginMessage(NetmailContext& ctx, std::string_view recipientName);
 // Appends the line and one CR to the open message.
 void WriteBodyText(NetmailContext& ctx, std::string_view line);
@@ -30,5 +31,10 @@ void EndMessage(NetmailContext& ctx);
 // "DD Mon YY  HH:MM:SS" for the moment, its seconds rounded to the nearest (with the carry
 // into minutes, hours and the date).
 Text MessageDateText(const LocalDateTime& moment, const std::array<Text, 13>& monthNames);
+
+// What a dry run shows in place of the open message that a run would create: its name,
+// recipient, address and subject; a password stays "(password)". The name joins the run's
+// messages named.
+void DescribeMessage(NetmailContext& ctx);
 
 }  // namespace vantrim

@@ -9,6 +9,7 @@
 
 #include "areas/areas_context.h"
 #include "netmail/message_header.h"
+#include "netmail/message_output.h"
 #include "netmail/message_store.h"
 #include "util/text.h"
 
@@ -24,6 +25,8 @@ struct NetmailContext : AreasContext {
 
   // The message being written, from BeginMessage to EndMessage, and the complete ones that
   // wait for their numbers.
+  // Where a composed message goes: into its file, unless the run chooses to describe it.
+  const MessageOutput* messageOutput = &WritingMessageOutput();
   OpenMessage openMessage;
   std::vector<WrittenMessage> writtenMessages;
   // The names of the messages this run put in place under their numbers (a dry run: would

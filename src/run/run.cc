@@ -16,6 +16,7 @@
 #include "netmail/deletion_report.h"
 #include "netmail/message_store.h"
 #include "netmail/message_writer.h"
+#include "run/dry_run_effects.h"
 #include "run/leftovers.h"
 #include "run/run_lock.h"
 #include "settings/control_file.h"
@@ -203,6 +204,9 @@ bool HasSomethingToTell(const RunContext& ctx, int status) {
 
 int Run(DosMachine& dos, RunOptions options) {
   RunContext ctx(dos, options);
+  // The one place that tells a dry run apart: its phases make the same plan, and these
+  // effects describe it instead of making it.
+  if (options.dryRun) DescribeTheRun(ctx);
   // First of all, so that the log too is opened as the node's user.
   const std::optional<RunFault> notNodeUser = BecomeNodeUser(dos);
   RunLog log(dos.host());

@@ -7,6 +7,7 @@
 
 #include "dos/dos_machine.h"
 #include "util/dos_file_routines.h"
+#include "util/plan_effects.h"
 
 namespace vantrim {
 
@@ -29,6 +30,10 @@ struct PhaseContext {
   DosMachine& dos;
   DosFileRoutines files;
   RunOptions options;
+
+  // What is done with the changes the phases plan: made, unless the run chooses to describe
+  // them (a dry run).
+  const PlanEffects* effects = &ApplyingEffects();
 
   // Set by any part of the run that could not do its job; the exit status is then 1.
   bool runFailed = false;

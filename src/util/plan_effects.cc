@@ -1,0 +1,31 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#include "util/plan_effects.h"
+
+#include "util/console.h"
+
+namespace vantrim {
+namespace {
+
+class Applying final : public PlanEffects {
+ public:
+  void TellChange(DosMachine& dos, std::string_view line) const override {
+    ConsoleWarn(dos, line, ConsoleLevel::kChange);
+  }
+  void CreatePlannedFile(DosMachine& dos, const HostPath& path, LineEnd lineEnd,
+                         std::optional<LineWriter>& writer) const override {
+    (void)dos.DeleteOwnFile(path);
+    writer.emplace(dos, path, lineEnd, FileCreation::kNew);
+  }
+  void DiscardPlannedFile(DosMachine& dos, const HostPath& path) const override {
+    (void)dos.DeleteFile(path);
+  }
+};
+
+}  // namespace
+
+const PlanEffects& ApplyingEffects() {
+  static const Applying applying;
+  return applying;
+}
+
+}  // namespace vantrim

@@ -1,0 +1,40 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// PlanEffects: how the changes that a phase plans reach the node. A phase decides a change and
+// hands it here; the run chooses what is done with it: `ApplyingEffects()` (every phase's
+// default) makes it, and the dry run's describing effects (run/dry_run_effects.h) only tell
+// it. So no phase asks which kind of run it is in.
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+#include "dos/dos_machine.h"
+#include "dos/host_path.h"
+#include "util/text_file.h"
+
+namespace vantrim {
+
+class PlanEffects {
+ public:
+  virtual ~PlanEffects() = default;
+
+  // Tells `line`, a change the plan makes (an area dropped): a change line where it is made,
+  // an information line where it is only described.
+  virtual void TellChange(DosMachine& dos, std::string_view line) const = 0;
+
+  // Opens `path` as a new file of the plan's with `lineEnd` in `writer`: first removes a file
+  // that a stopped run left under the name (it is ours, whatever it is), then creates the name
+  // afresh, so that nothing else is ever written through it. Where the plan is only described,
+  // `writer` stays empty and nothing is touched.
+  virtual void CreatePlannedFile(DosMachine& dos, const HostPath& path, LineEnd lineEnd,
+                                 std::optional<LineWriter>& writer) const = 0;
+
+  // Removes `path`, a file of the plan's that the run will not use; a described plan made
+  // none.
+  virtual void DiscardPlannedFile(DosMachine& dos, const HostPath& path) const = 0;
+};
+
+// The effects that make every change: those of a run that is not a dry run.
+const PlanEffects& ApplyingEffects();
+
+}  // namespace vantrim
