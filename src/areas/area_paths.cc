@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "areas/area_paths.h"
 
+#include "areas/areas_context.h"
 #include "dos/dos_names.h"
+#include "util/console.h"
+#include "util/fault.h"
 
 namespace vantrim {
 
@@ -35,6 +38,20 @@ bool LeadsToDirectory(DosMachine& dos, std::string_view name) {
   uint8_t attribute = 0;
   return dos.GetAttributes(dos.ResolveLinks(name), attribute) == kDosOk &&
          (attribute & kAttrDirectory) != 0;
+}
+
+void SyncBeforeCommit(DosMachine& dos, const HostPath& path) {
+  RaiseIfFailed(dos, FileOperation::kSyncDirectory, dos.SyncDirectoryOf(path),
+                dos.DirectoryOf(path));
+}
+
+void SyncAfterChange(AreasContext& ctx, const HostPath& path, std::string_view undone) {
+  const DosError error = ctx.dos.SyncDirectoryOf(path);
+  if (error == kDosOk || ctx.takingBack) return;
+  ConsoleWarn(ctx.dos, "Could not sync the directory of " + ShownName(path) + " (" +
+                           ctx.dos.FailureReason(error) + "); a power cut could undo " +
+                           std::string(undone));
+  ctx.runFailed = true;
 }
 
 }  // namespace vantrim

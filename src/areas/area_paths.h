@@ -9,6 +9,8 @@
 
 namespace vantrim {
 
+struct AreasContext;
+
 // The directory part of a DOS name, with its last separator ("" when there is none).
 Text DirectoryPart(std::string_view name);
 
@@ -26,5 +28,17 @@ bool IsDirectory(DosMachine& dos, std::string_view name);
 // directory that the run writes in (the netmail directory, the areas file's, the backup's),
 // which it uses as the directory the link names.
 bool LeadsToDirectory(DosMachine& dos, std::string_view name);
+
+// Brings the names in the directory that holds `path` onto the disk, before the areas file
+// changes: until they are there, nothing may change, so a failure is a fault (the run then
+// takes back what it made).
+void SyncBeforeCommit(DosMachine& dos, const HostPath& path);
+
+// The same once a change is made that the run cannot take back (the areas file in place, a
+// leftover removed): a failure is told ("Could not sync the directory of NAME (reason); a
+// power cut could undo `undone`") and sets exit status 1, and the run goes on. While a failed
+// run takes back what it made (ctx.takingBack) it is not told: the run has failed with its
+// fault already, and what a power cut brought back the next run removes as a leftover.
+void SyncAfterChange(AreasContext& ctx, const HostPath& path, std::string_view undone);
 
 }  // namespace vantrim

@@ -196,7 +196,7 @@ void MakeNewBackup(AreasContext& ctx) {
     RaiseIfFailed(dos, FileOperation::kCreate, error, newBackup);
   }
   if (error != kDosOk) CopyFile(dos, pending.areasTarget, newBackup);
-  (void)dos.SyncDirectoryOf(newBackup);
+  SyncBeforeCommit(dos, newBackup);
 }
 
 // A backup found without regard to case keeps the name it has on disk.
@@ -208,7 +208,7 @@ void ReplaceOldBackup(AreasContext& ctx) {
   RaiseIfFailed(dos, FileOperation::kRename, dos.ReplaceFile(pending.newBackupName, backup),
                 pending.newBackupName, backup);
   ctx.pendingAreas.replacedBackup = backup;
-  (void)dos.SyncDirectoryOf(backup);
+  SyncBeforeCommit(dos, backup);
 }
 
 void TakeBackBackup(AreasContext& ctx) {
@@ -224,7 +224,7 @@ void TakeBackBackup(AreasContext& ctx) {
     try {
       CopyFile(dos, pending.areasTarget, pending.newBackupName);
       if (dos.ReplaceFile(pending.newBackupName, backup) == kDosOk) {
-        (void)dos.SyncDirectoryOf(backup);
+        SyncAfterChange(ctx, backup, "the backup's copy");
         return;
       }
     } catch (const std::exception&) {
@@ -246,7 +246,9 @@ void RemoveNewBackup(AreasContext& ctx, const HostPath& newBackupName) {
                 ConsoleLevel::kInfo);
     return;
   }
-  if (ctx.dos.DeleteOwnFile(newBackupName) == kDosOk) (void)ctx.dos.SyncDirectoryOf(newBackupName);
+  if (ctx.dos.DeleteOwnFile(newBackupName) == kDosOk) {
+    SyncAfterChange(ctx, newBackupName, "its removal");
+  }
 }
 
 void RemoveSecondNameOfAreasFile(AreasContext& ctx, std::string_view backupName) {
@@ -266,7 +268,9 @@ void RemoveSecondNameOfAreasFile(AreasContext& ctx, std::string_view backupName)
                 ConsoleLevel::kInfo);
     return;
   }
-  if (ctx.dos.DeleteOwnFile(backupName) == kDosOk) (void)ctx.dos.SyncDirectoryOf(backupName);
+  if (ctx.dos.DeleteOwnFile(backupName) == kDosOk) {
+    SyncAfterChange(ctx, ctx.dos.ToHostPath(backupName), "its removal");
+  }
 }
 
 }  // namespace vantrim

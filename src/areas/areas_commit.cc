@@ -115,7 +115,7 @@ bool CommitAreasFile(AreasContext& ctx) {
   RaiseIfFailed(dos, FileOperation::kRename, dos.ReplaceFile(pending.temporaryName, areasFile),
                 pending.temporaryName, areasFile);
   pending.committed = true;
-  (void)dos.SyncDirectoryOf(areasFile);
+  SyncAfterChange(ctx, areasFile, "the new areas file");
   pending.ready = false;
   pending.temporaryName.clear();
   ctx.backupKept = pending.backupName;

@@ -39,6 +39,8 @@ struct AreasContext : SettingsContext {
   // Set when the cleanup that a stopped run listed failed part way: its list stays, and the
   // backup that names its directories must stay too, so the run changes nothing more.
   bool stoppedCleanupUnfinished = false;
+  // Set while a run that failed takes back what it made.
+  bool takingBack = false;
   // Set by a dry run whose repairs would first remove the backup name, a stopped run's second
   // name of the areas file: the plan then looks past it, as a run finds the name free.
   bool backupNameWouldBeFree = false;

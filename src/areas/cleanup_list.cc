@@ -185,7 +185,7 @@ void WriteCleanupList(AreasContext& ctx) {
   writer.WriteLine(IdentityOf(ctx.dos, pending.temporaryName));
   for (const Text& directory : ctx.plannedCleanups) writer.WriteLine(directory);
   writer.Close();
-  (void)ctx.dos.SyncDirectoryOf(listName);
+  SyncBeforeCommit(ctx.dos, listName);
 }
 
 void RemoveCleanupList(AreasContext& ctx) {
@@ -193,7 +193,7 @@ void RemoveCleanupList(AreasContext& ctx) {
   if (listName.empty()) return;
   const DosError error = ctx.dos.DeleteOwnFile(listName);
   if (error == kDosOk) {
-    (void)ctx.dos.SyncDirectoryOf(listName);
+    SyncAfterChange(ctx, listName, "its removal");
   } else if (error != kDosFileNotFound) {
     // Harmless (the next run finds every listed directory gone and removes the list), but the
     // run has left a file behind, so it does not end as one that did the whole job.
@@ -253,7 +253,7 @@ void FinishStoppedCleanup(AreasContext& ctx) {
   if (!RemovePlannedDirectories(ctx)) {
     ctx.stoppedCleanupUnfinished = true;
   } else if (ctx.dos.DeleteOwnFile(listName) == kDosOk) {
-    (void)ctx.dos.SyncDirectoryOf(listName);
+    SyncAfterChange(ctx, listName, "its removal");
   }
 }
 

@@ -210,7 +210,7 @@ void FinishNewAreasFile(AreasContext& ctx, LineWriter& writer) {
   const PendingAreasFile& pending = ctx.pendingAreas;
   (void)ctx.dos.CopyAccess(pending.areasTarget, writer.handle());
   writer.Close();
-  (void)ctx.dos.SyncDirectoryOf(pending.temporaryName);
+  SyncBeforeCommit(ctx.dos, pending.temporaryName);
 }
 
 // The second read; false when the file changed since the first.

@@ -67,6 +67,7 @@ void AbandonRun(RunContext& ctx) {
   // Once the new areas file is in place, its messages are owed and its directories are to
   // go: what is left of that is the next run's, by the list of directories.
   if (ctx.pendingAreas.committed) return;
+  ctx.takingBack = true;
   RemoveCleanupList(ctx);
   DiscardWrittenMessages(ctx);
   if (!ctx.pendingAreas.backupName.empty()) TakeBackBackup(ctx);

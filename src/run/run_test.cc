@@ -312,6 +312,76 @@ TEST_F(WholeRunInProcessTest, AFailedSyncOfTheNetmailDirectoryIsToldBeforeOrAfte
                                       "MAIL/" + MessageName(4), "PASS/"}));
 }
 
+// Each sync of a directory that a run makes, failed in turn (the others let through):
+// before the areas file is replaced it is a fault that leaves the areas file, the area
+// directories and the netmail as they were; after it, the run finishes, tells it and ends with
+// status 1.
+TEST_F(WholeRunInProcessTest, EachFailedDirectorySyncIsAFaultBeforeTheCommitAndAWarningAfter) {
+  const std::string reason = host_.FailureReason(kDosGeneralFailure);
+  const std::string told = kBanner + "Deleting A from 250/5\r\nDeleting B from 250/7\r\n";
+  const std::vector<std::string> committed{"AREAFIX.CTL",
+                                           "AREAS.BAK",
+                                           "AREAS.BBS",
+                                           "MAIL/",
+                                           "MAIL/" + MessageName(2),
+                                           "MAIL/" + MessageName(3),
+                                           "MAIL/" + MessageName(4),
+                                           "PASS/"};
+  std::vector<std::string> withBackup = UntouchedTree();
+  withBackup.insert(withBackup.begin() + 1, "AREAS.BAK");
+  const std::string numbers = "Could not sync netmail directory MAIL (" + reason +
+                              "); a power cut could undo the messages' numbers\r\n";
+  const std::string list = "Could not sync the directory of AREAS.BBS.vantrim-dirs (" + reason +
+                           "); a power cut could undo its removal\r\n";
+  struct Case {
+    const char* sync;
+    std::string fault;  // the start of the explanation, for a sync before the commit
+    std::string console;
+    std::vector<std::string> tree;
+  };
+  const Case cases[] = {
+      {"the new areas file", "cannot sync the directory . (", "", UntouchedTree()},
+      {"the written messages", "cannot sync the directory MAIL (", "", UntouchedTree()},
+      {"the list of directories to clean", "cannot sync the directory . (", "", UntouchedTree()},
+      {"the new backup", "cannot sync the directory . (", "", UntouchedTree()},
+      // The old backup is replaced by then: the areas file, unchanged, is kept there instead.
+      {"the old backup replaced", "cannot sync the directory . (", "", withBackup},
+      {"the areas file in place", "",
+       told + "Could not sync the directory of AREAS.BBS (" + reason +
+           "); a power cut could undo the new areas file\r\n",
+       committed},
+      {"the messages numbered", "", told + numbers, committed},
+      {"the list removed", "", told + list, committed},
+      {"none", "", told, committed},
+  };
+  int passes = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sync);
+    node_.WriteFile("AREAS.BBS", kAreas);
+    node_.WriteFile("PASS/A/1.PKT", "a");
+    node_.WriteFile("PASS/B/1.PKT", "b");
+    std::filesystem::remove(node_.At("AREAS.BAK"));
+    for (const auto& entry : std::filesystem::directory_iterator(node_.At("MAIL"))) {
+      std::filesystem::remove(entry.path());
+    }
+    TestHost host;
+    host.FailCallOnce(HostCall::kSyncDirectory, "", kDosGeneralFailure, passes++);
+    const int status = RunOn(host);
+    EXPECT_EQ(node_.Tree(), c.tree);
+    if (!c.fault.empty()) {
+      EXPECT_EQ(status, kExitFailure);
+      EXPECT_EQ(host.console(), told + "Error  57 Encountered.\r\nPlease Report");
+      EXPECT_TRUE(host.errors().starts_with("vantrim: error 57: " + c.fault)) << host.errors();
+      EXPECT_EQ(node_.ReadFile("AREAS.BBS"), kAreas);
+      continue;
+    }
+    EXPECT_EQ(status, c.console == told ? kExitSuccess : kExitFailure);
+    EXPECT_EQ(host.console(), c.console);
+    EXPECT_EQ(node_.ReadFile("AREAS.BBS"), "LOCAL\r\n");
+    EXPECT_EQ(node_.ReadFile("AREAS.BAK"), kAreas);
+  }
+}
+
 // The tosser's AreaFix appends an area while the run works, up to the commit itself: the run
 // replaces nothing, neither the areas file nor the old backup, and the appended line stays where
 // the AreaFix put it.

@@ -23,6 +23,10 @@ void TestHost::FailCall(HostCall call, std::string pathPart, DosError error, int
   failures_.push_back(Failure{call, std::move(pathPart), error, passes});
 }
 
+void TestHost::FailCallOnce(HostCall call, std::string pathPart, DosError error, int passes) {
+  failures_.push_back(Failure{call, std::move(pathPart), error, passes, 1});
+}
+
 DosError TestHost::InjectedFor(HostCall call, const std::string& path) const {
   for (const Failure& failure : failures_) {
     if (failure.call == call && path.find(failure.pathPart) != std::string::npos) {
@@ -30,6 +34,8 @@ DosError TestHost::InjectedFor(HostCall call, const std::string& path) const {
         --failure.passes;
         continue;
       }
+      if (failure.failures == 0) continue;
+      if (failure.failures > 0) --failure.failures;
       lastInjected_ = failure.error;
       return failure.error;
     }

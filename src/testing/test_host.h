@@ -68,6 +68,8 @@ class TestHost final : public HostWrapper {
   // `call` on a path that contains `pathPart` fails with `error`: every time once the first
   // `passes` such calls went through.
   void FailCall(HostCall call, std::string pathPart, DosError error, int passes = 0);
+  // The same, but only the one call after the first `passes`; the later ones go through.
+  void FailCallOnce(HostCall call, std::string pathPart, DosError error, int passes = 0);
   // The disk holds `bytes` more bytes of writes; past them every write moves fewer bytes
   // than asked (none once the disk is full) and reports success, as a full disk does.
   void FillDiskAfter(std::size_t bytes) { writeBudget_ = bytes; }
@@ -134,6 +136,8 @@ class TestHost final : public HostWrapper {
     std::string pathPart;
     DosError error;
     mutable int passes;  // how many matching calls still go through
+    // How many matching calls fail once the passes are used up; -1 for every one.
+    mutable int failures = -1;
   };
   // The injected error for `call` on `path`, or kDosOk.
   DosError InjectedFor(HostCall call, const std::string& path) const;
