@@ -241,12 +241,7 @@ void RemoveNewBackup(AreasContext& ctx, const HostPath& newBackupName) {
       entry.isDirectory || entry.isSpecial || entry.isSymbolicLink) {
     return;
   }
-  if (ctx.options.dryRun) {
-    ConsoleWarn(ctx.dos, "Would remove " + ShownName(newBackupName) + ": a stopped run left it",
-                ConsoleLevel::kInfo);
-    return;
-  }
-  if (ctx.dos.DeleteOwnFile(newBackupName) == kDosOk) {
+  if (ctx.effects->RemoveLeftover(ctx.dos, newBackupName, "a stopped run left it").removed) {
     SyncAfterChange(ctx, newBackupName, "its removal");
   }
 }
@@ -260,17 +255,11 @@ void RemoveSecondNameOfAreasFile(AreasContext& ctx, std::string_view backupName)
   if (backupName.empty() || areasUpper == backupUpper) return;  // one name: refused elsewhere
   if (!ctx.dos.SameFile(areasFile, backupName)) return;
   if (IsSymbolicLink(ctx.dos, areasFile) || IsSymbolicLink(ctx.dos, backupName)) return;
-  if (ctx.options.dryRun) {
-    ctx.backupNameWouldBeFree = true;
-    ConsoleWarn(ctx.dos,
-                "Would remove " + ShownName(ctx.dos, backupName) +
-                    ": a stopped run left it as a second name of the areas file",
-                ConsoleLevel::kInfo);
-    return;
-  }
-  if (ctx.dos.DeleteOwnFile(backupName) == kDosOk) {
-    SyncAfterChange(ctx, ctx.dos.ToHostPath(backupName), "its removal");
-  }
+  const LeftoverRemoval removal = ctx.effects->RemoveLeftover(
+      ctx.dos, backupName, "a stopped run left it as a second name of the areas file");
+  // Only told: the plan looks past the name, as a run that removed it finds it free.
+  if (removal.told) ctx.backupNameWouldBeFree = true;
+  if (removal.removed) SyncAfterChange(ctx, ctx.dos.ToHostPath(backupName), "its removal");
 }
 
 }  // namespace vantrim

@@ -41,8 +41,8 @@ struct AreasContext : SettingsContext {
   bool stoppedCleanupUnfinished = false;
   // Set while a run that failed takes back what it made.
   bool takingBack = false;
-  // Set by a dry run whose repairs would first remove the backup name, a stopped run's second
-  // name of the areas file: the plan then looks past it, as a run finds the name free.
+  // Set where the repairs are only told and would first remove the backup name, a stopped run's
+  // second name of the areas file: the plan then looks past it, as a run finds the name free.
   bool backupNameWouldBeFree = false;
   // The name the old areas file was kept under once the new one is in place (in a dry run: would
   // be kept under); empty while it is not, for the run's summary.

@@ -5,6 +5,7 @@
 // on the console the message that would be written.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 namespace vantrim {
@@ -20,6 +21,10 @@ class MessageOutput {
   virtual void Line(NetmailContext& ctx, std::string_view line) const = 0;
   // Its text is complete.
   virtual void End(NetmailContext& ctx) const = 0;
+
+  // A complete message that a stopped run left under its temporary name `name` is owed: it
+  // takes the number `number` with this run's messages (PutMessagesInPlace).
+  virtual void Owed(NetmailContext& ctx, std::string_view name, int64_t number) const = 0;
 };
 
 // The output that writes each message to its file: the header, each line with a CR, the empty

@@ -253,11 +253,7 @@ enum class Leftover { kNumber, kRemove, kRemoveSecondName };
 // its error, in `failed` (the first such).
 void RemoveLeftover(NetmailContext& ctx, const Text& name, std::string_view why,
                     std::pair<Text, DosError>& failed) {
-  if (ctx.options.dryRun) {
-    ConsoleInform(ctx.dos, "Would remove " + ShownName(ctx.dos, name) + ": " + Text(why));
-    return;
-  }
-  const DosError error = ctx.dos.DeleteOwnFile(name);
+  const DosError error = ctx.effects->RemoveLeftover(ctx.dos, name, why).error;
   if (error != kDosOk && error != kDosFileNotFound && failed.second == kDosOk) {
     failed = {name, error};
   }
@@ -482,15 +478,7 @@ void ReclaimTemporaryMessages(NetmailContext& ctx, uint64_t unfinishedAreasFile)
   for (const auto& [name, what] : plan) {
     switch (what) {
       case Leftover::kNumber: {
-        const int64_t number = ctx.nextMessageNumber++;
-        if (ctx.options.dryRun) {
-          ConsoleInform(ctx.dos, "Would number message " + ShownName(ctx.dos, name) + " as " +
-                                     ShownName(ctx.dos, OwnMessageFileName(ctx, number)) +
-                                     ": a stopped run left it");
-          ++ctx.messagesOwedBeforePlan;
-        } else {
-          ctx.writtenMessages.push_back(WrittenMessage{name, number});
-        }
+        ctx.messageOutput->Owed(ctx, name, ctx.nextMessageNumber++);
         break;
       }
       case Leftover::kRemoveSecondName:

@@ -15,6 +15,7 @@
 
 #include "dos/dos_machine.h"
 #include "netmail/message_writer.h"
+#include "run/dry_run_effects.h"
 #include "run/run_context.h"
 #include "testing/host_fixtures.h"
 #include "testing/scratch_directory.h"
@@ -188,7 +189,7 @@ TEST_F(MessageStoreTest, ALeftoverWithANumberIsRemovedAndOthersAreLeftAlone) {
   scratch_.WriteFile("netmail/" + legacy, "not ours to judge");
 
   // A dry run tells each step and takes none.
-  ctx_.options.dryRun = true;
+  DescribeTheRun(ctx_);
   const std::vector<std::string> before = NetmailNames();
   ReclaimTemporaryMessages(ctx_);
   EXPECT_EQ(NetmailNames(), before);
@@ -198,7 +199,8 @@ TEST_F(MessageStoreTest, ALeftoverWithANumberIsRemovedAndOthersAreLeftAlone) {
                                  leftovers[2] + ": a stopped run left it\r\n");
   EXPECT_EQ(ctx_.messagesOwedBeforePlan, 1);
 
-  ctx_.options.dryRun = false;
+  ctx_.effects = &ApplyingEffects();
+  ctx_.messageOutput = &WritingMessageOutput();
   ctx_.messagesOwedBeforePlan = 0;
   ReclaimTemporaryMessages(ctx_);
   std::vector<std::string> expected{"1.msg", MessageName(2), legacy, theirs};

@@ -63,6 +63,9 @@ class WritingOutput final : public MessageOutput {
     WriteToMessage(ctx, std::string_view("\0", 1));
     FinishMessageFile(ctx);
   }
+  void Owed(NetmailContext& ctx, std::string_view name, int64_t number) const override {
+    ctx.writtenMessages.push_back(WrittenMessage{Text(name), number});
+  }
 };
 
 }  // namespace

@@ -3,7 +3,9 @@
 
 #include <string>
 
+#include "netmail/message_store.h"
 #include "netmail/message_writer.h"
+#include "netmail/netmail_context.h"
 #include "util/console.h"
 
 namespace vantrim {
@@ -18,6 +20,16 @@ class DescribingEffects final : public PlanEffects {
   void CreatePlannedFile(DosMachine&, const HostPath&, LineEnd,
                          std::optional<LineWriter>&) const override {}
   void DiscardPlannedFile(DosMachine&, const HostPath&) const override {}
+  LeftoverRemoval RemoveLeftover(DosMachine& dos, const HostPath& path,
+                                 std::string_view why) const override {
+    ConsoleInform(dos, "Would remove " + ShownName(path) + ": " + std::string(why));
+    return {.told = true};
+  }
+  LeftoverRemoval RemoveLeftover(DosMachine& dos, std::string_view name,
+                                 std::string_view why) const override {
+    ConsoleInform(dos, "Would remove " + ShownName(dos, name) + ": " + std::string(why));
+    return {.told = true};
+  }
 };
 
 // Names each message that a run would write, with its text indented below.
@@ -28,6 +40,14 @@ class DescribingMessageOutput final : public MessageOutput {
     ConsoleInform(ctx.dos, "    " + std::string(line));
   }
   void End(NetmailContext&) const override {}
+  // Tells the number the message would take; the numbers of this run's own messages are
+  // counted on past it.
+  void Owed(NetmailContext& ctx, std::string_view name, int64_t number) const override {
+    ConsoleInform(ctx.dos, "Would number message " + ShownName(ctx.dos, name) + " as " +
+                               ShownName(ctx.dos, OwnMessageFileName(ctx, number)) +
+                               ": a stopped run left it");
+    ++ctx.messagesOwedBeforePlan;
+  }
 };
 
 }  // namespace

@@ -19,6 +19,16 @@ class Applying final : public PlanEffects {
   void DiscardPlannedFile(DosMachine& dos, const HostPath& path) const override {
     (void)dos.DeleteFile(path);
   }
+  LeftoverRemoval RemoveLeftover(DosMachine& dos, const HostPath& path,
+                                 std::string_view) const override {
+    const DosError error = dos.DeleteOwnFile(path);
+    return {.removed = error == kDosOk, .error = error};
+  }
+  LeftoverRemoval RemoveLeftover(DosMachine& dos, std::string_view name,
+                                 std::string_view) const override {
+    const DosError error = dos.DeleteOwnFile(name);
+    return {.removed = error == kDosOk, .error = error};
+  }
 };
 
 }  // namespace

@@ -14,6 +14,13 @@
 
 namespace vantrim {
 
+// What became of a leftover handed to PlanEffects::RemoveLeftover.
+struct LeftoverRemoval {
+  bool removed = false;     // it is gone (its directory is not synced yet)
+  DosError error = kDosOk;  // why it could not be removed; kDosOk when removed or told
+  bool told = false;        // only told: the plan is described, and the file stays
+};
+
 class PlanEffects {
  public:
   virtual ~PlanEffects() = default;
@@ -32,6 +39,15 @@ class PlanEffects {
   // Removes `path`, a file of the plan's that the run will not use; a described plan made
   // none.
   virtual void DiscardPlannedFile(DosMachine& dos, const HostPath& path) const = 0;
+
+  // Removes `path`, a file that a stopped run left (`why` says how that is known, as in
+  // "a stopped run left it"), with DosMachine::DeleteOwnFile. Where the plan is only described,
+  // tells "Would remove NAME: why" instead.
+  virtual LeftoverRemoval RemoveLeftover(DosMachine& dos, const HostPath& path,
+                                         std::string_view why) const = 0;
+  // The same for a leftover found under the DOS name `name`.
+  virtual LeftoverRemoval RemoveLeftover(DosMachine& dos, std::string_view name,
+                                         std::string_view why) const = 0;
 };
 
 // The effects that make every change: those of a run that is not a dry run.
