@@ -309,18 +309,18 @@ std::string RefusalReason(const DosMachine::Refusal& refusal) {
   return "it holds " + std::string(kind) + refusal.entry;
 }
 
-// A dry run's cleanup: checks the directory as a removal would, and tells what a run would do
-// where a run says nothing (a removal, a missing or empty directory). A directory that an
-// earlier dropped area would remove is gone by then.
-DosError DescribeCleanup(AreasContext& ctx, const Text& directory, CleanupOrigin origin,
-                         DosMachine::Refusal& refusal) {
+// Checks the directory as a removal would, and hands the run's effects what the plan would do
+// where a run says nothing (a removal, a missing or empty directory), which a dry run tells. A
+// directory that an earlier cleanup of the plan removes is gone by then, and is not checked
+// again.
+DosError CheckCleanup(AreasContext& ctx, const Text& directory, CleanupOrigin origin,
+                      DosMachine::Refusal& refusal) {
   HostFileId id;
   const bool identified = IdentifyDirectory(ctx, directory, directory, id);
   std::vector<HostFileId>& removed = ctx.directoriesToRemove;
   if (identified && std::find(removed.begin(), removed.end(), id) != removed.end()) {
-    ConsoleWarn(ctx.dos,
-                "Would leave directory " + ShownName(ctx.dos, directory) + ": it is removed above",
-                ConsoleLevel::kInfo);
+    ctx.effects->TellPlanned(ctx.dos, "Would leave directory " + ShownName(ctx.dos, directory) +
+                                          ": it is removed above");
     return kDosOk;
   }
   std::size_t fileCount = 0;
@@ -340,7 +340,7 @@ DosError DescribeCleanup(AreasContext& ctx, const Text& directory, CleanupOrigin
   } else if (error == kDosPathNotFound) {
     outcome = "Would leave directory " + shown + ": it does not exist";
   }
-  if (!outcome.empty()) ConsoleWarn(ctx.dos, outcome, ConsoleLevel::kInfo);
+  if (!outcome.empty()) ctx.effects->TellPlanned(ctx.dos, outcome);
   return error;
 }
 
@@ -473,14 +473,7 @@ DosError PlanAreaCleanup(AreasContext& ctx, const Text& directory, const Text& u
     return kDosAccessDenied;
   }
   DosMachine::Refusal refusal;
-  DosError error = kDosOk;
-  if (ctx.options.dryRun) {
-    error = DescribeCleanup(ctx, directory, origin, refusal);
-  } else {
-    std::size_t fileCount = 0;
-    error = ctx.dos.CheckWholeDirectory(directory, refusal, fileCount);
-    RaiseUnlessAnswer(ctx, directory, error);
-  }
+  const DosError error = CheckCleanup(ctx, directory, origin, refusal);
   if (error == kDosOk) ctx.plannedCleanups.push_back(directory);
   WarnIfRefusedInPlan(ctx, directory, error, refusal);
   return error;

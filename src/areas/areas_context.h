@@ -31,8 +31,8 @@ struct AreasContext : SettingsContext {
   // The DOS names of the dropped areas' directories that the run removes once the new areas
   // file is in place, each checked already, in the order of the areas file.
   std::vector<Text> plannedCleanups;
-  // A dry run's record of the area directories that a run would remove, so that a second area
-  // in the same directory is not told that it would remove it again.
+  // The identities of the area directories that the planned cleanups remove, so that a second
+  // area in the same directory is neither checked nor told again.
   std::vector<HostFileId> directoriesToRemove;
   // The identities of the directories that no cleanup removes, taken once per run.
   ProtectedDirectories protectedDirectories;

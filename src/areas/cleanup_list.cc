@@ -205,17 +205,18 @@ void RemoveCleanupList(AreasContext& ctx) {
   listName.clear();
 }
 
-void FinishStoppedCleanup(AreasContext& ctx) {
+StoppedCleanup PlanStoppedCleanup(AreasContext& ctx) {
+  StoppedCleanup plan;
   const Text& areasFile = ctx.settings.areasFile;
-  if (areasFile.empty()) return;
+  if (areasFile.empty()) return plan;
   const HostPath& areasTarget = ctx.AreasTarget();
   WarnOfOldList(ctx, areasTarget);
   const HostPath listName = CleanupListName(ctx.dos, areasTarget);
   uint8_t attribute = 0;
   const DosError found = ctx.dos.GetAttributes(listName, attribute);
   RaiseUnlessAnswer(ctx, listName, found);
-  if (found != kDosOk) return;
-  std::vector<Text> directories;
+  if (found != kDosOk) return plan;
+  std::vector<Text>& directories = plan.directories;
   Text identity;
   {
     LineFileReader list(ctx.dos, listName);
@@ -223,22 +224,31 @@ void FinishStoppedCleanup(AreasContext& ctx) {
     Text directory;
     while (list.NextLine(directory)) directories.push_back(directory);
   }
-  std::vector<Text> emptied;
+  plan.listName = listName;
   // Only a list whose areas file is in place lists directories to clean; one that could not be
   // looked at is no answer.
   HostFileId inPlace;
   const DosError identified = ctx.dos.host().Identify(areasTarget, inPlace);
   RaiseUnlessAnswer(ctx, areasTarget, identified);
   if (identified == kDosOk && IdentityText(inPlace) == identity) {
-    PlanListedCleanups(ctx, directories, emptied);
+    PlanListedCleanups(ctx, directories, plan.emptied);
   }
-  if (ctx.options.dryRun) {  // told above; nothing is done
-    ConsoleWarn(ctx.dos, "Would remove " + ShownName(listName) + ": a stopped run left it",
-                ConsoleLevel::kInfo);
-    ctx.plannedCleanups.clear();
-    return;
-  }
-  for (const Text& directory : directories) {
+  return plan;
+}
+
+void DescribeStoppedCleanup(AreasContext& ctx, const StoppedCleanup& plan) {
+  if (plan.listName.empty()) return;
+  // Each removal is told by its plan; the run's own cleanups look past the directories, as
+  // they find them gone.
+  ConsoleInform(ctx.dos, "Would remove " + ShownName(plan.listName) + ": a stopped run left it");
+  ctx.plannedCleanups.clear();
+}
+
+void FinishStoppedCleanup(AreasContext& ctx, const StoppedCleanup& plan) {
+  if (plan.listName.empty()) return;
+  const HostPath& listName = plan.listName;
+  const std::vector<Text>& emptied = plan.emptied;
+  for (const Text& directory : plan.directories) {
     const auto listed = [&directory](const std::vector<Text>& names) {
       return std::find(names.begin(), names.end(), directory) != names.end();
     };
@@ -250,6 +260,8 @@ void FinishStoppedCleanup(AreasContext& ctx) {
   }
   // Listed, they held files: empty now, the stopped run had emptied them.
   for (const Text& directory : emptied) (void)ctx.dos.RemoveDirectory(directory);
+  // Gone now: the run's own cleanups find them so, and check what stays again.
+  ctx.directoriesToRemove.clear();
   if (!RemovePlannedDirectories(ctx)) {
     ctx.stoppedCleanupUnfinished = true;
   } else if (ctx.dos.DeleteOwnFile(listName) == kDosOk) {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <string_view>
+#include <vector>
 
 #include "dos/host_path.h"
 #include "util/text.h"
@@ -28,6 +29,14 @@ void WriteCleanupList(AreasContext& ctx);
 // Removes the list of this run, if it wrote one.
 void RemoveCleanupList(AreasContext& ctx);
 
+// The cleanup that a stopped run of this areas file listed, planned: the list (an empty name
+// when there is none), its directories, and those of them found empty (emptied by that run).
+struct StoppedCleanup {
+  HostPath listName;
+  std::vector<Text> directories;
+  std::vector<Text> emptied;
+};
+
 // Under the run lock, before planning: the list that a stopped run of this areas file left.
 // When the areas file in place is the one written with it, each listed directory that still
 // stands is removed, and told ("Removing directory DIR, left by a stopped run"), only when a
@@ -36,10 +45,13 @@ void RemoveCleanupList(AreasContext& ctx);
 // whose areas file never went in cleans nothing. Then the list goes, unless a removal failed
 // part way (RemovePlannedDirectories): the next run tries again, and this one changes the areas
 // file no more (stoppedCleanupUnfinished), since a new backup would no longer name what is
-// left. A dry run tells the cleanup and
-// changes nothing. A list under the fixed name of earlier versions ("VANTRIM.DIR"), which
-// cannot be told to belong to this areas file, is left as it is, with a warning that fails the
-// run.
-void FinishStoppedCleanup(AreasContext& ctx);
+// left. A list under the fixed name of earlier versions ("VANTRIM.DIR"), which cannot be told
+// to belong to this areas file, is left as it is, with a warning that fails the run.
+// PlanStoppedCleanup reads the list and plans each directory's cleanup with every check
+// (ctx.plannedCleanups), changing nothing; FinishStoppedCleanup carries the plan out, and
+// DescribeStoppedCleanup tells what it would do instead (a dry run).
+StoppedCleanup PlanStoppedCleanup(AreasContext& ctx);
+void FinishStoppedCleanup(AreasContext& ctx, const StoppedCleanup& plan);
+void DescribeStoppedCleanup(AreasContext& ctx, const StoppedCleanup& plan);
 
 }  // namespace vantrim

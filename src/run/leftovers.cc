@@ -52,7 +52,12 @@ void RepairLeftovers(RunContext& ctx) {
     RemoveNewBackup(ctx, NewBackupNameFor(ctx, areasFile));
     RemoveSecondNameOfAreasFile(ctx, BackupNameOf(ctx, areasFile));
   }
-  FinishStoppedCleanup(ctx);
+  const StoppedCleanup stopped = PlanStoppedCleanup(ctx);
+  if (ctx.options.dryRun) {
+    DescribeStoppedCleanup(ctx, stopped);
+  } else {
+    FinishStoppedCleanup(ctx, stopped);
+  }
   WarnOfOldTemporaryFile(ctx, areasTarget);
   if (!unfinished) return;
   if (ctx.options.dryRun) {

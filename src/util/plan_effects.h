@@ -29,6 +29,10 @@ class PlanEffects {
   // an information line where it is only described.
   virtual void TellChange(DosMachine& dos, std::string_view line) const = 0;
 
+  // Tells `line`, what the plan would do where a run that makes it says nothing (a directory
+  // removed with its files, one left since it is empty): only where the plan is described.
+  virtual void TellPlanned(DosMachine& dos, std::string_view line) const = 0;
+
   // Opens `path` as a new file of the plan's with `lineEnd` in `writer`: first removes a file
   // that a stopped run left under the name (it is ours, whatever it is), then creates the name
   // afresh, so that nothing else is ever written through it. Where the plan is only described,
