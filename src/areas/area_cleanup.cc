@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -81,8 +82,10 @@ bool IsMountPoint(AreasContext& ctx, const Text& directory, const HostFileId& ow
          own.volume != parent.volume;
 }
 
-// Why an area's directory must be left alone, or "" when it may be cleaned.
-std::string ProtectedBecause(AreasContext& ctx, const Text& directory) {
+// Why an area's directory must be left alone, or "" when it may be cleaned. `identity` gets
+// the directory's identity where it is there.
+std::string ProtectedBecause(AreasContext& ctx, const Text& directory,
+                             std::optional<HostFileId>& identity) {
   uint8_t attribute = 0;
   const DosError error = ctx.dos.GetAttributes(directory, attribute);
   RaiseUnlessAnswer(ctx, directory, error);
@@ -93,6 +96,7 @@ std::string ProtectedBecause(AreasContext& ctx, const Text& directory) {
   // identities the run takes once.
   HostFileId id;
   if (error == kDosOk && IdentifyDirectory(ctx, directory, directory, id)) {
+    identity = id;
     std::string reason = ctx.protectedDirectories.IsRoot(ctx, id);
     if (reason.empty() && IsMountPoint(ctx, directory, id)) reason = "it is a mount point";
     if (reason.empty()) reason = ctx.protectedDirectories.Why(ctx, id);
@@ -313,34 +317,37 @@ std::string RefusalReason(const DosMachine::Refusal& refusal) {
 // where a run says nothing (a removal, a missing or empty directory), which a dry run tells. A
 // directory that an earlier cleanup of the plan removes is gone by then, and is not checked
 // again.
-DosError CheckCleanup(AreasContext& ctx, const Text& directory, CleanupOrigin origin,
+// `identity` is the directory's, where it is there.
+DosError CheckCleanup(AreasContext& ctx, const Text& directory,
+                      const std::optional<HostFileId>& identity, CleanupOrigin origin,
                       DosMachine::Refusal& refusal) {
-  HostFileId id;
-  const bool identified = IdentifyDirectory(ctx, directory, directory, id);
   std::vector<HostFileId>& removed = ctx.directoriesToRemove;
-  if (identified && std::find(removed.begin(), removed.end(), id) != removed.end()) {
-    ctx.effects->TellPlanned(ctx.dos, "Would leave directory " + ShownName(ctx.dos, directory) +
-                                          ": it is removed above");
+  if (identity && std::find(removed.begin(), removed.end(), *identity) != removed.end()) {
+    ctx.effects->TellPlanned(ctx.dos, [&ctx, &directory] {
+      return "Would leave directory " + ShownName(ctx.dos, directory) + ": it is removed above";
+    });
     return kDosOk;
   }
   std::size_t fileCount = 0;
   const DosError error = ctx.dos.CheckWholeDirectory(directory, refusal, fileCount);
   RaiseUnlessAnswer(ctx, directory, error);
-  Text outcome;
-  const Text shown = ShownName(ctx.dos, directory);
+  if (error == kDosOk && identity) removed.push_back(*identity);
   const bool stopped = origin == CleanupOrigin::kStoppedRun;
-  if (error == kDosOk) {
-    if (identified) removed.push_back(id);
-    outcome = "Would remove directory " + shown + " with " + std::to_string(fileCount) +
-              (fileCount == 1 ? " file" : " files") + (stopped ? ", left by a stopped run" : "");
-  } else if (error == kDosNoMoreFiles && stopped) {
-    outcome = "Would remove directory " + shown + ", left empty by a stopped run";
-  } else if (error == kDosNoMoreFiles) {
-    outcome = "Would leave directory " + shown + ": it is empty";
-  } else if (error == kDosPathNotFound) {
-    outcome = "Would leave directory " + shown + ": it does not exist";
+  const auto outcome = [&ctx, &directory, error, fileCount, stopped]() -> std::string {
+    const Text shown = ShownName(ctx.dos, directory);
+    if (error == kDosOk) {
+      return "Would remove directory " + shown + " with " + std::to_string(fileCount) +
+             (fileCount == 1 ? " file" : " files") + (stopped ? ", left by a stopped run" : "");
+    }
+    if (error == kDosNoMoreFiles && stopped) {
+      return "Would remove directory " + shown + ", left empty by a stopped run";
+    }
+    if (error == kDosNoMoreFiles) return "Would leave directory " + shown + ": it is empty";
+    return "Would leave directory " + shown + ": it does not exist";
+  };
+  if (error == kDosOk || error == kDosNoMoreFiles || error == kDosPathNotFound) {
+    ctx.effects->TellPlanned(ctx.dos, outcome);
   }
-  if (!outcome.empty()) ctx.effects->TellPlanned(ctx.dos, outcome);
   return error;
 }
 
@@ -466,14 +473,15 @@ const Text& DirectoryUsers::UserOf(std::size_t index) const { return state_->use
 DosError PlanAreaCleanup(AreasContext& ctx, const Text& directory, const Text& usedBy,
                          CleanupOrigin origin) {
   if (directory.empty()) return kDosPathNotFound;
-  std::string reason = ProtectedBecause(ctx, directory);
+  std::optional<HostFileId> identity;
+  std::string reason = ProtectedBecause(ctx, directory, identity);
   if (reason.empty() && !usedBy.empty()) reason = "the areas file still uses it for " + usedBy;
   if (!reason.empty()) {
     WarnNotRemoving(ctx, directory, reason);
     return kDosAccessDenied;
   }
   DosMachine::Refusal refusal;
-  const DosError error = CheckCleanup(ctx, directory, origin, refusal);
+  const DosError error = CheckCleanup(ctx, directory, identity, origin, refusal);
   if (error == kDosOk) ctx.plannedCleanups.push_back(directory);
   WarnIfRefusedInPlan(ctx, directory, error, refusal);
   return error;

@@ -17,8 +17,8 @@ class DescribingEffects final : public PlanEffects {
   void TellChange(DosMachine& dos, std::string_view line) const override {
     ConsoleInform(dos, line);
   }
-  void TellPlanned(DosMachine& dos, std::string_view line) const override {
-    ConsoleInform(dos, line);
+  void TellPlanned(DosMachine& dos, const std::function<std::string()>& line) const override {
+    ConsoleInform(dos, line());
   }
   void CreatePlannedFile(DosMachine&, const HostPath&, LineEnd,
                          std::optional<LineWriter>&) const override {}

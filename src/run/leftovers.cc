@@ -60,11 +60,7 @@ void RepairLeftovers(RunContext& ctx) {
   }
   WarnOfOldTemporaryFile(ctx, areasTarget);
   if (!unfinished) return;
-  if (ctx.options.dryRun) {
-    ConsoleInform(ctx.dos, "Would remove " + ShownName(temporaryAreas) + ": a stopped run left it");
-  } else {
-    (void)ctx.dos.DeleteOwnFile(temporaryAreas);
-  }
+  (void)ctx.effects->RemoveLeftover(ctx.dos, temporaryAreas, "a stopped run left it");
 }
 
 void AbandonRun(RunContext& ctx) {

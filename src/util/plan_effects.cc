@@ -11,7 +11,7 @@ class Applying final : public PlanEffects {
   void TellChange(DosMachine& dos, std::string_view line) const override {
     ConsoleWarn(dos, line, ConsoleLevel::kChange);
   }
-  void TellPlanned(DosMachine&, std::string_view) const override {}
+  void TellPlanned(DosMachine&, const std::function<std::string()>&) const override {}
   void CreatePlannedFile(DosMachine& dos, const HostPath& path, LineEnd lineEnd,
                          std::optional<LineWriter>& writer) const override {
     (void)dos.DeleteOwnFile(path);

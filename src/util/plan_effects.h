@@ -5,7 +5,9 @@
 // it. So no phase asks which kind of run it is in.
 #pragma once
 
+#include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "dos/dos_machine.h"
@@ -29,9 +31,10 @@ class PlanEffects {
   // an information line where it is only described.
   virtual void TellChange(DosMachine& dos, std::string_view line) const = 0;
 
-  // Tells `line`, what the plan would do where a run that makes it says nothing (a directory
-  // removed with its files, one left since it is empty): only where the plan is described.
-  virtual void TellPlanned(DosMachine& dos, std::string_view line) const = 0;
+  // Tells the line that `line` makes, what the plan would do where a run that makes it says
+  // nothing (a directory removed with its files, one left since it is empty): only where the
+  // plan is described. A run does not make the line, which may look names up on the disk.
+  virtual void TellPlanned(DosMachine& dos, const std::function<std::string()>& line) const = 0;
 
   // Opens `path` as a new file of the plan's with `lineEnd` in `writer`: first removes a file
   // that a stopped run left under the name (it is ours, whatever it is), then creates the name
