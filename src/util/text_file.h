@@ -153,7 +153,7 @@ class LineFileReader {
     position_ = static_cast<std::size_t>(next - block_.data());
     return true;
   }
-  // Any line: copied into held_ where it stands in more than one block or holds a NUL.
+  // Any line, by the whole line rule (LineSplitter), copied into held_.
   bool NextLineCopied(std::string_view& line);
   // Reads the next block; false at the end of the file or at its byte 26.
   bool ReadBlock();
