@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "areas/shared_tags.h"
 
+#include "util/fnv1a.h"
 #include "util/text.h"
 
 namespace vantrim {
@@ -12,16 +13,22 @@ std::string UpperCase(std::string_view tag) {
   return upper;
 }
 
+// The byte in upper case where it is a letter from 'a' to 'z', without a branch: every line's
+// tag comes here.
+unsigned char UpperCaseByte(unsigned char byte) {
+  return static_cast<unsigned char>(byte - 'a') < 26 ? static_cast<unsigned char>(byte - 32) : byte;
+}
+
 }  // namespace
 
+// FNV-1a over the tag's bytes, upper-cased: the filter's positions, and with them the false
+// alarms that decide when a waiting cleanup is planned, are the same on every host and in
+// every version.
 void SharedTags::Positions(std::string_view tag, std::size_t& first, std::size_t& second) {
-  uint64_t hash = 14695981039346656037ull;  // FNV-1a over the upper-case bytes
-  for (char c : tag) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
-  }
-  first = static_cast<std::size_t>(hash % kFilterBits);
-  second = static_cast<std::size_t>((hash >> 32) % kFilterBits);
+  Fnv1a hash;
+  for (const char c : tag) hash.Add(UpperCaseByte(static_cast<unsigned char>(c)));
+  first = static_cast<std::size_t>(hash.value() % kFilterBits);
+  second = static_cast<std::size_t>((hash.value() >> 32) % kFilterBits);
 }
 
 void SharedTags::NoteLine(const AreaLine& line) {
@@ -30,8 +37,8 @@ void SharedTags::NoteLine(const AreaLine& line) {
   std::size_t first = 0;
   std::size_t second = 0;
   Positions(tag, first, second);
-  seen_.set(first);
-  seen_.set(second);
+  seen_[first] = true;
+  seen_[second] = true;
 }
 
 void SharedTags::AddArea(std::string_view tag) {
@@ -40,7 +47,7 @@ void SharedTags::AddArea(std::string_view tag) {
   std::size_t first = 0;
   std::size_t second = 0;
   Positions(tag, first, second);
-  mayStandBefore_.push_back(seen_.test(first) && seen_.test(second));
+  mayStandBefore_.push_back(seen_[first] && seen_[second]);
   std::vector<std::size_t>& areas = areasByTag_[UpperCase(tag)];
   if (!areas.empty()) {
     shared_[index] = true;

@@ -124,22 +124,6 @@ bool LineSplitter::TakeLine(std::string_view bytes, std::size_t& position, Text&
   return false;
 }
 
-bool LineSplitter::TakeWholeLine(std::string_view bytes, std::size_t& position,
-                                 std::string_view& line) {
-  const char ending = lineEnd_ == LineEnd::kLf ? '\n' : '\r';
-  const std::size_t stop = bytes.find(ending, position);
-  if (stop == std::string_view::npos) return false;
-  // A CR right after an LF of the line is a byte of it: TakeLine knows that rule.
-  if (lineEnd_ == LineEnd::kCrLf && stop > position && bytes[stop - 1] == '\n') return false;
-  line = bytes.substr(position, stop - position);
-  position = stop + 1;
-  if (lineEnd_ == LineEnd::kCrLf) {
-    lfPending_ = true;
-    SkipPendingLf(bytes, position);
-  }
-  return true;
-}
-
 LineEnd LineEndOf(std::string_view content) {
   return content.find('\r') == std::string_view::npos &&
                  content.find('\n') != std::string_view::npos
@@ -218,6 +202,7 @@ bool LineFileReader::ReadBlock() {
   markAt_ = mark;
   done_ = done;
   blockHoldsNul_ = bytes.substr(0, size_).find('\0') != std::string_view::npos;
+  fastBlock_ = false;  // the first line of a block goes through LineSplitter
   return size_ > 0;
 }
 
@@ -262,6 +247,7 @@ bool LineFileReader::ReadRawBlock() {
   done_ = done;
   markAt_ = std::string_view::npos;
   position_ = size_ = 0;
+  fastBlock_ = false;
   return done > 0;
 }
 
@@ -306,17 +292,18 @@ bool LineFileReader::NextLine(Text& line) {
   return true;
 }
 
-bool LineFileReader::NextLine(std::string_view& line) {
+bool LineFileReader::NextLineCopied(std::string_view& line) {
   if (!HaveByte()) return false;
   splitter_.SkipPendingLf(std::string_view(block_.data(), size_), position_);
   if (!HaveByte()) return false;
   splitter_.StartLine();
-  const std::string_view bytes(block_.data(), size_);
-  if (!blockHoldsNul_ && splitter_.TakeWholeLine(bytes, position_, line)) return true;
   held_.clear();
   while (!splitter_.TakeLine(std::string_view(block_.data(), size_), position_, held_)) {
     if (!HaveByte()) break;  // the file ends the line
   }
+  // The lines after it may be taken in place, unless an LF of its line end is still to skip
+  // at the start of the next block.
+  fastBlock_ = !blockHoldsNul_ && !splitter_.lfPending();
   line = held_;
   return true;
 }

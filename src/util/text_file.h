@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -60,10 +61,9 @@ class LineSplitter {
   // Skips the LF that belongs to a CR line end at the end of the piece before.
   void SkipPendingLf(std::string_view bytes, std::size_t& position);
   bool TakeLine(std::string_view bytes, std::size_t& position, Text& line);
-  // The common case without a copy: a line that ends inside `bytes` and that the byte rules
-  // leave as it stands, taken as a view into `bytes`; false, with nothing taken, for any other
-  // line. Only for bytes without NUL, and only at the start of a line.
-  bool TakeWholeLine(std::string_view bytes, std::size_t& position, std::string_view& line);
+  // Whether a CR ended the line at the end of a piece, so that an LF at the start of the next
+  // belongs to it.
+  bool lfPending() const { return lfPending_; }
   // Begins a new line: no byte of it is taken yet.
   void StartLine() { afterLf_ = false; }
 
@@ -122,7 +122,7 @@ class LineFileReader {
   bool NextLine(Text& line);
   // The same as a view, into the block where the line stands whole in it, else into a copy
   // the reader holds; valid until the next call.
-  bool NextLine(std::string_view& line);
+  bool NextLine(std::string_view& line) { return TakeWholeLine(line) || NextLineCopied(line); }
   LineEnd lineEnd() const { return lineEnd_; }
   // Once NextLine has found the end: the bytes from the end-of-file mark (byte 26) on, the
   // mark first, as they stand, a block at a time; valid until the next call. False when
@@ -132,6 +132,29 @@ class LineFileReader {
  private:
   enum class TailStep { kFirst, kBlockRead, kNextBlock, kDone };
 
+  // The common case, inline: a line that ends inside the block, with no byte that the line
+  // rule changes or takes (a NUL, an LF before its CR) and no LF of a line end before it,
+  // taken as a view into the block. False, with nothing taken, for any other line.
+  bool TakeWholeLine(std::string_view& line) {
+    if (!fastBlock_ || position_ >= size_) return false;
+    const char* const begin = block_.data() + position_;
+    const char* const end = block_.data() + size_;
+    const char ending = lineEnd_ == LineEnd::kLf ? '\n' : '\r';
+    const char* const stop = static_cast<const char*>(std::memchr(begin, ending, end - begin));
+    if (stop == nullptr) return false;
+    const char* next = stop + 1;
+    if (lineEnd_ == LineEnd::kCrLf) {
+      // A CR right after an LF of the line is a byte of it: LineSplitter knows that rule.
+      if (stop != begin && stop[-1] == '\n') return false;
+      if (next == end) return false;  // the LF that belongs to the CR may begin the next block
+      if (*next == '\n') ++next;
+    }
+    line = std::string_view(begin, static_cast<std::size_t>(stop - begin));
+    position_ = static_cast<std::size_t>(next - block_.data());
+    return true;
+  }
+  // Any line, by the whole line rule (LineSplitter), copied into held_.
+  bool NextLineCopied(std::string_view& line);
   // Reads the next block; false at the end of the file or at its byte 26.
   bool ReadBlock();
   // What both constructors do once the file is open.
@@ -154,6 +177,9 @@ class LineFileReader {
   TailStep tailStep_ = TailStep::kFirst;
   bool ended_ = false;  // byte 26 or the end of the file was met
   bool blockHoldsNul_ = false;
+  // TakeWholeLine may take the next line: the block holds no NUL, and no LF of a CR line end
+  // waits in it to be skipped.
+  bool fastBlock_ = false;
   Text held_;  // a line that stands in more than one block, or holds a NUL
   LineEnd lineEnd_ = LineEnd::kCrLf;
   LineSplitter splitter_{LineEnd::kCrLf};
