@@ -6,6 +6,7 @@
 #include "areas/area_paths.h"
 #include "areas/areas_context.h"
 #include "dos/dos_names.h"
+#include "settings/control_file.h"
 #include "util/console.h"
 #include "util/fault.h"
 #include "util/file_operations.h"
@@ -126,10 +127,10 @@ const HostPath& PlannedBackupPath(AreasContext& ctx, bool& found) {
 void CheckBackupName(AreasContext& ctx, const Text& backupName) {
   Text backupDirectory = ContainingDirectory(backupName);
   if (!LeadsToDirectory(ctx.dos, backupDirectory)) {
-    RaiseFault(kFaultPathNotFound,
-               {.what = "the directory of the backup " + ShownName(ctx.dos, backupName) +
-                        " does not exist",
-                .remedy = "create it, or correct the AREASFILE line of AREAFIX.CTL"});
+    RaiseFault(kFaultPathNotFound, {.what = "the directory of the backup " +
+                                            ShownName(ctx.dos, backupName) + " does not exist",
+                                    .remedy = "create it, or correct the AREASFILE line of " +
+                                              ShownControlFileName(ctx.dos)});
   }
   // A file under the new backup's name is a stopped run's, which the repairs remove; anything
   // else there is not ours.

@@ -4,6 +4,7 @@
 #include "netmail/message_store.h"
 #include "netmail/message_writer.h"
 #include "netmail/netmail_context.h"
+#include "settings/control_file.h"
 #include "util/console.h"
 
 namespace vantrim {
@@ -24,9 +25,9 @@ void WriteDeletionReport(NetmailContext& ctx) {
   ctx.subjectIsPassword = false;
   if (ctx.settings.sysopName.empty()) {
     // The report still goes out, to no one by name: the tosser may pass it over.
-    ConsoleWarn(ctx.dos,
-                "No SYSOP in AREAFIX.CTL: the report is addressed to no name; add a "
-                "SYSOP line with your name");
+    ConsoleWarn(ctx.dos, "No SYSOP in " + ShownControlFileName(ctx.dos) +
+                             ": the report is addressed to no name; add a SYSOP line with your "
+                             "name");
     ctx.runFailed = true;
   }
   BeginMessage(ctx, ctx.settings.sysopName);
