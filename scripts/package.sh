@@ -55,19 +55,7 @@ echo "lintian -I: no hardening tags"
 
 echo "==> file list"
 doc=/usr/share/doc/vantrim
-expected=$({
-  echo "/usr/bin/vantrim
-/usr/bin/vantrim-msgdump
-$doc/README.md.gz
-$doc/changelog.gz
-$doc/copyright
-$doc/departures.md.gz
-$doc/examples/crontab
-$doc/reliability.md.gz
-/usr/share/man/man1/vantrim-msgdump.1.gz
-/usr/share/man/man1/vantrim.1.gz"
-  (cd sample/node && find . -type f | sed "s|^\\.|$doc/examples/node|")
-} | LC_ALL=C sort)
+expected=$(tests/install/expected_files.sh /usr "$PWD")
 actual=$(dpkg-deb --fsys-tarfile "$deb" | tar -t | sed 's|^\./|/|' | grep -v '/$' | LC_ALL=C sort)
 if [ "$actual" != "$expected" ]; then
   echo "the package holds other files than expected:" >&2

@@ -15,19 +15,7 @@ trap 'rm -rf "$stage"' EXIT
 
 DESTDIR="$stage" cmake --install "$build" --prefix /opt/vantrim >/dev/null
 doc=/opt/vantrim/share/doc/vantrim
-expected=$({
-  echo "/opt/vantrim/bin/vantrim
-/opt/vantrim/bin/vantrim-msgdump
-$doc/README.md.gz
-$doc/changelog.gz
-$doc/copyright
-$doc/departures.md.gz
-$doc/examples/crontab
-$doc/reliability.md.gz
-/opt/vantrim/share/man/man1/vantrim-msgdump.1.gz
-/opt/vantrim/share/man/man1/vantrim.1.gz"
-  (cd "$source_dir/sample/node" && find . -type f | sed "s|^\\.|$doc/examples/node|")
-} | LC_ALL=C sort)
+expected=$("$source_dir/tests/install/expected_files.sh" /opt/vantrim "$source_dir")
 actual=$(cd "$stage" && find . -type f | sed 's|^\.||' | LC_ALL=C sort)
 if [ "$actual" != "$expected" ]; then
   echo "FAIL: cmake --install put other files under DESTDIR than expected:" >&2
