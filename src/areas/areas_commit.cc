@@ -72,7 +72,7 @@ void WarnAreasFileChanged(AreasContext& ctx) {
   ctx.runFailed = true;
 }
 
-void DescribeCommit(AreasContext& ctx) {
+Text DescribeCommit(AreasContext& ctx) {
   const PendingAreasFile& pending = ctx.pendingAreas;
   DosMachine& dos = ctx.dos;
   Text line = "Would replace areas file " + ShownName(dos, ctx.settings.areasFile);
@@ -84,8 +84,8 @@ void DescribeCommit(AreasContext& ctx) {
   if (!ctx.backupNameWouldBeFree && dos.GetAttributes(pending.backupName, attribute) == kDosOk) {
     line += " (replacing that one)";
   }
-  ConsoleWarn(dos, line, ConsoleLevel::kInfo);
   ctx.backupKept = pending.backupName;
+  return line;
 }
 
 bool CommitAreasFile(AreasContext& ctx) {
@@ -124,9 +124,8 @@ bool CommitAreasFile(AreasContext& ctx) {
 
 void DiscardAreasFile(AreasContext& ctx) {
   PendingAreasFile& pending = ctx.pendingAreas;
-  // A dry run names the temporary file but never makes it: its effects discard nothing.
-  if (!pending.temporaryName.empty())
-    ctx.effects->DiscardPlannedFile(ctx.dos, pending.temporaryName);
+  // A plan that was never carried out names the temporary file but made none.
+  if (pending.ready) (void)ctx.dos.DeleteFile(pending.temporaryName);
   pending.temporaryName.clear();
   pending.ready = false;
 }

@@ -37,9 +37,10 @@ void WarnAreasFileChanged(AreasContext& ctx);
 // backup and every area directory.
 bool CommitAreasFile(AreasContext& ctx);
 
-// What a dry run tells in place of the commit: the file that would be replaced and the name
-// the old content would keep.
-void DescribeCommit(AreasContext& ctx);
+// The line that describes the commit where the plan is only described (a dry run): the file
+// that would be replaced and the name the old content would keep, which the run's summary
+// then names (ctx.backupKept).
+Text DescribeCommit(AreasContext& ctx);
 
 // Removes the new areas file of a run that will not commit it.
 void DiscardAreasFile(AreasContext& ctx);

@@ -47,6 +47,7 @@ TEST(DeletionReportTest, ListsEveryDroppedAreaToTheSysopAtTheNodesOwnAddress) {
     ctx.droppedAreaTable.Append({"", "RETRO", "2:250/7.0"});
 
     WriteDeletionReport(ctx);
+    WriteComposedMessages(ctx);
     PutMessagesInPlace(ctx);
 
     ExpectedMessage report;

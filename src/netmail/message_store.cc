@@ -478,7 +478,7 @@ void ReclaimTemporaryMessages(NetmailContext& ctx, uint64_t unfinishedAreasFile)
   for (const auto& [name, what] : plan) {
     switch (what) {
       case Leftover::kNumber: {
-        ctx.messageOutput->Owed(ctx, name, ctx.nextMessageNumber++);
+        ctx.owedMessages->Owed(ctx, name, ctx.nextMessageNumber++);
         break;
       }
       case Leftover::kRemoveSecondName:

@@ -52,6 +52,7 @@ void WriteSampleMessage(RunContext& ctx) {
   WriteBodyText(ctx, "A");
   WriteBodyText(ctx, "B");
   EndMessage(ctx);
+  WriteComposedMessages(ctx);
   PutMessagesInPlace(ctx);
 }
 
@@ -193,6 +194,7 @@ TEST_F(MessageWriterTest, WritesHeaderLinesEmptyLineTearLineAndNul) {
   host_.SetNow(Moment(1999, 12, 31, 23, 59, 59, 50));
   BeginMessage(ctx_, "AreaFix");
   EndMessage(ctx_);
+  WriteComposedMessages(ctx_);
   EXPECT_EQ(NetmailNames(), (std::vector<std::string>{MessageName(2), TemporaryName(0)}))
       << "a message waits under its temporary name until the run numbers it";
   PutMessagesInPlace(ctx_);
@@ -221,6 +223,7 @@ TEST_F(MessageWriterTest, NeverWritesOverAMessageThatAppearedMeanwhile) {
   WriteBodyText(ctx_, "A");
   WriteBodyText(ctx_, "B");
   EndMessage(ctx_);
+  WriteComposedMessages(ctx_);
   PutMessagesInPlace(ctx_);
 
   EXPECT_EQ(scratch_.ReadFile("netmail/2.MSG"), "theirs");

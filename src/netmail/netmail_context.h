@@ -9,7 +9,8 @@
 
 #include "areas/areas_context.h"
 #include "netmail/message_header.h"
-#include "netmail/message_output.h"
+#include "netmail/composed_message.h"
+#include "netmail/owed_messages.h"
 #include "netmail/message_store.h"
 #include "util/text.h"
 
@@ -23,10 +24,12 @@ struct NetmailContext : AreasContext {
   std::array<Text, 13> monthNames;  // 1..12; slot 0 unused
   int64_t nextMessageNumber = 0;    // goes on past 32767
 
-  // The message being written, from BeginMessage to EndMessage, and the complete ones that
-  // wait for their numbers.
-  // Where a composed message goes: into its file, unless the run chooses to describe it.
-  const MessageOutput* messageOutput = &WritingMessageOutput();
+  // The messages of the plan, in the order composed; what becomes of a stopped run's owed
+  // message: numbered, unless the run chooses to describe it.
+  std::vector<ComposedMessage> composedMessages;
+  const OwedMessages* owedMessages = &NumberingOwedMessages();
+  // The message being composed (BeginMessage to EndMessage) or written (WriteComposedMessages),
+  // and the complete ones that wait for their numbers.
   OpenMessage openMessage;
   std::vector<WrittenMessage> writtenMessages;
   // The names of the messages this run put in place under their numbers (a dry run: would
