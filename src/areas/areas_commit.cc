@@ -69,7 +69,7 @@ AreasFileStamp StampAreasFile(AreasContext& ctx, const HostPath& areasTarget) {
 void WarnAreasFileChanged(AreasContext& ctx) {
   ConsoleWarn(ctx.dos, "Areas file " + ShownName(ctx.dos, ctx.settings.areasFile) +
                            " changed while Vantrim worked; nothing changed, run again");
-  ctx.runFailed = true;
+  ctx.outcome.Fail();
 }
 
 Text DescribeCommit(AreasContext& ctx) {

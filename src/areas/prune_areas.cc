@@ -154,7 +154,7 @@ class TellingRead final : public AreasPassVisitor {
       // An unsubscribe for the tag would stop the other line's area too.
       for (const std::size_t earlier : usedByDrop_[index]) users_.SetUser(earlier, line);
       Keep(line, "Keeping " + area.areaTag + ": the tag stands on another line too");
-      ctx_.runFailed = true;
+      ctx_.outcome.Fail();
     } else {
       ctx_.droppedAreaTable.Append(area);
       ctx_.pendingAreas.droppedLines.push_back(
@@ -321,7 +321,7 @@ bool PruneAreasFile(AreasContext& ctx) {
                              plan.tosserKeyword +
                              ": it looks like a tosser's own configuration; name the areas file "
                              "of \"#directory TAG node\" lines in AREASFILE");
-    ctx.runFailed = true;
+    ctx.outcome.Fail();
   }
   if (!plan.drops.empty() && !NetmailDirectoryExists(ctx)) {
     ConsoleWrite(ctx.dos,

@@ -149,7 +149,7 @@ TEST(AreaFixRequestsTest, OneRequestPerRunOfEqualNodeTexts) {
     }
     EXPECT_EQ(node.ctx.nextMessageNumber, number);
     EXPECT_EQ(node.host.console(), c.console);
-    EXPECT_FALSE(node.ctx.runFailed);
+    EXPECT_FALSE(node.ctx.outcome.failed());
   }
 }
 
@@ -209,7 +209,7 @@ TEST(AreaFixRequestsTest, TellsOfTheMissingPasswordBeforeTheFileIsCreated) {
             "No Password for 250/5\r\nCould not write message " +
                 HostSpelling(node.scratch.At("netmail") + "/" + MessageName(2)) +
                 " (access denied)\r\n");
-  EXPECT_TRUE(node.ctx.runFailed);
+  EXPECT_TRUE(node.ctx.outcome.failed());
 }
 
 TEST(AreaFixRequestsTest, NodeTextWithoutSlashEndsTheRunAfterTheEarlierRequests) {

@@ -28,7 +28,7 @@ void WriteDeletionReport(NetmailContext& ctx) {
     ConsoleWarn(ctx.dos, "No SYSOP in " + ShownControlFileName(ctx.dos) +
                              ": the report is addressed to no name; add a SYSOP line with your "
                              "name");
-    ctx.runFailed = true;
+    ctx.outcome.Fail();
   }
   BeginMessage(ctx, ctx.settings.sysopName);
   const DroppedAreaTable& table = ctx.droppedAreaTable;

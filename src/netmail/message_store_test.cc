@@ -297,7 +297,7 @@ TEST_F(MessageStoreTest, AMessageThatCannotTakeItsNumberWaitsWhole) {
   const std::string waiting = fs::path(ctx_.writtenMessages[0].temporaryName).filename().string();
   PutMessagesInPlace(ctx_);
   EXPECT_EQ(NetmailNames(), std::vector<std::string>{waiting});
-  EXPECT_TRUE(ctx_.runFailed);
+  EXPECT_TRUE(ctx_.outcome.failed());
   EXPECT_NE(host_.console().find("Could not number message"), std::string::npos);
 
   // Written messages that are not owed are taken back.

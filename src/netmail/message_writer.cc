@@ -139,9 +139,12 @@ void WriteBodyText(NetmailContext& ctx, std::string_view line) {
 
 void EndMessage(NetmailContext& ctx) { ctx.openMessage.open = false; }
 
-void WriteComposedMessages(NetmailContext& ctx) {
+bool WriteComposedMessages(NetmailContext& ctx) {
+  const std::size_t before = ctx.writtenMessages.size();
   for (const ComposedMessage& composed : ctx.composedMessages) WriteMessage(ctx, composed);
+  const bool whole = ctx.writtenMessages.size() - before == ctx.composedMessages.size();
   ctx.composedMessages.clear();
+  return whole;
 }
 
 }  // namespace vantrim

@@ -29,10 +29,10 @@ void EndMessage(NetmailContext& ctx);
 // Writes each composed message to a new file of the netmail directory under its temporary
 // name: the header, each line with one CR, an empty line, the tear line and one NUL, brought
 // onto the disk and added to the run's written messages. A message that cannot be created or
-// written whole is removed and named on the console, and the run is marked failed and its
-// netmail incomplete; the others are written all the same. Each is written once: the list is
-// empty afterwards.
-void WriteComposedMessages(NetmailContext& ctx);
+// written whole is removed and named on the console, and the run is marked failed; the others
+// are written all the same. Each is written once: the list is empty afterwards. Whether every
+// one of them was written.
+bool WriteComposedMessages(NetmailContext& ctx);
 
 // "DD Mon YY  HH:MM:SS" for the moment, its seconds rounded to the nearest (with the carry
 // into minutes, hours and the date).

@@ -44,10 +44,6 @@ struct NetmailContext : AreasContext {
   bool subjectIsPassword = false;
   // How many messages of a stopped run a dry run found owed: a run would number them first.
   int64_t messagesOwedBeforePlan = 0;
-
-  // Set when a message could not be written: the areas file then stays as it was, so that the
-  // next run drops the same areas and writes their netmail again.
-  bool netmailIncomplete = false;
 };
 
 }  // namespace vantrim

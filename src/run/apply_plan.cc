@@ -14,9 +14,9 @@ namespace vantrim {
 bool Apply(RunContext& ctx, const Plan& plan) {
   if (!plan.changes) return true;
   if (!WriteNewAreasFile(ctx)) return false;
-  WriteComposedMessages(ctx);
+  const bool netmailWhole = WriteComposedMessages(ctx);
   SyncWrittenMessages(ctx);
-  if (ctx.netmailIncomplete) {
+  if (!netmailWhole) {
     // The new areas file goes in only with all of its netmail; without it, the uplinks would
     // never hear of the areas that it leaves out.
     ConsoleWarn(ctx.dos, "Not changing areas file " + ShownName(ctx.dos, ctx.settings.areasFile) +

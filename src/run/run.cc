@@ -71,10 +71,10 @@ std::optional<RunFault> BecomeNodeUser(DosMachine& dos) {
                    .remedy = "nothing was read or changed; run Vantrim as the node's user"});
 }
 
-// The fault report of a run that could not finish; gives its exit status.
-int FailRun(RunContext& ctx, const RunFault& fault) {
+// The fault report of a run that could not finish, noted in its outcome.
+void FailRun(RunContext& ctx, const RunFault& fault) {
   ReportRunError(ctx, fault);
-  return kExitFailure;
+  ctx.outcome.Fault();
 }
 
 // The run's log as a sink of the console: it keeps every line the run shows, and its summary.
@@ -196,34 +196,31 @@ int Run(DosMachine& dos, RunOptions options) {
   if (options.quiet) dos.HoldConsole();
   if (!notNodeUser) OpenLog(ctx, log, logSink);
   StartRun(ctx);
-  int status = kExitSuccess;
+  // A fault travels as an exception only as far as this: from here on it is the run's outcome.
   try {
     if (notNodeUser) throw *notNodeUser;
-    if (!RunPhases(ctx)) status = kExitFailure;
+    if (!RunPhases(ctx)) ctx.outcome.EndEarly();
   } catch (const RunFault& fault) {
-    status = FailRun(ctx, fault);
+    FailRun(ctx, fault);
   } catch (const std::bad_alloc&) {
-    status = FailRun(ctx, RunFault(kFaultOutOfMemory));
+    FailRun(ctx, RunFault(kFaultOutOfMemory));
   } catch (const std::length_error&) {
-    status = FailRun(ctx, RunFault(kFaultOutOfMemory));  // a text longer than memory can hold
+    FailRun(ctx, RunFault(kFaultOutOfMemory));  // a text longer than memory can hold
   } catch (const std::exception& failure) {
     // No other exception is expected of the program; it is still reported, never left to end
     // the process with the node half done.
-    status = FailRun(
-        ctx, RunFault(kFaultBadArgument,
-                      {.what = std::string("an unexpected failure (") + failure.what() + ")"}));
+    FailRun(ctx, RunFault(kFaultBadArgument,
+                          {.what = std::string("an unexpected failure (") + failure.what() + ")"}));
   }
-  if (status == kExitFailure) {
+  if (ctx.outcome.stopped()) {
     AbandonRun(ctx);
     if (ctx.options.dryRun) {
       // A run would take back what it meant to write.
       ctx.messagesNamed.clear();
       ctx.backupKept.clear();
     }
-  } else if (ctx.runFailed) {
-    status = kExitFailure;
   }
-  status = EndRun(ctx, status);
+  const int status = EndRun(ctx, ctx.outcome.ExitStatus());
   if (dos.consoleHeld()) {
     if (HasSomethingToTell(ctx, status)) {
       dos.ReleaseConsole();
