@@ -4,7 +4,6 @@
 #include "areas/area_paths.h"
 #include "areas/areas_backup.h"
 #include "areas/areas_context.h"
-#include "areas/cleanup_list.h"
 #include "util/console.h"
 #include "util/fault.h"
 #include "util/file_operations.h"
@@ -88,20 +87,22 @@ Text DescribeCommit(AreasContext& ctx) {
   return line;
 }
 
-bool CommitAreasFile(AreasContext& ctx) {
-  PendingAreasFile& pending = ctx.pendingAreas;
-  if (!pending.ready) return true;
-  DosMachine& dos = ctx.dos;
+bool CheckBeforeCommit(AreasContext& ctx) {
+  const PendingAreasFile& pending = ctx.pendingAreas;
   // Through a symbolic link, the file it leads to is replaced and the link stays.
-  const HostPath& areasFile = pending.areasTarget;
-  CheckCommitPossible(ctx, areasFile, pending.backupName);
+  CheckCommitPossible(ctx, pending.areasTarget, pending.backupName);
   CheckRightsToCommit(ctx);
-  if (StampAreasFile(ctx, areasFile) != pending.stamp) {
+  if (StampAreasFile(ctx, pending.areasTarget) != pending.stamp) {
     WarnAreasFileChanged(ctx);
     return false;
   }
-  WriteCleanupList(ctx);
+  return true;
+}
 
+bool PutAreasFileInPlace(AreasContext& ctx) {
+  PendingAreasFile& pending = ctx.pendingAreas;
+  DosMachine& dos = ctx.dos;
+  const HostPath& areasFile = pending.areasTarget;
   MakeNewBackup(ctx);
 
   // The last check. An AreaFix that wrote the file meanwhile would lose its change to the

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The new areas file that PruneAreasFile plans, WriteNewAreasFile writes and CommitAreasFile
+// The new areas file that PruneAreasFile plans, WriteNewAreasFile writes and PutAreasFileInPlace
 // puts in place.
 #pragma once
 

@@ -23,7 +23,11 @@ bool Apply(RunContext& ctx, const Plan& plan) {
                              ": its netmail is incomplete");
     return false;
   }
-  if (!CommitAreasFile(ctx)) return false;
+  // The new areas file goes in: checked again, the list of directories to clean on the disk
+  // first, so that a run stopped after the rename leaves the next one what to finish.
+  if (!CheckBeforeCommit(ctx)) return false;
+  WriteCleanupList(ctx);
+  if (!PutAreasFileInPlace(ctx)) return false;
   // From here on the messages are owed: one that cannot take its number now waits for the
   // next run under its temporary name.
   PutMessagesInPlace(ctx);
