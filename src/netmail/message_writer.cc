@@ -80,13 +80,13 @@ const OwedMessages& NumberingOwedMessages() {
   return numbering;
 }
 
-Text DescribeMessage(NetmailContext& ctx) {
-  const MessageHeader& header = ctx.messageHeader;
+Text DescribeMessage(NetmailContext& ctx, const ComposedMessage& message) {
+  const MessageHeader& header = message.header;
   Text address = std::to_string(header.destNet) + "/" + std::to_string(header.destNode);
-  if (ctx.destinationZone != 0) address = std::to_string(ctx.destinationZone) + ":" + address;
+  if (message.zone != 0) address = std::to_string(message.zone) + ":" + address;
   const Text subject =
-      ctx.subjectIsPassword ? Text("(password)") : "\"" + FieldText(header.subject) + "\"";
-  ctx.messagesNamed.push_back(OwnMessageFileName(ctx, ctx.openMessage.number));
+      message.subjectIsPassword ? Text("(password)") : "\"" + FieldText(header.subject) + "\"";
+  ctx.messagesNamed.push_back(OwnMessageFileName(ctx, message.number));
   return "Would write message " + ShownName(ctx.dos, ctx.messagesNamed.back()) + " to " +
          FieldText(header.toUserName) + " at " + address + ", subject " + subject;
 }
@@ -117,7 +117,8 @@ void InitMessageHeader(NetmailContext& ctx) {
   }
 }
 
-void BeginMessage(NetmailContext& ctx, std::string_view recipientName) {
+void BeginMessage(NetmailContext& ctx, std::string_view recipientName, int16_t zone,
+                  bool subjectIsPassword) {
   OpenMessage& message = ctx.openMessage;
   message = OpenMessage{};
   message.open = true;
@@ -127,9 +128,13 @@ void BeginMessage(NetmailContext& ctx, std::string_view recipientName) {
   SetHeaderText(header.fromUserName, kSenderName);
   SetHeaderText(header.toUserName, recipientName);
   SetHeaderText(header.dateTime, MessageDateText(ctx.dos.GetDateTime(), ctx.monthNames));
-  ctx.composedMessages.push_back(
-      ComposedMessage{.number = message.number, .header = header, .lines = {}});
-  ctx.effects->TellPlanned(ctx.dos, [&ctx] { return DescribeMessage(ctx); });
+  ctx.composedMessages.push_back(ComposedMessage{.number = message.number,
+                                                 .header = header,
+                                                 .zone = zone,
+                                                 .subjectIsPassword = subjectIsPassword,
+                                                 .lines = {}});
+  ctx.effects->TellPlanned(ctx.dos,
+                           [&ctx] { return DescribeMessage(ctx, ctx.composedMessages.back()); });
 }
 
 void WriteBodyText(NetmailContext& ctx, std::string_view line) {

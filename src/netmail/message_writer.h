@@ -7,9 +7,11 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string_view>
 
 #include "dos/host.h"
+#include "netmail/composed_message.h"
 #include "util/text.h"
 
 namespace vantrim {
@@ -19,8 +21,11 @@ struct NetmailContext;
 // Sets the header template to its start values and fills the month names.
 void InitMessageHeader(NetmailContext& ctx);
 // Takes the next number, stamps sender, recipient and date, and begins a message of the plan
-// (ctx.composedMessages) with that header; the run's effects are handed its description.
-void BeginMessage(NetmailContext& ctx, std::string_view recipientName);
+// (ctx.composedMessages) with that header, going to `zone` (0 when unknown; the header has no
+// zone field), its subject a password when `subjectIsPassword`; the run's effects are handed
+// its description.
+void BeginMessage(NetmailContext& ctx, std::string_view recipientName, int16_t zone = 0,
+                  bool subjectIsPassword = false);
 // Appends the line to the open message's text.
 void WriteBodyText(NetmailContext& ctx, std::string_view line);
 // Ends the open message.
@@ -38,9 +43,8 @@ bool WriteComposedMessages(NetmailContext& ctx);
 // into minutes, hours and the date).
 Text MessageDateText(const LocalDateTime& moment, const std::array<Text, 13>& monthNames);
 
-// The line that describes the open message where the plan is only described: its name,
-// recipient, address and subject; a password stays "(password)". The name joins the run's
-// messages named.
-Text DescribeMessage(NetmailContext& ctx);
+// The line that describes `message` where the plan is only described: its name, recipient,
+// address and subject; a password stays "(password)". The name joins the run's messages named.
+Text DescribeMessage(NetmailContext& ctx, const ComposedMessage& message);
 
 }  // namespace vantrim

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "areas/areas_context.h"
-#include "netmail/message_header.h"
 #include "netmail/composed_message.h"
-#include "netmail/owed_messages.h"
+#include "netmail/message_header.h"
 #include "netmail/message_store.h"
+#include "netmail/owed_messages.h"
 #include "util/text.h"
 
 namespace vantrim {
@@ -38,10 +38,6 @@ struct NetmailContext : AreasContext {
   // What names this run's temporary messages, found when the first is created.
   TemporaryMessageTag temporaryTag;
 
-  // How a dry run shows the message being begun: the zone it goes to (0 when unknown; the
-  // header has no zone field) and whether its subject is a password, which is never shown.
-  int16_t destinationZone = 0;
-  bool subjectIsPassword = false;
   // How many messages of a stopped run a dry run found owed: a run would number them first.
   int64_t messagesOwedBeforePlan = 0;
 };
