@@ -355,7 +355,7 @@ void WarnCouldNotRemove(AreasContext& ctx, const Text& directory, DosError error
   const int fault = FaultForDosError(FileOperation::kRemoveDirectory, error);
   ConsoleWarn(ctx.dos, "Could not remove directory " + ShownName(ctx.dos, directory) + " (error " +
                            std::to_string(fault) + ": " + ctx.dos.FailureReason(error) + ")");
-  ctx.runFailed = true;
+  ctx.outcome.Fail();
 }
 
 // What stopped a check or a removal of a whole directory: a warning, or nothing for a
@@ -394,7 +394,7 @@ void RaiseUnlessAnswer(AreasContext& ctx, const HostPath& path, DosError error) 
 
 void WarnNotRemoving(AreasContext& ctx, const Text& directory, const std::string& reason) {
   ConsoleWarn(ctx.dos, "Not removing directory " + ShownName(ctx.dos, directory) + ": " + reason);
-  ctx.runFailed = true;
+  ctx.outcome.Fail();
 }
 
 struct DirectoryUsers::State {

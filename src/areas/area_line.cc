@@ -87,6 +87,8 @@ const AreaLineForm& PassthroughLineForm() {
   return form;
 }
 
+// Another form of areas lines would be chosen here, by the name that its keyword gives
+// settings.areasFormat, with its AreaLineForm beside PassthroughLineForm.
 const AreaLineForm& AreasFileForm(const ControlSettings&) { return PassthroughLineForm(); }
 
 }  // namespace vantrim

@@ -51,7 +51,7 @@ void SyncAfterChange(AreasContext& ctx, const HostPath& path, std::string_view u
   ConsoleWarn(ctx.dos, "Could not sync the directory of " + ShownName(path) + " (" +
                            ctx.dos.FailureReason(error) + "); a power cut could undo " +
                            std::string(undone));
-  ctx.runFailed = true;
+  ctx.outcome.Fail();
 }
 
 }  // namespace vantrim

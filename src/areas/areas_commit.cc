@@ -4,7 +4,6 @@
 #include "areas/area_paths.h"
 #include "areas/areas_backup.h"
 #include "areas/areas_context.h"
-#include "areas/cleanup_list.h"
 #include "util/console.h"
 #include "util/fault.h"
 #include "util/file_operations.h"
@@ -69,10 +68,10 @@ AreasFileStamp StampAreasFile(AreasContext& ctx, const HostPath& areasTarget) {
 void WarnAreasFileChanged(AreasContext& ctx) {
   ConsoleWarn(ctx.dos, "Areas file " + ShownName(ctx.dos, ctx.settings.areasFile) +
                            " changed while Vantrim worked; nothing changed, run again");
-  ctx.runFailed = true;
+  ctx.outcome.Fail();
 }
 
-void DescribeCommit(AreasContext& ctx) {
+Text DescribeCommit(AreasContext& ctx) {
   const PendingAreasFile& pending = ctx.pendingAreas;
   DosMachine& dos = ctx.dos;
   Text line = "Would replace areas file " + ShownName(dos, ctx.settings.areasFile);
@@ -84,24 +83,26 @@ void DescribeCommit(AreasContext& ctx) {
   if (!ctx.backupNameWouldBeFree && dos.GetAttributes(pending.backupName, attribute) == kDosOk) {
     line += " (replacing that one)";
   }
-  ConsoleWarn(dos, line, ConsoleLevel::kInfo);
   ctx.backupKept = pending.backupName;
+  return line;
 }
 
-bool CommitAreasFile(AreasContext& ctx) {
-  PendingAreasFile& pending = ctx.pendingAreas;
-  if (!pending.ready) return true;
-  DosMachine& dos = ctx.dos;
+bool CheckBeforeCommit(AreasContext& ctx) {
+  const PendingAreasFile& pending = ctx.pendingAreas;
   // Through a symbolic link, the file it leads to is replaced and the link stays.
-  const HostPath& areasFile = pending.areasTarget;
-  CheckCommitPossible(ctx, areasFile, pending.backupName);
+  CheckCommitPossible(ctx, pending.areasTarget, pending.backupName);
   CheckRightsToCommit(ctx);
-  if (StampAreasFile(ctx, areasFile) != pending.stamp) {
+  if (StampAreasFile(ctx, pending.areasTarget) != pending.stamp) {
     WarnAreasFileChanged(ctx);
     return false;
   }
-  WriteCleanupList(ctx);
+  return true;
+}
 
+bool PutAreasFileInPlace(AreasContext& ctx) {
+  PendingAreasFile& pending = ctx.pendingAreas;
+  DosMachine& dos = ctx.dos;
+  const HostPath& areasFile = pending.areasTarget;
   MakeNewBackup(ctx);
 
   // The last check. An AreaFix that wrote the file meanwhile would lose its change to the
@@ -124,9 +125,8 @@ bool CommitAreasFile(AreasContext& ctx) {
 
 void DiscardAreasFile(AreasContext& ctx) {
   PendingAreasFile& pending = ctx.pendingAreas;
-  // A dry run names the temporary file but never makes it: its effects discard nothing.
-  if (!pending.temporaryName.empty())
-    ctx.effects->DiscardPlannedFile(ctx.dos, pending.temporaryName);
+  // A plan that was never carried out names the temporary file but made none.
+  if (pending.ready) (void)ctx.dos.DeleteFile(pending.temporaryName);
   pending.temporaryName.clear();
   pending.ready = false;
 }

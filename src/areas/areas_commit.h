@@ -10,7 +10,7 @@ namespace vantrim {
 
 struct AreasContext;
 
-// What CommitAreasFile would refuse, checked before anything changes: fault 75 for a
+// What the commit would refuse, checked before anything changes: fault 75 for a
 // read-only areas file `areasTarget` (the sysop's word that it is not to change); for the
 // backup name, fault 76 when its directory is missing, 58 when a directory or a hidden or
 // system file holds it (a hidden one is ours to replace when the areas file is hidden too),
@@ -29,17 +29,22 @@ AreasFileStamp StampAreasFile(AreasContext& ctx, const HostPath& areasTarget);
 // Tells that the areas file changed while the run worked, and fails the run.
 void WarnAreasFileChanged(AreasContext& ctx);
 
-// Puts the planned new areas file in place, once the netmail is written: checks the commit
-// again, checks that the areas file is still the one the pass read, writes the list of
-// directories to clean, gives the old areas file the new backup's name, checks the areas file
-// a last time, then renames the new backup over the old one and the new areas file into place.
-// False when it did not (with a console line); the old file then stays, and so do the old
-// backup and every area directory.
-bool CommitAreasFile(AreasContext& ctx);
+// The checks of the commit, made again once the new areas file and the netmail are written:
+// those of CheckCommitPossible and CheckRightsToCommit (faults), and that the areas file is
+// still the one the pass read. False, with the warning that it changed, when it is not.
+bool CheckBeforeCommit(AreasContext& ctx);
 
-// What a dry run tells in place of the commit: the file that would be replaced and the name
-// the old content would keep.
-void DescribeCommit(AreasContext& ctx);
+// Puts the new areas file in place, once the list of directories to clean is on the disk:
+// gives the old areas file the new backup's name, checks the areas file a last time, then
+// renames the new backup over the old one and the new areas file into place, and syncs their
+// directory. False when it did not (with a console line); the old file then stays, and so do
+// the old backup and every area directory.
+bool PutAreasFileInPlace(AreasContext& ctx);
+
+// The line that describes the commit where the plan is only described (a dry run): the file
+// that would be replaced and the name the old content would keep, which the run's summary
+// then names (ctx.backupKept).
+Text DescribeCommit(AreasContext& ctx);
 
 // Removes the new areas file of a run that will not commit it.
 void DiscardAreasFile(AreasContext& ctx);

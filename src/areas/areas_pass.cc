@@ -68,7 +68,7 @@ std::size_t StreamAreasFile(AreasContext& ctx, LineFileReader& reader, AreasPass
     fileWarnings.Line(line);
     const AreaLine record = form.Parse(TrimmedView(line));
     const LineAction action = planner.Decide(record, area);
-    if (FailsRun(action)) ctx.runFailed = true;
+    if (FailsRun(action)) ctx.outcome.Fail();
     if (action == LineAction::kDrop) {
       visitor.Dropped(record, area);
     } else if (action == LineAction::kCopy) {
@@ -81,7 +81,7 @@ std::size_t StreamAreasFile(AreasContext& ctx, LineFileReader& reader, AreasPass
   for (bool first = true; reader.NextTailPiece(piece); first = false) {
     if (first) {
       visitor.Warned(fileWarnings.ForTail());
-      ctx.runFailed = true;
+      ctx.outcome.Fail();
     }
     visitor.Tail(piece);
   }

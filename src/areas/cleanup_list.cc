@@ -57,7 +57,7 @@ void WarnOfOldList(AreasContext& ctx, const HostPath& areasTarget) {
                                           "Vantrim left: see to the directories it lists, then "
                                           "remove it (" +
                                           RemoveCommand(shown) + ")"));
-  ctx.runFailed = true;
+  ctx.outcome.Fail();
 }
 
 // Whether `name` names an existing file or directory; faults on a system error.
@@ -200,7 +200,7 @@ void RemoveCleanupList(AreasContext& ctx) {
     ConsoleWarn(ctx.dos, "Could not remove " + ShownName(listName) + " (error " +
                              std::to_string(FaultForDosError(FileOperation::kDelete, error)) +
                              "); the next run removes it");
-    ctx.runFailed = true;
+    ctx.outcome.Fail();
   }
   listName.clear();
 }

@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The new areas file that PruneAreasFile has written and CommitAreasFile puts in place.
+// The new areas file that PruneAreasFile plans, WriteNewAreasFile writes and PutAreasFileInPlace
+// puts in place.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "dos/host.h"
 #include "dos/host_path.h"
@@ -27,8 +30,22 @@ struct AreasFileStamp {
   }
 };
 
+// A line of the areas file that the new one leaves out: its place among the lines (counted
+// from 0, as the pass hands them on) and the area it drops.
+struct DroppedLine {
+  std::size_t line = 0;
+  Text directory;
+  Text areaTag;
+  Text node;
+};
+
+// The new areas file of the plan: the lines it leaves out, where it is written, and the backup
+// step that puts it in place.
 struct PendingAreasFile {
-  bool ready = false;
+  // The lines the new file leaves out, in the order of the file; every other line stays as it
+  // was read, and so do the bytes after the end-of-file mark.
+  std::vector<DroppedLine> droppedLines;
+  bool ready = false;       // the new file is written (WriteNewAreasFile) and not yet in place
   HostPath temporaryName;   // the new file, beside the file that the areas path leads to
   Text backupName;          // DOS name the old content goes to
   HostPath backupPath;      // its host path, found once by the plan (BackupPathFor)

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "areas/prune_areas.h"
 
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -116,20 +115,17 @@ class PlanningRead final : public AreasPassVisitor {
   }
 };
 
-// The second read, made only when there is something to drop or to warn of: the kept lines
-// go to the new areas file where one is written, the lines before each dropped area are
-// checked against its directory and its tag, and the console tells the dropped areas and the
-// warnings in the order of the file. Each area is decided as its line is met, when every line
-// that could name its tag has been seen: one whose tag stands on another line stays, with a
-// warning; the others go, each with its cleanup planned once every line that could use its
-// directory is decided: at once, unless a later line that would drop an area, but may stay for
-// its tag, uses it too.
+// The second read, made only when there is something to drop or to warn of: the lines the
+// new areas file leaves out are noted, the lines before each dropped area are checked against
+// its directory and its tag, and the dropped areas and the warnings are told in the order of
+// the file. Each area is decided as its line is met, when every line that could name its tag
+// has been seen: one whose tag stands on another line stays, with a warning; the others go,
+// each with its cleanup planned once every line that could use its directory is decided: at
+// once, unless a later line that would drop an area, but may stay for its tag, uses it too.
 class TellingRead final : public AreasPassVisitor {
  public:
-  TellingRead(AreasContext& ctx, LineWriter* writer, DirectoryUsers& users, SharedTags& tags,
-              const PlanningRead& plan)
+  TellingRead(AreasContext& ctx, DirectoryUsers& users, SharedTags& tags, const PlanningRead& plan)
       : ctx_(ctx),
-        writer_(writer),
         users_(users),
         tags_(tags),
         drops_(plan.drops),
@@ -143,12 +139,11 @@ class TellingRead final : public AreasPassVisitor {
     }
   }
   void Kept(const AreaLine& line, const std::string& warning) override {
-    if (writer_ != nullptr) writer_->WriteLine(line.bytes);
-    if (!warning.empty()) ConsoleWarn(ctx_.dos, warning);
-    users_.CheckLine(line, next_);
-    tags_.CheckLine(line, next_);
+    Keep(line, warning);
+    ++lineIndex_;
   }
   void Dropped(const AreaLine& line, const DroppedArea& area) override {
+    const std::size_t lineIndex = lineIndex_++;
     if (next_ >= drops_.size() || !SameArea(area, drops_[next_])) {
       changed_ = true;  // the file is not the one the first read planned
       return;
@@ -158,10 +153,12 @@ class TellingRead final : public AreasPassVisitor {
     if (kept) {
       // An unsubscribe for the tag would stop the other line's area too.
       for (const std::size_t earlier : usedByDrop_[index]) users_.SetUser(earlier, line);
-      Kept(line, "Keeping " + area.areaTag + ": the tag stands on another line too");
-      ctx_.runFailed = true;
+      Keep(line, "Keeping " + area.areaTag + ": the tag stands on another line too");
+      ctx_.outcome.Fail();
     } else {
       ctx_.droppedAreaTable.Append(area);
+      ctx_.pendingAreas.droppedLines.push_back(
+          DroppedLine{lineIndex, area.directory, area.areaTag, area.node});
       ctx_.effects->TellChange(ctx_.dos, "Deleting " + area.areaTag + " from " + area.node);
     }
     for (std::size_t earlier = 0; earlier < index; ++earlier) {
@@ -175,9 +172,7 @@ class TellingRead final : public AreasPassVisitor {
     }
   }
   void Warned(const std::string& warning) override { ConsoleWarn(ctx_.dos, warning); }
-  void Tail(std::string_view bytes) override {
-    if (writer_ != nullptr) writer_->WriteBytes(bytes);
-  }
+  void Tail(std::string_view) override {}
   bool changed() const { return changed_ || next_ != drops_.size(); }
 
  private:
@@ -185,13 +180,17 @@ class TellingRead final : public AreasPassVisitor {
   static bool SameArea(const DroppedArea& a, const DroppedArea& b) {
     return a.directory == b.directory && a.areaTag == b.areaTag && a.node == b.node;
   }
+  void Keep(const AreaLine& line, const std::string& warning) {
+    if (!warning.empty()) ConsoleWarn(ctx_.dos, warning);
+    users_.CheckLine(line, next_);
+    tags_.CheckLine(line, next_);
+  }
   void PlanCleanup(std::size_t index) {
     waiting_[index] = false;
     (void)PlanAreaCleanup(ctx_, drops_[index].directory, users_.UserOf(index));
   }
 
   AreasContext& ctx_;
-  LineWriter* writer_;
   DirectoryUsers& users_;
   SharedTags& tags_;
   const std::vector<DroppedArea>& drops_;
@@ -199,37 +198,17 @@ class TellingRead final : public AreasPassVisitor {
   std::vector<std::size_t> lastUser_;  // the last later area whose line uses this one's directory
   std::vector<bool> waiting_;          // dropped, its cleanup not planned yet
   std::size_t next_ = 0;               // the next area to decide
+  std::size_t lineIndex_ = 0;          // the place of the next line among the lines
   bool changed_ = false;
 };
 
-// The new file is the old one's successor: it keeps its group (and its owner, where the run may
-// give files away) and its permissions, set on the open file itself, so that a name swapped
-// meanwhile leads them nowhere else. Where they cannot be copied the new file keeps the run's
-// own, which loses nothing.
-void FinishNewAreasFile(AreasContext& ctx, LineWriter& writer) {
-  const PendingAreasFile& pending = ctx.pendingAreas;
-  (void)ctx.dos.CopyAccess(pending.areasTarget, writer.handle());
-  writer.Close();
-  SyncBeforeCommit(ctx.dos, pending.temporaryName);
-}
-
 // The second read; false when the file changed since the first.
-bool WriteAndTell(AreasContext& ctx, DirectoryUsers& users, SharedTags& tags,
-                  const PlanningRead& plan) {
-  const std::vector<DroppedArea>& drops = plan.drops;
-  PendingAreasFile& pending = ctx.pendingAreas;
+bool TellDrops(AreasContext& ctx, DirectoryUsers& users, SharedTags& tags,
+               const PlanningRead& plan) {
+  ctx.pendingAreas.droppedLines.clear();
   LineFileReader reader(ctx.dos, ctx.settings.areasFile);
-  std::optional<LineWriter> writer;
-  if (!drops.empty()) {
-    // A file left under the temporary name by a run that was stopped is ours and goes first,
-    // whatever it is: read-only, a link to another file, a second name of the areas file.
-    // A dry run's effects make no file: the lines are then only told.
-    ctx.effects->CreatePlannedFile(ctx.dos, pending.temporaryName, reader.lineEnd(), writer);
-    if (writer) pending.ready = true;  // from here on, AbandonRun takes it back
-  }
-  TellingRead telling(ctx, writer ? &*writer : nullptr, users, tags, plan);
+  TellingRead telling(ctx, users, tags, plan);
   StreamAreasFile(ctx, reader, telling);
-  if (writer) FinishNewAreasFile(ctx, *writer);
   return !telling.changed();
 }
 
@@ -342,7 +321,7 @@ bool PruneAreasFile(AreasContext& ctx) {
                              plan.tosserKeyword +
                              ": it looks like a tosser's own configuration; name the areas file "
                              "of \"#directory TAG node\" lines in AREASFILE");
-    ctx.runFailed = true;
+    ctx.outcome.Fail();
   }
   if (!plan.drops.empty() && !NetmailDirectoryExists(ctx)) {
     ConsoleWrite(ctx.dos,
@@ -361,7 +340,7 @@ bool PruneAreasFile(AreasContext& ctx) {
   }
   if (!plan.drops.empty()) CheckRightsToCommit(ctx);
   if (plan.drops.empty() && plan.warnings == 0) return true;
-  if (!WriteAndTell(ctx, users, tags, plan)) {
+  if (!TellDrops(ctx, users, tags, plan)) {
     WarnAreasFileChanged(ctx);
     return false;
   }

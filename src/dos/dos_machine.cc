@@ -970,10 +970,12 @@ void DosMachine::ConsoleOutput(std::string_view bytes, char level) {
   for (char& c : out) {
     if (static_cast<uint8_t>(c) == 0xFF) c = ' ';
   }
+  if (diversion_ != nullptr) return diversion_->Show(ConsoleStream::kOutput, out, level);
   for (ConsoleSink* sink : sinks_) sink->Show(ConsoleStream::kOutput, out, level);
 }
 
 void DosMachine::ErrorOutput(std::string_view bytes, char level) {
+  if (diversion_ != nullptr) return diversion_->Show(ConsoleStream::kError, bytes, level);
   for (ConsoleSink* sink : sinks_) sink->Show(ConsoleStream::kError, bytes, level);
 }
 

@@ -210,6 +210,11 @@ class DosMachine {
   void DetachConsoleSink(ConsoleSink& sink);
   // Whether a sink beyond the terminal is attached: something keeps a record of the run.
   bool consoleRecorded() const { return sinks_.size() > 1; }
+  // Beyond MS-DOS: every text goes to `sink` alone, and to none of the sinks attached, until
+  // EndDiversion; a run's plan keeps what it tells this way, to be shown once it is made.
+  // A diversion while one stands replaces it.
+  void DivertConsole(ConsoleSink& sink) { diversion_ = &sink; }
+  void EndDiversion() { diversion_ = nullptr; }
   // Beyond MS-DOS: holding the terminal's standard output, for a run that shows nothing unless
   // it has something to tell (TerminalSink::Hold). The other sinks see every text at once, held
   // or not.
@@ -304,7 +309,8 @@ class DosMachine {
   std::map<uint32_t, Search> searches_;        // by search number, the oldest dropped
   uint32_t nextSearchNumber_ = 1;
   TerminalSink terminal_;
-  std::vector<ConsoleSink*> sinks_;  // the terminal first, then those attached
+  std::vector<ConsoleSink*> sinks_;   // the terminal first, then those attached
+  ConsoleSink* diversion_ = nullptr;  // takes every text in their place while set
 };
 
 }  // namespace vantrim

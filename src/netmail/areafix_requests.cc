@@ -56,11 +56,10 @@ void WriteAreaFixRequests(NetmailContext& ctx) {
     header.destNode = address.node;
     header.destNet = address.net;
     header.attribute = kRequestAttribute;
-    ctx.destinationZone = zone != 0 ? zone : ctx.settings.ownZone;
+    const int16_t destinationZone = zone != 0 ? zone : ctx.settings.ownZone;
     // A node text without a zone is a node of our own zone: the password of 1:250/5 is not
     // that of 250/5 when we are in zone 2.
-    const PasswordEntry* entry = FindPassword(ctx.passwordTable, address, ctx.destinationZone);
-    ctx.subjectIsPassword = entry != nullptr;
+    const PasswordEntry* entry = FindPassword(ctx.passwordTable, address, destinationZone);
     if (entry != nullptr) {
       SetHeaderText(header.subject, entry->password);
     } else {
@@ -68,7 +67,7 @@ void WriteAreaFixRequests(NetmailContext& ctx) {
       ConsoleWarn(ctx.dos, "No Password for " + node);
     }
 
-    BeginMessage(ctx, kAreaFixName);
+    BeginMessage(ctx, kAreaFixName, destinationZone, entry != nullptr);
     WriteZoneKludge(ctx, address, zone);
     do {
       WriteBodyText(ctx, " -" + table.at(position).areaTag);

@@ -137,6 +137,7 @@ TEST(AreaFixRequestsTest, OneRequestPerRunOfEqualNodeTexts) {
 
     WriteDeletionReport(node.ctx);  // 5.msg
     WriteAreaFixRequests(node.ctx);
+    WriteComposedMessages(node.ctx);
     PutMessagesInPlace(node.ctx);
 
     int number = 6;
@@ -148,7 +149,7 @@ TEST(AreaFixRequestsTest, OneRequestPerRunOfEqualNodeTexts) {
     }
     EXPECT_EQ(node.ctx.nextMessageNumber, number);
     EXPECT_EQ(node.host.console(), c.console);
-    EXPECT_FALSE(node.ctx.runFailed);
+    EXPECT_FALSE(node.ctx.outcome.failed());
   }
 }
 
@@ -188,6 +189,7 @@ TEST(AreaFixRequestsTest, OtherZonesGetTheKludgeAndOnlyTheirOwnPasswords) {
     for (const PasswordEntry& entry : c.passwords) node.ctx.passwordTable.Append(entry);
     WriteDeletionReport(node.ctx);
     WriteAreaFixRequests(node.ctx);
+    WriteComposedMessages(node.ctx);
     PutMessagesInPlace(node.ctx);
     ExpectedMessage expected = Expected({250, 5, c.subject, {"A"}});
     if (!c.kludge.empty()) expected.lines.insert(expected.lines.begin(), c.kludge);
@@ -202,11 +204,12 @@ TEST(AreaFixRequestsTest, TellsOfTheMissingPasswordBeforeTheFileIsCreated) {
   node.Drop({{"A", "250/5"}});
   ScanMessageNumbers(node.ctx);
   WriteAreaFixRequests(node.ctx);
+  WriteComposedMessages(node.ctx);
   EXPECT_EQ(node.host.console(),
             "No Password for 250/5\r\nCould not write message " +
                 HostSpelling(node.scratch.At("netmail") + "/" + MessageName(2)) +
                 " (access denied)\r\n");
-  EXPECT_TRUE(node.ctx.runFailed);
+  EXPECT_TRUE(node.ctx.outcome.failed());
 }
 
 TEST(AreaFixRequestsTest, NodeTextWithoutSlashEndsTheRunAfterTheEarlierRequests) {
@@ -220,6 +223,7 @@ TEST(AreaFixRequestsTest, NodeTextWithoutSlashEndsTheRunAfterTheEarlierRequests)
   } catch (const RunFault& fault) {
     EXPECT_EQ(fault.number, kFaultBadArgument);
   }
+  WriteComposedMessages(node.ctx);
   PutMessagesInPlace(node.ctx);  // what was written before the fault is whole
   ExpectedMessage first = Expected({250, 5, "FIVE", {"A"}});
   first.origNet = first.origNode = 0;  // no report ran
@@ -239,6 +243,7 @@ TEST(AreaFixRequestsTest, LastGroupOfAFullTableEndsAtItsLastEntry) {
   node.ctx.passwordTable.Append({"SEVEN", 250, 7});
   WriteDeletionReport(node.ctx);
   WriteAreaFixRequests(node.ctx);
+  WriteComposedMessages(node.ctx);
   PutMessagesInPlace(node.ctx);
   EXPECT_EQ(node.scratch.ReadFile("netmail/3.msg"), Expected({250, 5, "FIVE", {"FIRST"}}).Bytes());
   EXPECT_EQ(node.scratch.ReadFile("netmail/4.msg"), Expected({250, 7, "SEVEN", tags}).Bytes());

@@ -21,16 +21,14 @@ void WriteDeletionReport(NetmailContext& ctx) {
   header.origNet = ctx.settings.ownNet;
   header.destNet = ctx.settings.ownNet;
 
-  ctx.destinationZone = ctx.settings.ownZone;
-  ctx.subjectIsPassword = false;
   if (ctx.settings.sysopName.empty()) {
     // The report still goes out, to no one by name: the tosser may pass it over.
     ConsoleWarn(ctx.dos, "No SYSOP in " + ShownControlFileName(ctx.dos) +
                              ": the report is addressed to no name; add a SYSOP line with your "
                              "name");
-    ctx.runFailed = true;
+    ctx.outcome.Fail();
   }
-  BeginMessage(ctx, ctx.settings.sysopName);
+  BeginMessage(ctx, ctx.settings.sysopName, ctx.settings.ownZone);
   const DroppedAreaTable& table = ctx.droppedAreaTable;
   for (int position = 1; position <= table.count(); ++position) {
     const DroppedArea& area = table.at(position);

@@ -47,6 +47,7 @@ TEST(DeletionReportTest, ListsEveryDroppedAreaToTheSysopAtTheNodesOwnAddress) {
     ctx.droppedAreaTable.Append({"", "RETRO", "2:250/7.0"});
 
     WriteDeletionReport(ctx);
+    WriteComposedMessages(ctx);
     PutMessagesInPlace(ctx);
 
     ExpectedMessage report;
@@ -65,7 +66,7 @@ TEST(DeletionReportTest, ListsEveryDroppedAreaToTheSysopAtTheNodesOwnAddress) {
     EXPECT_EQ(host.console(), sysop.empty() ? "No SYSOP in AREAFIX.CTL: the report is addressed "
                                               "to no name; add a SYSOP line with your name\r\n"
                                             : "");
-    EXPECT_EQ(ctx.runFailed, sysop.empty());
+    EXPECT_EQ(ctx.outcome.failed(), sysop.empty());
   }
 }
 

@@ -120,8 +120,7 @@ void FailMessage(NetmailContext& ctx, DosError error) {
   ConsoleWarn(ctx.dos, "Could not write message " +
                            ShownName(ctx.dos, OwnMessageFileName(ctx, message.number)) + " (" +
                            ReasonFor(error) + ")");
-  ctx.runFailed = true;
-  ctx.netmailIncomplete = true;
+  ctx.outcome.Fail();
 }
 
 // A new file under the first free temporary name, created exclusively.
@@ -341,7 +340,7 @@ void ScanMessageNumbers(NetmailContext& ctx) {
     ConsoleWarn(ctx.dos, "Could not list netmail directory " +
                              ShownName(ctx.dos, ctx.settings.netmailDir) + " (" +
                              ReasonFor(result) + "): numbering from 2");
-    ctx.runFailed = true;
+    ctx.outcome.Fail();
   }
   // A dry run has left the messages of a stopped run unnumbered that a run numbers first.
   ctx.nextMessageNumber = greatest + 1 + ctx.messagesOwedBeforePlan;
@@ -392,7 +391,7 @@ void PutMessagesInPlace(NetmailContext& ctx) {
     if (error == kDosOk) continue;
     ConsoleWarn(ctx.dos, "Could not number message " + ShownName(ctx.dos, message.temporaryName) +
                              " (" + ReasonFor(error) + "); the next run numbers it");
-    ctx.runFailed = true;
+    ctx.outcome.Fail();
   }
   if (next > ctx.nextMessageNumber) ctx.nextMessageNumber = next;
   // The new names, all in one directory, reach the disk together. The new areas file is in
@@ -403,7 +402,7 @@ void PutMessagesInPlace(NetmailContext& ctx) {
                              ShownName(ctx.dos, ctx.settings.netmailDir) + " (" +
                              ctx.dos.FailureReason(error) +
                              "); a power cut could undo the messages' numbers");
-    ctx.runFailed = true;
+    ctx.outcome.Fail();
   }
   ctx.writtenMessages.clear();
 }
@@ -478,7 +477,7 @@ void ReclaimTemporaryMessages(NetmailContext& ctx, uint64_t unfinishedAreasFile)
   for (const auto& [name, what] : plan) {
     switch (what) {
       case Leftover::kNumber: {
-        ctx.messageOutput->Owed(ctx, name, ctx.nextMessageNumber++);
+        ctx.owedMessages->Owed(ctx, name, ctx.nextMessageNumber++);
         break;
       }
       case Leftover::kRemoveSecondName:

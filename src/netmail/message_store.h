@@ -85,7 +85,7 @@ void WriteToMessage(NetmailContext& ctx, const uint8_t* bytes, std::size_t count
 void WriteToMessage(NetmailContext& ctx, std::string_view bytes);
 // Brings the complete file and its name onto the disk, closes it and adds it to the run's
 // written messages. A message that cannot be created or written whole is removed and named on
-// the console, and the run is marked failed and its netmail incomplete.
+// the console, and the run is marked failed; it is not among the written messages.
 void FinishMessageFile(NetmailContext& ctx);
 
 // Brings the names of the written messages onto the disk, with one sync of their directory; a

@@ -73,6 +73,7 @@ class MessageStoreTest : public ::testing::Test {
       BeginMessage(ctx_, "Sysop");
       WriteBodyText(ctx_, "line " + std::to_string(i));
       EndMessage(ctx_);
+      WriteComposedMessages(ctx_);
     }
     std::vector<std::string> names;
     for (const WrittenMessage& message : ctx_.writtenMessages) {
@@ -200,7 +201,7 @@ TEST_F(MessageStoreTest, ALeftoverWithANumberIsRemovedAndOthersAreLeftAlone) {
   EXPECT_EQ(ctx_.messagesOwedBeforePlan, 1);
 
   ctx_.effects = &ApplyingEffects();
-  ctx_.messageOutput = &WritingMessageOutput();
+  ctx_.owedMessages = &NumberingOwedMessages();
   ctx_.messagesOwedBeforePlan = 0;
   ReclaimTemporaryMessages(ctx_);
   std::vector<std::string> expected{"1.msg", MessageName(2), legacy, theirs};
@@ -291,17 +292,19 @@ TEST_F(MessageStoreTest, AMessageThatCannotTakeItsNumberWaitsWhole) {
   host_.FailCall(HostCall::kRename, "netmail", kDosGeneralFailure);
   BeginMessage(ctx_, "Sysop");
   EndMessage(ctx_);
+  WriteComposedMessages(ctx_);
   ASSERT_EQ(ctx_.writtenMessages.size(), 1u);
   const std::string waiting = fs::path(ctx_.writtenMessages[0].temporaryName).filename().string();
   PutMessagesInPlace(ctx_);
   EXPECT_EQ(NetmailNames(), std::vector<std::string>{waiting});
-  EXPECT_TRUE(ctx_.runFailed);
+  EXPECT_TRUE(ctx_.outcome.failed());
   EXPECT_NE(host_.console().find("Could not number message"), std::string::npos);
 
   // Written messages that are not owed are taken back.
   host_.ClearFailures();
   BeginMessage(ctx_, "Sysop");
   EndMessage(ctx_);
+  WriteComposedMessages(ctx_);
   DiscardWrittenMessages(ctx_);
   EXPECT_EQ(NetmailNames(), std::vector<std::string>{waiting});
 }

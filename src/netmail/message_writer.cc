@@ -44,47 +44,51 @@ Text FieldText(const std::array<uint8_t, Width>& field) {
   return text;
 }
 
-// Writes each message to its file.
-class WritingOutput final : public MessageOutput {
+// Queues each owed message for its number.
+class Numbering final : public OwedMessages {
  public:
-  void Begin(NetmailContext& ctx) const override {
-    CreateMessageFile(ctx);
-    const auto bytes = ctx.messageHeader.Encode();
-    WriteToMessage(ctx, bytes.data(), bytes.size());
-  }
-  void Line(NetmailContext& ctx, std::string_view line) const override {
-    Text bytes(line);
-    bytes += '\r';
-    WriteToMessage(ctx, bytes);
-  }
-  void End(NetmailContext& ctx) const override {
-    WriteToMessage(ctx, "\r");
-    WriteToMessage(ctx, " --- " + Text(kSenderName) + " " + ctx.versionString + "\r");
-    WriteToMessage(ctx, std::string_view("\0", 1));
-    FinishMessageFile(ctx);
-  }
   void Owed(NetmailContext& ctx, std::string_view name, int64_t number) const override {
     ctx.writtenMessages.push_back(WrittenMessage{Text(name), number});
   }
 };
 
-}  // namespace
-
-const MessageOutput& WritingMessageOutput() {
-  static const WritingOutput writing;
-  return writing;
+// Writes one composed message to its file.
+void WriteMessage(NetmailContext& ctx, const ComposedMessage& composed) {
+  OpenMessage& message = ctx.openMessage;
+  message = OpenMessage{};
+  message.open = true;
+  message.number = composed.number;
+  CreateMessageFile(ctx);
+  const auto header = composed.header.Encode();
+  WriteToMessage(ctx, header.data(), header.size());
+  for (const Text& line : composed.lines) {
+    Text bytes = line;
+    bytes += '\r';
+    WriteToMessage(ctx, bytes);
+  }
+  WriteToMessage(ctx, "\r");
+  WriteToMessage(ctx, " --- " + Text(kSenderName) + " " + ctx.versionString + "\r");
+  WriteToMessage(ctx, std::string_view("\0", 1));
+  FinishMessageFile(ctx);
+  message.open = false;
 }
 
-void DescribeMessage(NetmailContext& ctx) {
-  const MessageHeader& header = ctx.messageHeader;
+}  // namespace
+
+const OwedMessages& NumberingOwedMessages() {
+  static const Numbering numbering;
+  return numbering;
+}
+
+Text DescribeMessage(NetmailContext& ctx, const ComposedMessage& message) {
+  const MessageHeader& header = message.header;
   Text address = std::to_string(header.destNet) + "/" + std::to_string(header.destNode);
-  if (ctx.destinationZone != 0) address = std::to_string(ctx.destinationZone) + ":" + address;
+  if (message.zone != 0) address = std::to_string(message.zone) + ":" + address;
   const Text subject =
-      ctx.subjectIsPassword ? Text("(password)") : "\"" + FieldText(header.subject) + "\"";
-  ctx.messagesNamed.push_back(OwnMessageFileName(ctx, ctx.openMessage.number));
-  ConsoleInform(ctx.dos, "Would write message " + ShownName(ctx.dos, ctx.messagesNamed.back()) +
-                             " to " + FieldText(header.toUserName) + " at " + address +
-                             ", subject " + subject);
+      message.subjectIsPassword ? Text("(password)") : "\"" + FieldText(header.subject) + "\"";
+  ctx.messagesNamed.push_back(OwnMessageFileName(ctx, message.number));
+  return "Would write message " + ShownName(ctx.dos, ctx.messagesNamed.back()) + " to " +
+         FieldText(header.toUserName) + " at " + address + ", subject " + subject;
 }
 
 Text MessageDateText(const LocalDateTime& moment, const std::array<Text, 13>& monthNames) {
@@ -113,7 +117,8 @@ void InitMessageHeader(NetmailContext& ctx) {
   }
 }
 
-void BeginMessage(NetmailContext& ctx, std::string_view recipientName) {
+void BeginMessage(NetmailContext& ctx, std::string_view recipientName, int16_t zone,
+                  bool subjectIsPassword) {
   OpenMessage& message = ctx.openMessage;
   message = OpenMessage{};
   message.open = true;
@@ -123,17 +128,28 @@ void BeginMessage(NetmailContext& ctx, std::string_view recipientName) {
   SetHeaderText(header.fromUserName, kSenderName);
   SetHeaderText(header.toUserName, recipientName);
   SetHeaderText(header.dateTime, MessageDateText(ctx.dos.GetDateTime(), ctx.monthNames));
-  ctx.messageOutput->Begin(ctx);
+  ctx.composedMessages.push_back(ComposedMessage{.number = message.number,
+                                                 .header = header,
+                                                 .zone = zone,
+                                                 .subjectIsPassword = subjectIsPassword,
+                                                 .lines = {}});
+  ctx.effects->TellPlanned(ctx.dos,
+                           [&ctx] { return DescribeMessage(ctx, ctx.composedMessages.back()); });
 }
 
 void WriteBodyText(NetmailContext& ctx, std::string_view line) {
-  ctx.messageOutput->Line(ctx, line);
+  ctx.composedMessages.back().lines.emplace_back(line);
+  ctx.effects->TellPlanned(ctx.dos, [line] { return "    " + std::string(line); });
 }
 
-void EndMessage(NetmailContext& ctx) {
-  OpenMessage& message = ctx.openMessage;
-  ctx.messageOutput->End(ctx);
-  message.open = false;
+void EndMessage(NetmailContext& ctx) { ctx.openMessage.open = false; }
+
+bool WriteComposedMessages(NetmailContext& ctx) {
+  const std::size_t before = ctx.writtenMessages.size();
+  for (const ComposedMessage& composed : ctx.composedMessages) WriteMessage(ctx, composed);
+  const bool whole = ctx.writtenMessages.size() - before == ctx.composedMessages.size();
+  ctx.composedMessages.clear();
+  return whole;
 }
 
 }  // namespace vantrim

@@ -52,6 +52,7 @@ void WriteSampleMessage(RunContext& ctx) {
   WriteBodyText(ctx, "A");
   WriteBodyText(ctx, "B");
   EndMessage(ctx);
+  WriteComposedMessages(ctx);
   PutMessagesInPlace(ctx);
 }
 
@@ -193,6 +194,7 @@ TEST_F(MessageWriterTest, WritesHeaderLinesEmptyLineTearLineAndNul) {
   host_.SetNow(Moment(1999, 12, 31, 23, 59, 59, 50));
   BeginMessage(ctx_, "AreaFix");
   EndMessage(ctx_);
+  WriteComposedMessages(ctx_);
   EXPECT_EQ(NetmailNames(), (std::vector<std::string>{MessageName(2), TemporaryName(0)}))
       << "a message waits under its temporary name until the run numbers it";
   PutMessagesInPlace(ctx_);
@@ -206,7 +208,7 @@ TEST_F(MessageWriterTest, WritesHeaderLinesEmptyLineTearLineAndNul) {
   EXPECT_EQ(NetmailNames(), (std::vector<std::string>{MessageName(2), MessageName(3)}))
       << "no temporary file stays behind";
   EXPECT_EQ(host_.console(), "");
-  EXPECT_FALSE(ctx_.runFailed);
+  EXPECT_FALSE(ctx_.outcome.failed());
 }
 
 TEST_F(MessageWriterTest, NeverWritesOverAMessageThatAppearedMeanwhile) {
@@ -221,6 +223,7 @@ TEST_F(MessageWriterTest, NeverWritesOverAMessageThatAppearedMeanwhile) {
   WriteBodyText(ctx_, "A");
   WriteBodyText(ctx_, "B");
   EndMessage(ctx_);
+  WriteComposedMessages(ctx_);
   PutMessagesInPlace(ctx_);
 
   EXPECT_EQ(scratch_.ReadFile("netmail/2.MSG"), "theirs");
@@ -228,7 +231,7 @@ TEST_F(MessageWriterTest, NeverWritesOverAMessageThatAppearedMeanwhile) {
   EXPECT_EQ(scratch_.ReadFile("netmail/4.msg"), SampleMessage().Bytes());
   EXPECT_EQ(NetmailNames(), (std::vector<std::string>{"2.MSG", "3.msg", MessageName(4)}));
   EXPECT_EQ(ctx_.nextMessageNumber, 5);
-  EXPECT_FALSE(ctx_.runFailed);
+  EXPECT_FALSE(ctx_.outcome.failed());
 }
 
 TEST_F(MessageWriterTest, AMessageThatCannotBeWrittenWholeLeavesNothing) {
@@ -265,14 +268,14 @@ TEST_F(MessageWriterTest, AMessageThatCannotBeWrittenWholeLeavesNothing) {
     EXPECT_EQ(host.console(), "Could not write message " +
                                   HostSpelling(scratch_.At("netmail") + "/" + MessageName(2)) +
                                   " (" + c.reason + ")\r\n");
-    EXPECT_TRUE(writer.ctx.runFailed);
+    EXPECT_TRUE(writer.ctx.outcome.failed());
 
     // The run goes on with the next message, which has nothing of the lost one in it.
     host.ClearFailures();
     WriteSampleMessage(writer.ctx);
     EXPECT_EQ(NetmailNames(), std::vector<std::string>{MessageName(3)});
     EXPECT_EQ(scratch_.ReadFile("netmail/3.msg"), SampleMessage().Bytes());
-    EXPECT_TRUE(writer.ctx.runFailed);
+    EXPECT_TRUE(writer.ctx.outcome.failed());
   }
 }
 
@@ -285,7 +288,7 @@ TEST_F(MessageWriterTest, AnUnlistableDirectoryIsAWarningAndNumbersNeverOverwrit
   EXPECT_EQ(host_.console(), "Could not list netmail directory " +
                                  HostSpelling(scratch_.At("netmail")) +
                                  " (access denied): numbering from 2\r\n");
-  EXPECT_TRUE(ctx_.runFailed);
+  EXPECT_TRUE(ctx_.outcome.failed());
   EXPECT_EQ(scratch_.ReadFile("netmail/1.msg"), "theirs");
   EXPECT_EQ(scratch_.ReadFile("netmail/2.msg"), SampleMessage().Bytes());
 }

@@ -8,9 +8,10 @@
 #include <vector>
 
 #include "areas/areas_context.h"
+#include "netmail/composed_message.h"
 #include "netmail/message_header.h"
-#include "netmail/message_output.h"
 #include "netmail/message_store.h"
+#include "netmail/owed_messages.h"
 #include "util/text.h"
 
 namespace vantrim {
@@ -23,10 +24,12 @@ struct NetmailContext : AreasContext {
   std::array<Text, 13> monthNames;  // 1..12; slot 0 unused
   int64_t nextMessageNumber = 0;    // goes on past 32767
 
-  // The message being written, from BeginMessage to EndMessage, and the complete ones that
-  // wait for their numbers.
-  // Where a composed message goes: into its file, unless the run chooses to describe it.
-  const MessageOutput* messageOutput = &WritingMessageOutput();
+  // The messages of the plan, in the order composed; what becomes of a stopped run's owed
+  // message: numbered, unless the run chooses to describe it.
+  std::vector<ComposedMessage> composedMessages;
+  const OwedMessages* owedMessages = &NumberingOwedMessages();
+  // The message being composed (BeginMessage to EndMessage) or written (WriteComposedMessages),
+  // and the complete ones that wait for their numbers.
   OpenMessage openMessage;
   std::vector<WrittenMessage> writtenMessages;
   // The names of the messages this run put in place under their numbers (a dry run: would
@@ -35,16 +38,8 @@ struct NetmailContext : AreasContext {
   // What names this run's temporary messages, found when the first is created.
   TemporaryMessageTag temporaryTag;
 
-  // How a dry run shows the message being begun: the zone it goes to (0 when unknown; the
-  // header has no zone field) and whether its subject is a password, which is never shown.
-  int16_t destinationZone = 0;
-  bool subjectIsPassword = false;
   // How many messages of a stopped run a dry run found owed: a run would number them first.
   int64_t messagesOwedBeforePlan = 0;
-
-  // Set when a message could not be written: the areas file then stays as it was, so that the
-  // next run drops the same areas and writes their netmail again.
-  bool netmailIncomplete = false;
 };
 
 }  // namespace vantrim

@@ -4,7 +4,6 @@
 #include <string>
 
 #include "netmail/message_store.h"
-#include "netmail/message_writer.h"
 #include "netmail/netmail_context.h"
 #include "util/console.h"
 
@@ -20,9 +19,6 @@ class DescribingEffects final : public PlanEffects {
   void TellPlanned(DosMachine& dos, const std::function<std::string()>& line) const override {
     ConsoleInform(dos, line());
   }
-  void CreatePlannedFile(DosMachine&, const HostPath&, LineEnd,
-                         std::optional<LineWriter>&) const override {}
-  void DiscardPlannedFile(DosMachine&, const HostPath&) const override {}
   LeftoverRemoval RemoveLeftover(DosMachine& dos, const HostPath& path,
                                  std::string_view why) const override {
     ConsoleInform(dos, "Would remove " + ShownName(path) + ": " + std::string(why));
@@ -35,16 +31,10 @@ class DescribingEffects final : public PlanEffects {
   }
 };
 
-// Names each message that a run would write, with its text indented below.
-class DescribingMessageOutput final : public MessageOutput {
+// Tells the number an owed message would take; the numbers of this run's own messages are
+// counted on past it.
+class DescribingOwedMessages final : public OwedMessages {
  public:
-  void Begin(NetmailContext& ctx) const override { DescribeMessage(ctx); }
-  void Line(NetmailContext& ctx, std::string_view line) const override {
-    ConsoleInform(ctx.dos, "    " + std::string(line));
-  }
-  void End(NetmailContext&) const override {}
-  // Tells the number the message would take; the numbers of this run's own messages are
-  // counted on past it.
   void Owed(NetmailContext& ctx, std::string_view name, int64_t number) const override {
     ConsoleInform(ctx.dos, "Would number message " + ShownName(ctx.dos, name) + " as " +
                                ShownName(ctx.dos, OwnMessageFileName(ctx, number)) +
@@ -57,9 +47,9 @@ class DescribingMessageOutput final : public MessageOutput {
 
 void DescribeTheRun(RunContext& ctx) {
   static const DescribingEffects effects;
-  static const DescribingMessageOutput messages;
+  static const DescribingOwedMessages owed;
   ctx.effects = &effects;
-  ctx.messageOutput = &messages;
+  ctx.owedMessages = &owed;
 }
 
 }  // namespace vantrim

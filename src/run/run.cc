@@ -6,18 +6,13 @@
 #include <stdexcept>
 #include <string>
 
-#include "areas/area_cleanup.h"
-#include "areas/areas_commit.h"
-#include "areas/cleanup_list.h"
-#include "areas/dropped_areas.h"
-#include "areas/prune_areas.h"
 #include "dos/console_sink.h"
-#include "netmail/areafix_requests.h"
-#include "netmail/deletion_report.h"
-#include "netmail/message_store.h"
 #include "netmail/message_writer.h"
+#include "run/apply_plan.h"
+#include "run/describe_plan.h"
 #include "run/dry_run_effects.h"
 #include "run/leftovers.h"
+#include "run/plan.h"
 #include "run/run_lock.h"
 #include "settings/control_file.h"
 #include "settings/forward_queue.h"
@@ -39,44 +34,28 @@ void StartRun(RunContext& ctx) {
                             "\r\n" + (ctx.options.dryRun ? kDryRunNotice : "") + "\r\n");
 }
 
-// Carries out the plan, in an order that leaves the node consistent wherever the run stops:
-// the new areas file goes in (the netmail is written by then, every check made, and the list
-// of directories to clean is on the disk), then the messages take their numbers, then the
-// directories go. False when the commit did not happen.
-bool ApplyPlan(RunContext& ctx) {
-  if (!CommitAreasFile(ctx)) return false;
-  // From here on the messages are owed: one that cannot take its number now waits for the
-  // next run under its temporary name.
-  PutMessagesInPlace(ctx);
-  if (RemovePlannedDirectories(ctx)) RemoveCleanupList(ctx);
-  return true;
-}
-
-// The phases in their fixed order. False when the run ended early with a notice.
+// The phases in their fixed order: the lock, the settings, the repair of what a stopped run
+// left, then the plan made, described and carried out. False when the run ended early with a
+// notice.
 bool RunPhases(RunContext& ctx) {
   if (!TakeRunLock(ctx)) return false;
   if (!ReadControlFile(ctx)) return false;
   if (!LockAreasDirectory(ctx)) return false;
   if (!ctx.settings.forwardQueueFile.empty() && !ReadForwardQueue(ctx)) return false;
   RepairLeftovers(ctx);
-  if (!PruneAreasFile(ctx)) return false;
-  if (ctx.droppedAreaTable.count() == 0) return true;
-  SortDroppedAreas(ctx.droppedAreaTable);
-  WriteDeletionReport(ctx);
-  WriteAreaFixRequests(ctx);
-  SyncWrittenMessages(ctx);
-  if (ctx.netmailIncomplete) {
-    // The new areas file goes in only with all of its netmail; without it, the uplinks would
-    // never hear of the areas that it leaves out.
-    ConsoleWarn(ctx.dos, "Not changing areas file " + ShownName(ctx.dos, ctx.settings.areasFile) +
-                             ": its netmail is incomplete");
-    return false;
+  Plan plan;
+  bool planned = false;
+  try {
+    planned = MakePlan(ctx, plan);
+  } catch (...) {
+    Describe(ctx.dos, plan);  // what the plan told before it stopped comes before the fault
+    throw;
   }
-  if (ctx.options.dryRun) {
-    DescribeCommit(ctx);
-    return true;
-  }
-  return ApplyPlan(ctx);
+  Describe(ctx.dos, plan);
+  if (!planned) return false;
+  // A dry run's plan is described, and that is all it does.
+  if (ctx.options.dryRun) return true;
+  return Apply(ctx, plan);
 }
 
 // Run as root, the run becomes the node's user, the owner of the control file, before it looks
@@ -92,10 +71,10 @@ std::optional<RunFault> BecomeNodeUser(DosMachine& dos) {
                    .remedy = "nothing was read or changed; run Vantrim as the node's user"});
 }
 
-// The fault report of a run that could not finish; gives its exit status.
-int FailRun(RunContext& ctx, const RunFault& fault) {
+// The fault report of a run that could not finish, noted in its outcome.
+void FailRun(RunContext& ctx, const RunFault& fault) {
   ReportRunError(ctx, fault);
-  return kExitFailure;
+  ctx.outcome.Fault();
 }
 
 // The run's log as a sink of the console: it keeps every line the run shows, and its summary.
@@ -217,34 +196,31 @@ int Run(DosMachine& dos, RunOptions options) {
   if (options.quiet) dos.HoldConsole();
   if (!notNodeUser) OpenLog(ctx, log, logSink);
   StartRun(ctx);
-  int status = kExitSuccess;
+  // A fault travels as an exception only as far as this: from here on it is the run's outcome.
   try {
     if (notNodeUser) throw *notNodeUser;
-    if (!RunPhases(ctx)) status = kExitFailure;
+    if (!RunPhases(ctx)) ctx.outcome.EndEarly();
   } catch (const RunFault& fault) {
-    status = FailRun(ctx, fault);
+    FailRun(ctx, fault);
   } catch (const std::bad_alloc&) {
-    status = FailRun(ctx, RunFault(kFaultOutOfMemory));
+    FailRun(ctx, RunFault(kFaultOutOfMemory));
   } catch (const std::length_error&) {
-    status = FailRun(ctx, RunFault(kFaultOutOfMemory));  // a text longer than memory can hold
+    FailRun(ctx, RunFault(kFaultOutOfMemory));  // a text longer than memory can hold
   } catch (const std::exception& failure) {
     // No other exception is expected of the program; it is still reported, never left to end
     // the process with the node half done.
-    status = FailRun(
-        ctx, RunFault(kFaultBadArgument,
-                      {.what = std::string("an unexpected failure (") + failure.what() + ")"}));
+    FailRun(ctx, RunFault(kFaultBadArgument,
+                          {.what = std::string("an unexpected failure (") + failure.what() + ")"}));
   }
-  if (status == kExitFailure) {
+  if (ctx.outcome.stopped()) {
     AbandonRun(ctx);
     if (ctx.options.dryRun) {
       // A run would take back what it meant to write.
       ctx.messagesNamed.clear();
       ctx.backupKept.clear();
     }
-  } else if (ctx.runFailed) {
-    status = kExitFailure;
   }
-  status = EndRun(ctx, status);
+  const int status = EndRun(ctx, ctx.outcome.ExitStatus());
   if (dos.consoleHeld()) {
     if (HasSomethingToTell(ctx, status)) {
       dos.ReleaseConsole();

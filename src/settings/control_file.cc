@@ -439,7 +439,7 @@ bool ReadControlFile(SettingsContext& ctx) {
       return false;
     }
     ConsoleWarn(ctx.dos, warning.text);
-    if (warning.failsRun) ctx.runFailed = true;
+    if (warning.failsRun) ctx.outcome.Fail();
   }
   if (ctx.settings.queueInDoubtLine != 0) {
     ConsoleWarn(ctx.dos,
@@ -447,7 +447,7 @@ bool ReadControlFile(SettingsContext& ctx) {
                     " as the forward queue, for " +
                     LineName(ShownControlFileName(ctx.dos), ctx.settings.queueInDoubtLine) +
                     ": its areas stay; write the keyword FORWARD_QUE there");
-    ctx.runFailed = true;
+    ctx.outcome.Fail();
   }
   return true;
 }

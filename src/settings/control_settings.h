@@ -34,6 +34,9 @@ struct ControlSettings {
   // The control-file line of a near miss of FORWARD_QUE whose file is read as the forward
   // queue, no FORWARD_QUE line being read; 0 for none. The areas it keeps are kept in doubt.
   int queueInDoubtLine = 0;
+  // The form of the areas file's lines, by the name a keyword gives it: "" for
+  // "#directory TAG node" lines, the only form built (AreasFileForm, areas/area_line.h).
+  Text areasFormat;
 };
 
 struct PasswordEntry {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // PhaseContext: what every phase of a run works with, whatever its layer: the DOS machine, the
-// handle-level file routines over it, the run's options, and the flag that sets exit status 1.
+// handle-level file routines over it, the run's options, the effects it plans with, and its
+// outcome.
 // Each layer above extends it with the tables it owns (SettingsContext, AreasContext,
 // NetmailContext), and RunContext gathers them all.
 #pragma once
@@ -8,6 +9,7 @@
 #include "dos/dos_machine.h"
 #include "util/dos_file_routines.h"
 #include "util/plan_effects.h"
+#include "util/run_outcome.h"
 
 namespace vantrim {
 
@@ -35,8 +37,8 @@ struct PhaseContext {
   // them (a dry run).
   const PlanEffects* effects = &ApplyingEffects();
 
-  // Set by any part of the run that could not do its job; the exit status is then 1.
-  bool runFailed = false;
+  // How the run ends: every part that could not do its job notes it here.
+  RunOutcome outcome;
 };
 
 }  // namespace vantrim

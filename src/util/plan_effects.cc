@@ -12,14 +12,6 @@ class Applying final : public PlanEffects {
     ConsoleWarn(dos, line, ConsoleLevel::kChange);
   }
   void TellPlanned(DosMachine&, const std::function<std::string()>&) const override {}
-  void CreatePlannedFile(DosMachine& dos, const HostPath& path, LineEnd lineEnd,
-                         std::optional<LineWriter>& writer) const override {
-    (void)dos.DeleteOwnFile(path);
-    writer.emplace(dos, path, lineEnd, FileCreation::kNew);
-  }
-  void DiscardPlannedFile(DosMachine& dos, const HostPath& path) const override {
-    (void)dos.DeleteFile(path);
-  }
   LeftoverRemoval RemoveLeftover(DosMachine& dos, const HostPath& path,
                                  std::string_view) const override {
     const DosError error = dos.DeleteOwnFile(path);

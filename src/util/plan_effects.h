@@ -1,18 +1,19 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// PlanEffects: how the changes that a phase plans reach the node. A phase decides a change and
-// hands it here; the run chooses what is done with it: `ApplyingEffects()` (every phase's
-// default) makes it, and the dry run's describing effects (run/dry_run_effects.h) only tell
-// it. So no phase asks which kind of run it is in.
+// PlanEffects: how what a phase decides is told, and how a repair is made. A phase hands here
+// the line of a change it plans (an area dropped), the lines that describe its plan where a
+// run that makes it says nothing (a directory removed with its files, a message written), and
+// the removal of a leftover of a stopped run, which the repairs make before the run plans; the
+// run chooses what is done with them: `ApplyingEffects()` (every phase's default) makes the
+// change and tells it, and the dry run's describing effects (run/dry_run_effects.h) tell what
+// would be done and make nothing. So no phase asks which kind of run it is in.
 #pragma once
 
 #include <functional>
-#include <optional>
 #include <string>
 #include <string_view>
 
 #include "dos/dos_machine.h"
 #include "dos/host_path.h"
-#include "util/text_file.h"
 
 namespace vantrim {
 
@@ -35,17 +36,6 @@ class PlanEffects {
   // nothing (a directory removed with its files, one left since it is empty): only where the
   // plan is described. A run does not make the line, which may look names up on the disk.
   virtual void TellPlanned(DosMachine& dos, const std::function<std::string()>& line) const = 0;
-
-  // Opens `path` as a new file of the plan's with `lineEnd` in `writer`: first removes a file
-  // that a stopped run left under the name (it is ours, whatever it is), then creates the name
-  // afresh, so that nothing else is ever written through it. Where the plan is only described,
-  // `writer` stays empty and nothing is touched.
-  virtual void CreatePlannedFile(DosMachine& dos, const HostPath& path, LineEnd lineEnd,
-                                 std::optional<LineWriter>& writer) const = 0;
-
-  // Removes `path`, a file of the plan's that the run will not use; a described plan made
-  // none.
-  virtual void DiscardPlannedFile(DosMachine& dos, const HostPath& path) const = 0;
 
   // Removes `path`, a file that a stopped run left (`why` says how that is known, as in
   // "a stopped run left it"), with DosMachine::DeleteOwnFile. Where the plan is only described,
