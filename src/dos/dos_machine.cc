@@ -295,7 +295,11 @@ DosError DeleteHostFile(Host& host, const std::string& hostPath) {
 
 DosMachine::DosMachine(Host& host) : host_(host), terminal_(host), sinks_{&terminal_} {}
 
-DosMachine::~DosMachine() { CloseAllFiles(); }
+DosMachine::~DosMachine() {
+  for (const auto& [number, file] : openFiles_) (void)host_.Close(file.hostHandle);
+  openFiles_.clear();
+  UnlockDirectories();
+}
 
 // --- Names -------------------------------------------------------------------------------
 
@@ -520,11 +524,6 @@ DosError DosMachine::CloseFile(int16_t handle) {
   const HostHandle hostHandle = it->second.hostHandle;
   openFiles_.erase(it);
   return host_.Close(hostHandle);
-}
-
-void DosMachine::CloseAllFiles() {
-  while (!openFiles_.empty()) (void)CloseFile(openFiles_.begin()->first);
-  UnlockDirectories();
 }
 
 // --- Directory search --------------------------------------------------------------------
@@ -890,18 +889,11 @@ DosError DosMachine::CleanWholeDirectory(std::string_view name, Refusal& refusal
   // Asked before the directory is held open: a Win32 host holds it without leave to delete it.
   const DosError parentRights = host_.CheckMayRemove(HostPath(OrCurrent(path)));
   const DosError ownRights = host_.CheckMayCreateIn(HostPath(path));
-  HostHandle directory = 0;
-  error = host_.OpenDirectory(HostPath(path), directory);
+  // Closed however this ends, also by an exception from below.
+  HostDirectory held(host_);
+  error = held.Open(HostPath(path));
   if (error != kDosOk) return error;
-  // Closed however this ends, also by an exception from below: a directory left open stays
-  // held (on Windows without leave to delete it) for as long as the process lives.
-  struct Closer {
-    Host& host;
-    HostHandle handle;
-    ~Closer() {
-      if (handle != 0) (void)host.CloseDirectory(handle);
-    }
-  } closer{host_, directory};
+  const HostHandle directory = held.handle();
   std::vector<HostEntry> entries;
   error = host_.ListDirectory(directory, entries);
   fileCount = entries.size();
@@ -932,7 +924,7 @@ DosError DosMachine::CleanWholeDirectory(std::string_view name, Refusal& refusal
     error = host_.UnlinkInDirectory(directory, entries[i].name);
     if (error == kDosFileNotFound) error = kDosOk;  // gone meanwhile
   }
-  (void)host_.CloseDirectory(std::exchange(closer.handle, HostHandle{0}));
+  (void)held.Close();
   if (!remove || error != kDosOk) return error;
   return RemoveHostDirectory(path);
 }

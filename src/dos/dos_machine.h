@@ -55,13 +55,16 @@ inline constexpr uint8_t kSeekFromEnd = 2;
 class DosMachine {
  public:
   explicit DosMachine(Host& host);
-  ~DosMachine();  // closes every file still open
+  // Closes the files still open and releases the locks still held: what the machine holds goes
+  // with it. A file's owner (DosFile) closes it before that; a run leaves none open.
+  ~DosMachine();
   DosMachine(const DosMachine&) = delete;
   DosMachine& operator=(const DosMachine&) = delete;
 
   Host& host() { return host_; }
 
-  // Files by handle. Handles are small positive numbers; 0 stands for no file.
+  // Files by handle. Handles are small positive numbers; 0 stands for no file. Whoever opens a
+  // file owns its handle and closes it (DosFile does both).
   // Create empties an existing file; CreateNew fails with kDosFileExists on one. A read-only
   // file refuses both, and refuses an open for writing, with kDosAccessDenied.
   [[nodiscard]] DosError CreateFile(std::string_view name, uint8_t attribute, int16_t& handle);
@@ -81,14 +84,15 @@ class DosMachine {
                                   int64_t& position);
   [[nodiscard]] DosError CommitFile(int16_t handle);
   // Host::LockDirectory on the directory `path` (a host path, "" for the current one): kept
-  // until UnlockDirectories or CloseAllFiles. While a lock is held, each directory is listed once
-  // and its names kept (see ToHostPath); nothing listed before the latest lock is kept, since
-  // another run may have changed it until then.
+  // until UnlockDirectories (or the end of this DosMachine). While a lock is held, each
+  // directory is listed once and its names kept (see ToHostPath); nothing listed before the
+  // latest lock is kept, since another run may have changed it until then.
   [[nodiscard]] DosError LockDirectory(const HostPath& path);
   // Releases every lock that LockDirectory took.
   void UnlockDirectories();
   DosError CloseFile(int16_t handle);
-  void CloseAllFiles();
+  // How many files are open by handle: none once every owner has closed its own.
+  std::size_t openFileCount() const { return openFiles_.size(); }
 
   // Directory search into the caller's block; each block is a search of its own, so
   // searches never disturb each other. kDosNoMoreFiles when nothing (more) matches,

@@ -35,6 +35,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dos/dos_error.h"
@@ -369,6 +370,33 @@ class Host {
   // Whether a drive prefix ("C:") of a DOS name names a drive of this host. When it does, host
   // paths keep the prefix; otherwise the prefix is dropped and names stay on the one file tree.
   virtual bool NamesHaveDrives() const { return false; }
+};
+
+// A directory held open through Host::OpenDirectory, owned: closed when it goes, also when a
+// fault unwinds past it, since a directory left open stays held (on Windows without leave to
+// delete it) for as long as the process lives.
+class HostDirectory {
+ public:
+  explicit HostDirectory(Host& host) : host_(host) {}
+  ~HostDirectory() { (void)Close(); }
+  HostDirectory(const HostDirectory&) = delete;
+  HostDirectory& operator=(const HostDirectory&) = delete;
+
+  // Host::OpenDirectory into this object; a directory it held before is closed first.
+  [[nodiscard]] DosError Open(const HostPath& path) {
+    (void)Close();
+    return host_.OpenDirectory(path, handle_);
+  }
+  // Host::CloseDirectory, kDosOk when none is open; none is open afterwards.
+  [[nodiscard]] DosError Close() {
+    return handle_ == 0 ? kDosOk : host_.CloseDirectory(std::exchange(handle_, HostHandle{0}));
+  }
+  // The handle while the directory is open, 0 when none is.
+  HostHandle handle() const { return handle_; }
+
+ private:
+  Host& host_;
+  HostHandle handle_ = 0;
 };
 
 // The host of the machine the program runs on, made once per process. It may set up what the

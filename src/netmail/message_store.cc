@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dos/dos_names.h"
@@ -109,10 +110,7 @@ const TemporaryMessageTag& RunTag(NetmailContext& ctx) {
 // run will end with a failure status. Later writes to it do nothing.
 void FailMessage(NetmailContext& ctx, DosError error) {
   OpenMessage& message = ctx.openMessage;
-  if (message.handle != 0) {
-    ctx.dos.CloseFile(message.handle);
-    message.handle = 0;
-  }
+  (void)message.file.Close();
   if (!message.temporaryName.empty()) {
     (void)ctx.dos.DeleteFile(message.temporaryName);
     message.temporaryName.clear();
@@ -131,7 +129,8 @@ DosError CreateTemporaryFile(NetmailContext& ctx) {
   for (int index = 0; index < kTemporaryNameCount; ++index) {
     Text name = InNetmailDirectory(ctx.settings.netmailDir,
                                    TemporaryMessageName(tag, index, caseSensitive));
-    DosError error = ctx.dos.CreateNewFile(name, 0, message.handle);
+    DosFile file(ctx.dos);
+    DosError error = file.CreateNew(name, 0);
     // A name that is taken, also by a read-only file (which refuses with access denied), passes
     // to the next one.
     uint8_t attribute = 0;
@@ -139,7 +138,10 @@ DosError CreateTemporaryFile(NetmailContext& ctx) {
         (error == kDosAccessDenied && ctx.dos.GetAttributes(name, attribute) == kDosOk)) {
       continue;
     }
-    if (error == kDosOk) message.temporaryName = name;
+    if (error == kDosOk) {
+      message.file = std::move(file);
+      message.temporaryName = name;
+    }
     return error;
   }
   return kDosFileExists;
@@ -167,17 +169,15 @@ DosError PutMessageInPlace(NetmailContext& ctx, WrittenMessage& message, int64_t
 
 // Whether a temporary message file holds a whole message: a header, text, and the final NUL.
 bool IsCompleteMessage(DosMachine& dos, std::string_view name) {
-  int16_t handle = 0;
-  if (dos.OpenFile(name, 0, handle) != kDosOk) return false;
+  DosFile file(dos);
+  if (file.Open(name, 0) != kDosOk) return false;
   int64_t size = 0;
   uint8_t last = 0xFF;
   std::size_t done = 0;
-  const bool complete = dos.SeekFile(handle, kSeekFromEnd, 0, size) == kDosOk &&
-                        size > static_cast<int64_t>(kMessageHeaderSize) &&
-                        dos.SeekFile(handle, kSeekFromEnd, -1, size) == kDosOk &&
-                        dos.ReadFile(handle, &last, 1, done) == kDosOk && done == 1 && last == 0;
-  dos.CloseFile(handle);
-  return complete;
+  return file.Seek(kSeekFromEnd, 0, size) == kDosOk &&
+         size > static_cast<int64_t>(kMessageHeaderSize) &&
+         file.Seek(kSeekFromEnd, -1, size) == kDosOk && file.Read(&last, 1, done) == kDosOk &&
+         done == 1 && last == 0;
 }
 
 // The identities of the numbered messages of the netmail directory, listed once and only
@@ -347,19 +347,15 @@ void ScanMessageNumbers(NetmailContext& ctx) {
 }
 
 void CreateMessageFile(NetmailContext& ctx) {
-  OpenMessage& message = ctx.openMessage;
   const DosError error = CreateTemporaryFile(ctx);
-  if (error != kDosOk) {
-    message.handle = 0;
-    return FailMessage(ctx, error);
-  }
+  if (error != kDosOk) return FailMessage(ctx, error);
 }
 
 void WriteToMessage(NetmailContext& ctx, const uint8_t* bytes, std::size_t count) {
   OpenMessage& message = ctx.openMessage;
-  if (message.handle == 0) return;
+  if (!message.file.isOpen()) return;
   std::size_t done = 0;
-  DosError error = ctx.dos.WriteFile(message.handle, bytes, count, done);
+  DosError error = message.file.Write(bytes, count, done);
   if (error == kDosOk && done < count) error = kDosDiskFull;
   if (error != kDosOk) FailMessage(ctx, error);
 }
@@ -370,13 +366,12 @@ void WriteToMessage(NetmailContext& ctx, std::string_view bytes) {
 
 void FinishMessageFile(NetmailContext& ctx) {
   OpenMessage& message = ctx.openMessage;
-  if (message.handle != 0) {
-    const DosError committed = ctx.dos.CommitFile(message.handle);
+  if (message.file.isOpen()) {
+    const DosError committed = message.file.Commit();
     if (committed != kDosOk) FailMessage(ctx, committed);
   }
-  if (message.handle == 0) return;
-  const DosError closed = ctx.dos.CloseFile(message.handle);
-  message.handle = 0;
+  if (!message.file.isOpen()) return;
+  const DosError closed = message.file.Close();
   if (closed != kDosOk) return FailMessage(ctx, closed);
   ctx.writtenMessages.push_back(WrittenMessage{message.temporaryName, message.number});
   message.temporaryName.clear();

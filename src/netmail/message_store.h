@@ -18,6 +18,7 @@
 #include <string>
 #include <string_view>
 
+#include "dos/dos_file.h"
 #include "dos/host_path.h"
 #include "util/text.h"
 
@@ -36,7 +37,7 @@ struct WrittenMessage {
 // The message between BeginMessage and EndMessage.
 struct OpenMessage {
   bool open = false;
-  int16_t handle = 0;  // 0 once the message has failed (or before it was created)
+  DosFile file;        // open from its creation until it is complete or has failed
   int64_t number = 0;  // the number it is meant to get
   Text temporaryName;  // DOS name it is written under
 };

@@ -170,7 +170,10 @@ void ReportRunError(RunContext& ctx, const RunFault& fault) {
 }
 
 int EndRun(RunContext& ctx, int exitStatus) {
-  ctx.dos.CloseAllFiles();
+  // A message that a fault stopped half way is closed before the locks go, so that no other
+  // run meets it open; every other file was closed by its owner.
+  (void)ctx.openMessage.file.Close();
+  ctx.dos.UnlockDirectories();
   return exitStatus;
 }
 

@@ -24,7 +24,8 @@ int Run(DosMachine& dos, RunOptions options = {});
 // explains the fault.
 void ReportRunError(RunContext& ctx, const RunFault& fault);
 
-// Closes every file still open, with what was written to it; gives the exit status.
+// Closes the message a fault left open and releases the run's directory locks; gives the exit
+// status.
 int EndRun(RunContext& ctx, int exitStatus);
 
 }  // namespace vantrim

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "testing/test_host.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace vantrim::testing {
@@ -76,6 +77,14 @@ DosError TestHost::Open(const HostPath& path, HostOpenMode mode, HostHandle& han
     NameChanged(path.text);
   }
   return error;
+}
+
+std::vector<std::string> TestHost::openPaths() const {
+  std::vector<std::string> paths;
+  for (const auto& [handle, path] : openPaths_) paths.push_back(path);
+  for (const auto& [handle, path] : openDirectories_) paths.push_back(path);
+  std::sort(paths.begin(), paths.end());
+  return paths;
 }
 
 DosError TestHost::Write(HostHandle handle, const uint8_t* buffer, std::size_t count,

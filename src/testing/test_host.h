@@ -94,6 +94,9 @@ class TestHost final : public HostWrapper {
   const std::vector<ReplaceRecord>& replaces() const { return replaces_; }
   // The paths that BecomeOwnerOf was asked for, in order.
   const std::vector<std::string>& ownersBecome() const { return ownersBecome_; }
+  // Host paths of the files and directories open by handle now (Open, OpenDirectory; a lock
+  // is neither), in byte order.
+  std::vector<std::string> openPaths() const;
 
   DosError Open(const HostPath& path, HostOpenMode mode, HostHandle& handle) override;
   DosError Write(HostHandle handle, const uint8_t* buffer, std::size_t count,

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "dos/dos_file.h"
+
 namespace vantrim {
 namespace {
 
@@ -35,13 +37,8 @@ void TransferOutcome(DosError failure, std::size_t moved, uint16_t count, uint16
 }  // namespace
 
 void DosFileRoutines::FileExists(const Text& name, int16_t& found) {
-  int16_t handle = 0;
-  if (dos_.OpenFile(UpToNul(name), kOpenForReading, handle) == kDosOk) {
-    (void)dos_.CloseFile(handle);
-    found = -1;
-  } else {
-    found = 0;
-  }
+  DosFile file(dos_);
+  found = file.Open(UpToNul(name), kOpenForReading) == kDosOk ? -1 : 0;
 }
 
 void DosFileRoutines::FileCreate(const Text& name, const int16_t& attribute, int16_t& handle,

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "dos/dos_file.h"
 #include "util/fault.h"
 
 namespace vantrim {
@@ -54,23 +55,23 @@ void RemoveDirectory(DosMachine& dos, std::string_view name) {
 }
 
 void CopyFile(DosMachine& dos, const HostPath& from, const HostPath& to) {
-  int16_t source = 0;
-  RaiseIfFailed(dos, FileOperation::kOpenRead, dos.OpenFile(from, 0, source), from);
+  DosFile source(dos);
+  RaiseIfFailed(dos, FileOperation::kOpenRead, source.Open(from, 0), from);
   std::string bytes;
   uint8_t buffer[16384];
   std::size_t done = 0;
   DosError error = kDosOk;
-  while ((error = dos.ReadFile(source, buffer, sizeof buffer, done)) == kDosOk && done > 0) {
+  while ((error = source.Read(buffer, sizeof buffer, done)) == kDosOk && done > 0) {
     bytes.append(reinterpret_cast<const char*>(buffer), done);
   }
-  dos.CloseFile(source);
+  (void)source.Close();
   RaiseIfFailed(dos, FileOperation::kRead, error, from);
-  int16_t target = 0;
-  RaiseIfFailed(dos, FileOperation::kCreate, dos.CreateNewFile(to, 0, target), to);
-  error = dos.WriteFile(target, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), done);
+  DosFile target(dos);
+  RaiseIfFailed(dos, FileOperation::kCreate, target.CreateNew(to, 0), to);
+  error = target.Write(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), done);
   if (error == kDosOk && done != bytes.size()) error = kDosDiskFull;
-  if (error == kDosOk) error = dos.CommitFile(target);
-  dos.CloseFile(target);
+  if (error == kDosOk) error = target.Commit();
+  (void)target.Close();
   RaiseIfFailed(dos, FileOperation::kWrite, error, to);
 }
 

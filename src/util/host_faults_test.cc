@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "dos/dos_file.h"
 #include "dos/dos_machine.h"
 #include "testing/scratch_directory.h"
 #include "util/fault.h"
@@ -27,21 +28,20 @@ class HostFaultsTest : public ::testing::Test {
     scratch_.WriteFile("full/inside.txt", "x");
     scratch_.MakeDirectory("empty");
   }
-  ~HostFaultsTest() override { dos_.CloseAllFiles(); }
-
   std::string Dos(const std::string& relative) const { return scratch_.path() + "\\" + relative; }
 
+  // Each gives the result of opening; a file that opens is closed again.
   DosError Open(const std::string& relative) {
-    int16_t handle = 0;
-    return dos_.OpenFile(Dos(relative), 0, handle);
+    DosFile file(dos_);
+    return file.Open(Dos(relative), 0);
   }
   DosError Create(const std::string& relative) {
-    int16_t handle = 0;
-    return dos_.CreateFile(Dos(relative), 0, handle);
+    DosFile file(dos_);
+    return file.Create(Dos(relative), 0);
   }
   DosError CreateNew(const std::string& relative) {
-    int16_t handle = 0;
-    return dos_.CreateNewFile(Dos(relative), 0, handle);
+    DosFile file(dos_);
+    return file.CreateNew(Dos(relative), 0);
   }
 
   ScratchDirectory scratch_;

@@ -16,22 +16,22 @@ constexpr char kEndOfFile = '\x1a';
 }  // namespace
 
 Text ReadTextFileBytes(DosMachine& dos, std::string_view name) {
-  int16_t handle = 0;
-  RaiseIfFailed(dos, FileOperation::kOpenRead, dos.OpenFile(name, kOpenForReading, handle), name);
+  DosFile file(dos);
+  RaiseIfFailed(dos, FileOperation::kOpenRead, file.Open(name, kOpenForReading), name);
   Text content;
   std::array<uint8_t, 65536> buffer;
   for (;;) {
     std::size_t done = 0;
-    const DosError error = dos.ReadFile(handle, buffer.data(), buffer.size(), done);
+    const DosError error = file.Read(buffer.data(), buffer.size(), done);
     if (error != kDosOk) {
-      (void)dos.CloseFile(handle);
+      (void)file.Close();
       RaiseIfFailed(dos, FileOperation::kRead, error, name);
     }
     if (done == 0) break;
     content.append(reinterpret_cast<const char*>(buffer.data()), done);
     if (content.find(kEndOfFile, content.size() - done) != Text::npos) break;
   }
-  (void)dos.CloseFile(handle);
+  (void)file.Close();
   const std::size_t end = content.find(kEndOfFile);
   if (end != Text::npos) content.resize(end);
   return content;
@@ -55,10 +55,8 @@ DosError ReadRefusal(DosMachine& dos, std::string_view name) {
       (attribute & (kAttrDirectory | kAttrSystem)) != 0) {
     return kDosOk;
   }
-  int16_t handle = 0;
-  const DosError error = dos.OpenFile(name, kOpenForReading, handle);
-  if (error == kDosOk) (void)dos.CloseFile(handle);
-  return error;
+  DosFile file(dos);
+  return file.Open(name, kOpenForReading);
 }
 
 std::string WhyUnusable(DosMachine& dos, std::string_view name, std::string_view otherwise,
@@ -155,16 +153,14 @@ void FileName::RaiseIfFailed(DosMachine& dos, FileOperation operation, DosError 
 }
 
 LineFileReader::LineFileReader(DosMachine& dos, std::string_view name, std::size_t blockSize)
-    : dos_(dos), name_{Text(name), {}} {
-  name_.RaiseIfFailed(dos_, FileOperation::kOpenRead,
-                      dos_.OpenFile(name, kOpenForReading, handle_));
+    : dos_(dos), name_{Text(name), {}}, file_(dos) {
+  name_.RaiseIfFailed(dos_, FileOperation::kOpenRead, file_.Open(name, kOpenForReading));
   Start(blockSize);
 }
 
 LineFileReader::LineFileReader(DosMachine& dos, const HostPath& path, std::size_t blockSize)
-    : dos_(dos), name_{{}, path} {
-  name_.RaiseIfFailed(dos_, FileOperation::kOpenRead,
-                      dos_.OpenFile(path, kOpenForReading, handle_));
+    : dos_(dos), name_{{}, path}, file_(dos) {
+  name_.RaiseIfFailed(dos_, FileOperation::kOpenRead, file_.Open(path, kOpenForReading));
   Start(blockSize);
 }
 
@@ -174,13 +170,10 @@ void LineFileReader::Start(std::size_t blockSize) {
   splitter_ = LineSplitter(lineEnd_);
 }
 
-LineFileReader::~LineFileReader() {
-  if (handle_ != 0) (void)dos_.CloseFile(handle_);
-}
+LineFileReader::~LineFileReader() = default;
 
 void LineFileReader::Fail(DosError error) {
-  (void)dos_.CloseFile(handle_);
-  handle_ = 0;
+  (void)file_.Close();
   name_.RaiseIfFailed(dos_, FileOperation::kRead, error);
   RaiseFault(kFaultDeviceIo);
 }
@@ -190,8 +183,7 @@ bool LineFileReader::ReadBlock() {
   size_ = 0;
   if (ended_) return false;
   std::size_t done = 0;
-  const DosError error =
-      dos_.ReadFile(handle_, reinterpret_cast<uint8_t*>(block_.data()), block_.size(), done);
+  const DosError error = file_.Read(reinterpret_cast<uint8_t*>(block_.data()), block_.size(), done);
   if (error != kDosOk) Fail(error);
   // The host reads as much as it is asked for unless the file ends.
   ended_ = done < block_.size();
@@ -241,8 +233,7 @@ bool LineFileReader::NextTailPiece(std::string_view& piece) {
 
 bool LineFileReader::ReadRawBlock() {
   std::size_t done = 0;
-  const DosError error =
-      dos_.ReadFile(handle_, reinterpret_cast<uint8_t*>(block_.data()), block_.size(), done);
+  const DosError error = file_.Read(reinterpret_cast<uint8_t*>(block_.data()), block_.size(), done);
   if (error != kDosOk) Fail(error);
   done_ = done;
   markAt_ = std::string_view::npos;
@@ -276,7 +267,7 @@ void LineFileReader::LearnLineEnd() {
     ReadBlock();
   }
   int64_t start = 0;
-  const DosError error = dos_.SeekFile(handle_, kSeekFromStart, 0, start);
+  const DosError error = file_.Seek(kSeekFromStart, 0, start);
   if (error != kDosOk) Fail(error);
   ended_ = false;
   ReadBlock();
@@ -310,33 +301,32 @@ bool LineFileReader::NextLineCopied(std::string_view& line) {
 
 LineWriter::LineWriter(DosMachine& dos, std::string_view name, LineEnd lineEnd,
                        FileCreation creation)
-    : dos_(dos), name_{Text(name), {}}, lineEnd_(lineEnd) {
-  const DosError error = creation == FileCreation::kNew ? dos_.CreateNewFile(name, 0, handle_)
-                                                        : dos_.CreateFile(name, 0, handle_);
+    : dos_(dos), name_{Text(name), {}}, file_(dos), lineEnd_(lineEnd) {
+  const DosError error =
+      creation == FileCreation::kNew ? file_.CreateNew(name, 0) : file_.Create(name, 0);
   name_.RaiseIfFailed(dos_, FileOperation::kCreate, error);
   buffer_.reserve(kBlockSize);
 }
 
 LineWriter::LineWriter(DosMachine& dos, const HostPath& path, LineEnd lineEnd,
                        FileCreation creation)
-    : dos_(dos), name_{{}, path}, lineEnd_(lineEnd) {
-  const DosError error = creation == FileCreation::kNew ? dos_.CreateNewFile(path, 0, handle_)
-                                                        : dos_.CreateFile(path, 0, handle_);
+    : dos_(dos), name_{{}, path}, file_(dos), lineEnd_(lineEnd) {
+  const DosError error =
+      creation == FileCreation::kNew ? file_.CreateNew(path, 0) : file_.Create(path, 0);
   name_.RaiseIfFailed(dos_, FileOperation::kCreate, error);
   buffer_.reserve(kBlockSize);
 }
 
+// The file closes with its owner, after the rest of the buffer went out.
 LineWriter::~LineWriter() {
-  if (handle_ == 0) return;
-  (void)Flush();
-  (void)dos_.CloseFile(handle_);
+  if (file_.isOpen()) (void)Flush();
 }
 
 DosError LineWriter::Flush() {
   if (buffer_.empty()) return kDosOk;
   std::size_t done = 0;
-  const DosError error = dos_.WriteFile(handle_, reinterpret_cast<const uint8_t*>(buffer_.data()),
-                                        buffer_.size(), done);
+  const DosError error =
+      file_.Write(reinterpret_cast<const uint8_t*>(buffer_.data()), buffer_.size(), done);
   const bool whole = done == buffer_.size();
   buffer_.clear();
   if (error != kDosOk) return error;
@@ -357,12 +347,10 @@ void LineWriter::WriteBytes(std::string_view bytes) {
 }
 
 void LineWriter::Close() {
-  if (handle_ == 0) return;
-  const int16_t handle = handle_;
+  if (!file_.isOpen()) return;
   const DosError flushed = Flush();
-  handle_ = 0;
-  const DosError commit = flushed == kDosOk ? dos_.CommitFile(handle) : kDosOk;
-  const DosError close = dos_.CloseFile(handle);
+  const DosError commit = flushed == kDosOk ? file_.Commit() : kDosOk;
+  const DosError close = file_.Close();
   name_.RaiseIfFailed(dos_, FileOperation::kWrite, flushed);
   name_.RaiseIfFailed(dos_, FileOperation::kWrite, commit != kDosOk ? commit : close);
 }

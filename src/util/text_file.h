@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "dos/dos_file.h"
 #include "dos/dos_machine.h"
 #include "util/fault.h"
 #include "util/text.h"
@@ -168,7 +169,7 @@ class LineFileReader {
 
   DosMachine& dos_;
   FileName name_;
-  int16_t handle_ = 0;
+  DosFile file_;
   std::vector<char> block_;
   std::size_t size_ = 0;      // bytes of the block that belong to the file (up to byte 26)
   std::size_t position_ = 0;  // the next byte of the block
@@ -206,7 +207,7 @@ class LineWriter {
   void WriteBytes(std::string_view bytes);
   void Close();
   // The handle of the file while it is open (0 once closed), for a call on the open file.
-  int16_t handle() const { return handle_; }
+  int16_t handle() const { return file_.handle(); }
 
   static constexpr std::size_t kBlockSize = 256 * 1024;
 
@@ -217,7 +218,7 @@ class LineWriter {
 
   DosMachine& dos_;
   FileName name_;
-  int16_t handle_ = 0;
+  DosFile file_;
   LineEnd lineEnd_;
   Text buffer_;
 };
