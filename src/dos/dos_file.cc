@@ -19,31 +19,37 @@ DosFile& DosFile::operator=(DosFile&& other) noexcept {
 
 DosError DosFile::Open(std::string_view name, uint8_t mode) {
   (void)Close();
+  if (dos_ == nullptr) return kDosInvalidHandle;
   return dos_->OpenFile(name, mode, handle_);
 }
 
 DosError DosFile::Open(const HostPath& path, uint8_t mode) {
   (void)Close();
+  if (dos_ == nullptr) return kDosInvalidHandle;
   return dos_->OpenFile(path, mode, handle_);
 }
 
 DosError DosFile::Create(std::string_view name, uint8_t attribute) {
   (void)Close();
+  if (dos_ == nullptr) return kDosInvalidHandle;
   return dos_->CreateFile(name, attribute, handle_);
 }
 
 DosError DosFile::Create(const HostPath& path, uint8_t attribute) {
   (void)Close();
+  if (dos_ == nullptr) return kDosInvalidHandle;
   return dos_->CreateFile(path, attribute, handle_);
 }
 
 DosError DosFile::CreateNew(std::string_view name, uint8_t attribute) {
   (void)Close();
+  if (dos_ == nullptr) return kDosInvalidHandle;
   return dos_->CreateNewFile(name, attribute, handle_);
 }
 
 DosError DosFile::CreateNew(const HostPath& path, uint8_t attribute) {
   (void)Close();
+  if (dos_ == nullptr) return kDosInvalidHandle;
   return dos_->CreateNewFile(path, attribute, handle_);
 }
 

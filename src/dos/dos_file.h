@@ -16,7 +16,8 @@ namespace vantrim {
 
 class DosFile {
  public:
-  // No file, and no machine to open one on: only to be moved into.
+  // No file, and no machine to open one on: only to be moved into (it opens nothing, with
+  // kDosInvalidHandle).
   DosFile() = default;
   explicit DosFile(DosMachine& dos) : dos_(&dos) {}
   ~DosFile() { (void)Close(); }

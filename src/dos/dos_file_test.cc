@@ -58,6 +58,10 @@ TEST_F(OwnedHandleTest, AFileIsClosedOnceByWhicheverOwnerHoldsItLast) {
     EXPECT_EQ(moved.Close(), kDosOk);
     uint8_t byte = 0;
     EXPECT_EQ(moved.Read(&byte, 1, done), kDosInvalidHandle);
+    // One made with no machine opens nothing.
+    DosFile unbound;
+    EXPECT_EQ(unbound.Open(Dos("a.txt"), 0), kDosInvalidHandle);
+    EXPECT_FALSE(unbound.isOpen());
   }
   EXPECT_EQ(dos_.openFileCount(), 0u);
   EXPECT_EQ(Open(), std::vector<std::string>{});
