@@ -280,7 +280,7 @@ bool PruneAreasFile(AreasContext& ctx) {
   ctx.files.FileExists(areasFile + '\0', found);
   // A device or a pipe opens, but holds no areas file to replace.
   const HostPath& areasTarget = ctx.AreasTarget();
-  if (found != 0 && IsDeviceOrPipe(ctx.dos, areasFile)) found = 0;
+  if (found != 0 && IsDeviceOrPipe(ctx.dos, areasTarget)) found = 0;
   if (found == 0) {
     ConsoleWrite(ctx.dos, "Could not find Areas file " + areasFile + "\r\nExiting...",
                  ConsoleLevel::kFault);

@@ -82,6 +82,9 @@ class MessageStoreTest : public ::testing::Test {
     return names;
   }
 
+  // The file that the areas path leads to now, as a run takes it once at its start.
+  HostPath AreasTarget() { return dos_.ResolveLinks(ctx_.settings.areasFile); }
+
   std::vector<std::string> NetmailNames() const {
     std::vector<std::string> names;
     for (const std::string& path : scratch_.Tree()) {
@@ -148,7 +151,7 @@ TEST_F(MessageStoreTest, ALeftoverIsNumberedOnlyWithItsAreasFileInPlace) {
     const std::string written = scratch_.ReadFile("netmail/" + leftovers[1]);
     c.then(scratch_);
 
-    ReclaimTemporaryMessages(ctx_);
+    ReclaimTemporaryMessages(ctx_, AreasTarget());
     if (c.numbered) {
       EXPECT_EQ(NetmailNames(),
                 (std::vector<std::string>{"4.msg", MessageName(5), MessageName(6)}));
@@ -191,7 +194,7 @@ TEST_F(MessageStoreTest, ALeftoverWithANumberIsRemovedAndOthersAreLeftAlone) {
   // A dry run tells each step and takes none.
   DescribeTheRun(ctx_);
   const std::vector<std::string> before = NetmailNames();
-  ReclaimTemporaryMessages(ctx_);
+  ReclaimTemporaryMessages(ctx_, AreasTarget());
   EXPECT_EQ(NetmailNames(), before);
   EXPECT_EQ(host_.console(), secondNameTold + "Would number message " + netmail + leftovers[1] +
                                  " as " + netmail + MessageName(2) +
@@ -202,7 +205,7 @@ TEST_F(MessageStoreTest, ALeftoverWithANumberIsRemovedAndOthersAreLeftAlone) {
   ctx_.effects = &ApplyingEffects();
   ctx_.messageOutput = &WritingMessageOutput();
   ctx_.messagesOwedBeforePlan = 0;
-  ReclaimTemporaryMessages(ctx_);
+  ReclaimTemporaryMessages(ctx_, AreasTarget());
   std::vector<std::string> expected{"1.msg", MessageName(2), legacy, theirs};
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(NetmailNames(), expected);
@@ -218,7 +221,7 @@ TEST_F(MessageStoreTest, ALeftoverThatCannotBeRemovedIsAFault) {
   fs::rename(scratch_.At("areas.bbs.vantrim-new"), scratch_.At("areas.bbs"));
   host_.FailCall(HostCall::kUnlink, stale[0], kDosAccessDenied);
   try {
-    ReclaimTemporaryMessages(ctx_);
+    ReclaimTemporaryMessages(ctx_, AreasTarget());
     ADD_FAILURE() << "no fault";
   } catch (const RunFault& fault) {
     EXPECT_EQ(fault.number, 75);
@@ -235,7 +238,7 @@ TEST_F(MessageStoreTest, ALeftoverListingThatFailsIsAFault) {
   fs::rename(scratch_.At("areas.bbs.vantrim-new"), scratch_.At("areas.bbs"));
   host_.FailCall(HostCall::kList, "netmail", kDosReadFault);
   try {
-    ReclaimTemporaryMessages(ctx_);
+    ReclaimTemporaryMessages(ctx_, AreasTarget());
     ADD_FAILURE() << "no fault";
   } catch (const RunFault& fault) {
     EXPECT_EQ(fault.number, 57);
@@ -272,7 +275,7 @@ TEST_F(MessageStoreTest, ALeftoverIsOwedByItsOwnAreasFileAloneWhateverItsOtherNa
         fs::create_hard_link(scratch_.At("netmail/" + name), snapshot.At(name));
       }
     }
-    ReclaimTemporaryMessages(ctx_);
+    ReclaimTemporaryMessages(ctx_, AreasTarget());
     const std::vector<std::string> owed = {MessageName(2), MessageName(3)};
     EXPECT_EQ(NetmailNames(), c.owed ? owed : std::vector<std::string>{});
   }
@@ -282,7 +285,7 @@ TEST_F(MessageStoreTest, NothingIsSettledWhileTheAreasFileCannotBeTold) {
   const std::vector<std::string> leftovers = WriteLeftovers("areas.bbs.vantrim-new", 1);
   fs::remove(scratch_.At("areas.bbs.vantrim-new"));
   fs::remove(scratch_.At("areas.bbs"));
-  ReclaimTemporaryMessages(ctx_);
+  ReclaimTemporaryMessages(ctx_, AreasTarget());
   EXPECT_EQ(NetmailNames(), leftovers);
 }
 
