@@ -17,10 +17,7 @@ Text DirectoryPart(std::string_view name) {
 Text ContainingDirectory(std::string_view name) {
   Text directory = DirectoryPart(name);
   if (directory.empty()) return ".";
-  if (directory.size() > 1 && IsDosSeparator(directory.back()) &&
-      directory[directory.size() - 2] != ':') {
-    directory.pop_back();
-  }
+  DropTrailingSeparator(directory);
   return directory;
 }
 

@@ -84,7 +84,7 @@ void DescribeCommit(AreasContext& ctx) {
   if (!ctx.backupNameWouldBeFree && dos.GetAttributes(pending.backupName, attribute) == kDosOk) {
     line += " (replacing that one)";
   }
-  ConsoleWarn(dos, line, ConsoleLevel::kInfo);
+  ConsoleInform(dos, line);
   ctx.backupKept = pending.backupName;
 }
 

@@ -253,7 +253,7 @@ void FinishStoppedCleanup(AreasContext& ctx, const StoppedCleanup& plan) {
       return std::find(names.begin(), names.end(), directory) != names.end();
     };
     if (listed(ctx.plannedCleanups) || listed(emptied)) {
-      ConsoleWarn(ctx.dos,
+      ConsoleLine(ctx.dos,
                   "Removing directory " + ShownName(ctx.dos, directory) + ", left by a stopped run",
                   ConsoleLevel::kChange);
     }

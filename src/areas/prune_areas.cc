@@ -32,10 +32,7 @@ constexpr char kOldTemporaryFileName[] = "VANTRIM.$$$";
 // requests would be lost after the areas are.
 bool NetmailDirectoryExists(AreasContext& ctx) {
   Text directory = ctx.settings.netmailDir;
-  while (directory.size() > 1 && IsDosSeparator(directory.back()) &&
-         directory[directory.size() - 2] != ':') {
-    directory.pop_back();
-  }
+  while (DropTrailingSeparator(directory)) continue;  // every separator at the end goes
   return !directory.empty() && LeadsToDirectory(ctx.dos, directory);
 }
 
