@@ -37,6 +37,11 @@ bool LeadsToDirectory(DosMachine& dos, std::string_view name) {
          (attribute & kAttrDirectory) != 0;
 }
 
+HostPath BesideWithSuffix(DosMachine& dos, const HostPath& path, std::string_view suffix) {
+  const std::string name = path.text.substr(dos.Beside(path, "").text.size());
+  return dos.Beside(path, name + std::string(suffix));
+}
+
 void SyncBeforeCommit(DosMachine& dos, const HostPath& path) {
   RaiseIfFailed(dos, FileOperation::kSyncDirectory, dos.SyncDirectoryOf(path),
                 dos.DirectoryOf(path));

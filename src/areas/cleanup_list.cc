@@ -38,13 +38,6 @@ std::string IdentityOf(DosMachine& dos, const HostPath& path) {
   return IdentityText(id);
 }
 
-// The last component of a host path.
-std::string LastPartOf(DosMachine& dos, const HostPath& path) {
-  const char* separators = dos.host().NamesHaveDrives() ? "/:" : "/";
-  const std::size_t separator = path.text.find_last_of(separators);
-  return separator == std::string::npos ? path.text : path.text.substr(separator + 1);
-}
-
 // A list under the old fixed name may be any areas file's of the directory: it is left as it
 // stands, and told once, with what the sysop can do about it.
 void WarnOfOldList(AreasContext& ctx, const HostPath& areasTarget) {
@@ -170,7 +163,7 @@ void PlanListedCleanups(AreasContext& ctx, const std::vector<Text>& directories,
 }  // namespace
 
 HostPath CleanupListName(DosMachine& dos, const HostPath& areasTarget) {
-  return dos.Beside(areasTarget, LastPartOf(dos, areasTarget) + kListSuffix);
+  return BesideWithSuffix(dos, areasTarget, kListSuffix);
 }
 
 void WriteCleanupList(AreasContext& ctx) {

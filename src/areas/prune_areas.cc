@@ -255,10 +255,7 @@ void ExplainMissing(AreasContext& ctx, const Text& name, std::string_view what,
 }  // namespace
 
 HostPath TemporaryAreasFileName(DosMachine& dos, const HostPath& areasTarget) {
-  const std::string::size_type slash = areasTarget.text.find_last_of('/');
-  const std::string name =
-      slash == std::string::npos ? areasTarget.text : areasTarget.text.substr(slash + 1);
-  return dos.Beside(areasTarget, name + kTemporaryFileSuffix);
+  return BesideWithSuffix(dos, areasTarget, kTemporaryFileSuffix);
 }
 
 HostPath OldTemporaryAreasFileName(DosMachine& dos, const HostPath& areasTarget) {
