@@ -45,11 +45,10 @@ void WarnOfOldList(AreasContext& ctx, const HostPath& areasTarget) {
   uint8_t attribute = 0;
   if (ctx.dos.GetAttributes(oldList, attribute) != kDosOk) return;
   const std::string shown = ShownName(oldList);
-  ConsoleWarn(ctx.dos, EscapeControlBytes("Leaving " + shown +
-                                          ", a list of directories to clean that an older "
-                                          "Vantrim left: see to the directories it lists, then "
-                                          "remove it (" +
-                                          RemoveCommand(shown) + ")"));
+  ConsoleWarn(ctx.dos, "Leaving " + shown +
+                           ", a list of directories to clean that an older Vantrim left: see to "
+                           "the directories it lists, then remove it (" +
+                           RemoveCommand(shown) + ")");
   ctx.runFailed = true;
 }
 
