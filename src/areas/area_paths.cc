@@ -17,10 +17,7 @@ Text DirectoryPart(std::string_view name) {
 Text ContainingDirectory(std::string_view name) {
   Text directory = DirectoryPart(name);
   if (directory.empty()) return ".";
-  if (directory.size() > 1 && IsDosSeparator(directory.back()) &&
-      directory[directory.size() - 2] != ':') {
-    directory.pop_back();
-  }
+  DropTrailingSeparator(directory);
   return directory;
 }
 
@@ -38,6 +35,11 @@ bool LeadsToDirectory(DosMachine& dos, std::string_view name) {
   uint8_t attribute = 0;
   return dos.GetAttributes(dos.ResolveLinks(name), attribute) == kDosOk &&
          (attribute & kAttrDirectory) != 0;
+}
+
+HostPath BesideWithSuffix(DosMachine& dos, const HostPath& path, std::string_view suffix) {
+  const std::string name = path.text.substr(dos.Beside(path, "").text.size());
+  return dos.Beside(path, name + std::string(suffix));
 }
 
 void SyncBeforeCommit(DosMachine& dos, const HostPath& path) {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The DOS-name helpers that the areas pass, the cleanup and the commit share.
+// The helpers for DOS names and host paths that the areas pass, the cleanup and the commit share.
 #pragma once
 
 #include <string_view>
@@ -28,6 +28,11 @@ bool IsDirectory(DosMachine& dos, std::string_view name);
 // directory that the run writes in (the netmail directory, the areas file's, the backup's),
 // which it uses as the directory the link names.
 bool LeadsToDirectory(DosMachine& dos, std::string_view name);
+
+// The host path beside the file `path` whose name is that file's own name, as it stands in
+// `path`, followed by `suffix`: "config/areas.bbs" and ".vantrim-new" give
+// "config/areas.bbs.vantrim-new".
+HostPath BesideWithSuffix(DosMachine& dos, const HostPath& path, std::string_view suffix);
 
 // Brings the names in the directory that holds `path` onto the disk, before the areas file
 // changes: until they are there, nothing may change, so a failure is a fault (the run then

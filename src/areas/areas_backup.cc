@@ -80,9 +80,7 @@ Text BackupNameOf(AreasContext& ctx, const Text& areasFile) {
 }
 
 HostPath NewBackupNameFor(AreasContext& ctx, const Text& areasFile) {
-  const HostPath path = ctx.dos.ToHostPath(areasFile);
-  const std::string name = path.text.substr(ctx.dos.Beside(path, "").text.size());
-  return ctx.dos.Beside(path, name + std::string(kNewBackupSuffix));
+  return BesideWithSuffix(ctx.dos, ctx.dos.ToHostPath(areasFile), kNewBackupSuffix);
 }
 
 bool IsOwnBackup(AreasContext& ctx, const Text& areasFile, const Text& backupName) {

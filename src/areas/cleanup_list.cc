@@ -38,13 +38,6 @@ std::string IdentityOf(DosMachine& dos, const HostPath& path) {
   return IdentityText(id);
 }
 
-// The last component of a host path.
-std::string LastPartOf(DosMachine& dos, const HostPath& path) {
-  const char* separators = dos.host().NamesHaveDrives() ? "/:" : "/";
-  const std::size_t separator = path.text.find_last_of(separators);
-  return separator == std::string::npos ? path.text : path.text.substr(separator + 1);
-}
-
 // A list under the old fixed name may be any areas file's of the directory: it is left as it
 // stands, and told once, with what the sysop can do about it.
 void WarnOfOldList(AreasContext& ctx, const HostPath& areasTarget) {
@@ -52,11 +45,10 @@ void WarnOfOldList(AreasContext& ctx, const HostPath& areasTarget) {
   uint8_t attribute = 0;
   if (ctx.dos.GetAttributes(oldList, attribute) != kDosOk) return;
   const std::string shown = ShownName(oldList);
-  ConsoleWarn(ctx.dos, EscapeControlBytes("Leaving " + shown +
-                                          ", a list of directories to clean that an older "
-                                          "Vantrim left: see to the directories it lists, then "
-                                          "remove it (" +
-                                          RemoveCommand(shown) + ")"));
+  ConsoleWarn(ctx.dos, "Leaving " + shown +
+                           ", a list of directories to clean that an older Vantrim left: see to "
+                           "the directories it lists, then remove it (" +
+                           RemoveCommand(shown) + ")");
   ctx.outcome.Fail();
 }
 
@@ -170,7 +162,7 @@ void PlanListedCleanups(AreasContext& ctx, const std::vector<Text>& directories,
 }  // namespace
 
 HostPath CleanupListName(DosMachine& dos, const HostPath& areasTarget) {
-  return dos.Beside(areasTarget, LastPartOf(dos, areasTarget) + kListSuffix);
+  return BesideWithSuffix(dos, areasTarget, kListSuffix);
 }
 
 void WriteCleanupList(AreasContext& ctx) {
@@ -253,7 +245,7 @@ void FinishStoppedCleanup(AreasContext& ctx, const StoppedCleanup& plan) {
       return std::find(names.begin(), names.end(), directory) != names.end();
     };
     if (listed(ctx.plannedCleanups) || listed(emptied)) {
-      ConsoleWarn(ctx.dos,
+      ConsoleLine(ctx.dos,
                   "Removing directory " + ShownName(ctx.dos, directory) + ", left by a stopped run",
                   ConsoleLevel::kChange);
     }

@@ -31,10 +31,7 @@ constexpr char kOldTemporaryFileName[] = "VANTRIM.$$$";
 // requests would be lost after the areas are.
 bool NetmailDirectoryExists(AreasContext& ctx) {
   Text directory = ctx.settings.netmailDir;
-  while (directory.size() > 1 && IsDosSeparator(directory.back()) &&
-         directory[directory.size() - 2] != ':') {
-    directory.pop_back();
-  }
+  while (DropTrailingSeparator(directory)) continue;  // every separator at the end goes
   return !directory.empty() && LeadsToDirectory(ctx.dos, directory);
 }
 
@@ -237,10 +234,7 @@ void ExplainMissing(AreasContext& ctx, const Text& name, std::string_view what,
 }  // namespace
 
 HostPath TemporaryAreasFileName(DosMachine& dos, const HostPath& areasTarget) {
-  const std::string::size_type slash = areasTarget.text.find_last_of('/');
-  const std::string name =
-      slash == std::string::npos ? areasTarget.text : areasTarget.text.substr(slash + 1);
-  return dos.Beside(areasTarget, name + kTemporaryFileSuffix);
+  return BesideWithSuffix(dos, areasTarget, kTemporaryFileSuffix);
 }
 
 HostPath OldTemporaryAreasFileName(DosMachine& dos, const HostPath& areasTarget) {
@@ -259,7 +253,7 @@ bool PruneAreasFile(AreasContext& ctx) {
   ctx.files.FileExists(areasFile + '\0', found);
   // A device or a pipe opens, but holds no areas file to replace.
   const HostPath& areasTarget = ctx.AreasTarget();
-  if (found != 0 && IsDeviceOrPipe(ctx.dos, areasFile)) found = 0;
+  if (found != 0 && IsDeviceOrPipe(ctx.dos, areasTarget)) found = 0;
   if (found == 0) {
     ConsoleWrite(ctx.dos, "Could not find Areas file " + areasFile + "\r\nExiting...",
                  ConsoleLevel::kFault);

@@ -34,6 +34,14 @@ void SplitAtLastDot(std::string_view name, std::string_view& base, std::string_v
 
 bool IsDosSeparator(char c) { return c == '\\' || c == '/'; }
 
+bool DropTrailingSeparator(std::string& name) {
+  if (name.size() < 2 || !IsDosSeparator(name.back()) || name[name.size() - 2] == ':') {
+    return false;
+  }
+  name.pop_back();
+  return true;
+}
+
 bool HasWildcards(std::string_view name) {
   return name.find_first_of("*?") != std::string_view::npos;
 }

@@ -32,6 +32,10 @@ DosPath SplitDosPath(std::string_view name);
 void SplitLastComponent(std::string_view name, std::string_view& directory, std::string_view& last);
 
 bool IsDosSeparator(char c);
+// Drops the separator that ends `name`, unless it is the whole name ("\", the root) or follows
+// a colon ("C:\", the root of a drive). Whether it dropped one: a name that ends in several
+// separators loses one a call.
+bool DropTrailingSeparator(std::string& name);
 bool HasWildcards(std::string_view name);
 
 // a-z as A-Z; every other byte as it is.

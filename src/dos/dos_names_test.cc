@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // DOS name rules: the wildcard match of the directory search, the names a search reports, and
-// DOS path names taken apart.
+// DOS path names taken apart and their trailing separators dropped.
 #include "dos/dos_names.h"
 
 #include <gtest/gtest.h>
@@ -137,6 +137,29 @@ TEST(DosNamesTest, SplitLastComponent) {
     SplitLastComponent(c.name, directory, last);
     EXPECT_EQ(directory, c.directory) << c.name;
     EXPECT_EQ(last, c.last) << c.name;
+  }
+}
+
+TEST(DosNamesTest, DropTrailingSeparatorKeepsARoot) {
+  struct Case {
+    std::string name;
+    bool dropped;
+    std::string after;
+  };
+  const Case cases[] = {
+      {"NETMAIL\\", true, "NETMAIL"},
+      {"NETMAIL/", true, "NETMAIL"},
+      {"FD\\NET\\\\", true, "FD\\NET\\"},  // one a call
+      {"NETMAIL", false, "NETMAIL"},
+      {"\\", false, "\\"},
+      {"C:\\", false, "C:\\"},
+      {"C:", false, "C:"},
+      {"", false, ""},
+  };
+  for (const Case& c : cases) {
+    std::string name = c.name;
+    EXPECT_EQ(DropTrailingSeparator(name), c.dropped) << c.name;
+    EXPECT_EQ(name, c.after) << c.name;
   }
 }
 

@@ -420,7 +420,8 @@ void DiscardWrittenMessages(NetmailContext& ctx) {
   ctx.writtenMessages.clear();
 }
 
-void ReclaimTemporaryMessages(NetmailContext& ctx, uint64_t unfinishedAreasFile) {
+void ReclaimTemporaryMessages(NetmailContext& ctx, const HostPath& areasTarget,
+                              uint64_t unfinishedAreasFile) {
   if (ctx.settings.netmailDir.empty()) return;
   const uint64_t node = NodeTag(ctx.dos.host(), "");
   if (node == 0) return;
@@ -445,8 +446,7 @@ void ReclaimTemporaryMessages(NetmailContext& ctx, uint64_t unfinishedAreasFile)
   // told (the areas file is missing just now), none is settled either way, but for those of a
   // new areas file that never went in: they go with it.
   HostFileId inPlaceId;
-  const bool inPlaceKnown =
-      IdentifyAreasFile(ctx.dos, ctx.dos.ResolveLinks(ctx.settings.areasFile), inPlaceId);
+  const bool inPlaceKnown = IdentifyAreasFile(ctx.dos, areasTarget, inPlaceId);
   const uint64_t inPlace = inPlaceKnown ? TagOf(inPlaceId) : 0;
   const uint64_t inPlaceByNumber = inPlaceKnown ? NumberOnlyTagOf(inPlaceId) : 0;
   if (inPlace == unfinishedAreasFile) unfinishedAreasFile = 0;  // in place after all: owed

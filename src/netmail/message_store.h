@@ -102,10 +102,12 @@ void DiscardWrittenMessages(NetmailContext& ctx);
 // complete one that goes with the areas file now in place gets its number; one that is also a
 // numbered message of the netmail directory (its numbering was stopped half-way) or goes with
 // another areas file is removed; one that cannot be removed is a fault, raised before the run
-// makes anything. `unfinishedAreasFile` is the tag of a new areas file that a stopped run left
-// under its temporary name (0 for none): it never went in, and its messages go with it, also
-// when the areas file in place cannot be told. Otherwise, when that cannot be told, nothing is
-// touched. Runs under the run lock, so none of them is being written.
-void ReclaimTemporaryMessages(NetmailContext& ctx, uint64_t unfinishedAreasFile = 0);
+// makes anything. The areas file in place is the one at `areasTarget`, the host path that the
+// areas path leads to (AreasContext::AreasTarget). `unfinishedAreasFile` is the tag of a new areas
+// file that a stopped run left under its temporary name (0 for none): it never went in, and its
+// messages go with it, also when the areas file in place cannot be told. Otherwise, when that
+// cannot be told, nothing is touched. Runs under the run lock, so none of them is being written.
+void ReclaimTemporaryMessages(NetmailContext& ctx, const HostPath& areasTarget,
+                              uint64_t unfinishedAreasFile = 0);
 
 }  // namespace vantrim

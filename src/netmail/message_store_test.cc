@@ -83,6 +83,9 @@ class MessageStoreTest : public ::testing::Test {
     return names;
   }
 
+  // The file that the areas path leads to now, as a run takes it once at its start.
+  HostPath AreasTarget() { return dos_.ResolveLinks(ctx_.settings.areasFile); }
+
   std::vector<std::string> NetmailNames() const {
     std::vector<std::string> names;
     for (const std::string& path : scratch_.Tree()) {
@@ -149,7 +152,7 @@ TEST_F(MessageStoreTest, ALeftoverIsNumberedOnlyWithItsAreasFileInPlace) {
     const std::string written = scratch_.ReadFile("netmail/" + leftovers[1]);
     c.then(scratch_);
 
-    ReclaimTemporaryMessages(ctx_);
+    ReclaimTemporaryMessages(ctx_, AreasTarget());
     if (c.numbered) {
       EXPECT_EQ(NetmailNames(),
                 (std::vector<std::string>{"4.msg", MessageName(5), MessageName(6)}));
@@ -192,7 +195,7 @@ TEST_F(MessageStoreTest, ALeftoverWithANumberIsRemovedAndOthersAreLeftAlone) {
   // A dry run tells each step and takes none.
   DescribeTheRun(ctx_);
   const std::vector<std::string> before = NetmailNames();
-  ReclaimTemporaryMessages(ctx_);
+  ReclaimTemporaryMessages(ctx_, AreasTarget());
   EXPECT_EQ(NetmailNames(), before);
   EXPECT_EQ(host_.console(), secondNameTold + "Would number message " + netmail + leftovers[1] +
                                  " as " + netmail + MessageName(2) +
@@ -203,7 +206,7 @@ TEST_F(MessageStoreTest, ALeftoverWithANumberIsRemovedAndOthersAreLeftAlone) {
   ctx_.effects = &ApplyingEffects();
   ctx_.owedMessages = &NumberingOwedMessages();
   ctx_.messagesOwedBeforePlan = 0;
-  ReclaimTemporaryMessages(ctx_);
+  ReclaimTemporaryMessages(ctx_, AreasTarget());
   std::vector<std::string> expected{"1.msg", MessageName(2), legacy, theirs};
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(NetmailNames(), expected);
@@ -219,7 +222,7 @@ TEST_F(MessageStoreTest, ALeftoverThatCannotBeRemovedIsAFault) {
   fs::rename(scratch_.At("areas.bbs.vantrim-new"), scratch_.At("areas.bbs"));
   host_.FailCall(HostCall::kUnlink, stale[0], kDosAccessDenied);
   try {
-    ReclaimTemporaryMessages(ctx_);
+    ReclaimTemporaryMessages(ctx_, AreasTarget());
     ADD_FAILURE() << "no fault";
   } catch (const RunFault& fault) {
     EXPECT_EQ(fault.number, 75);
@@ -236,7 +239,7 @@ TEST_F(MessageStoreTest, ALeftoverListingThatFailsIsAFault) {
   fs::rename(scratch_.At("areas.bbs.vantrim-new"), scratch_.At("areas.bbs"));
   host_.FailCall(HostCall::kList, "netmail", kDosReadFault);
   try {
-    ReclaimTemporaryMessages(ctx_);
+    ReclaimTemporaryMessages(ctx_, AreasTarget());
     ADD_FAILURE() << "no fault";
   } catch (const RunFault& fault) {
     EXPECT_EQ(fault.number, 57);
@@ -273,7 +276,7 @@ TEST_F(MessageStoreTest, ALeftoverIsOwedByItsOwnAreasFileAloneWhateverItsOtherNa
         fs::create_hard_link(scratch_.At("netmail/" + name), snapshot.At(name));
       }
     }
-    ReclaimTemporaryMessages(ctx_);
+    ReclaimTemporaryMessages(ctx_, AreasTarget());
     const std::vector<std::string> owed = {MessageName(2), MessageName(3)};
     EXPECT_EQ(NetmailNames(), c.owed ? owed : std::vector<std::string>{});
   }
@@ -283,7 +286,7 @@ TEST_F(MessageStoreTest, NothingIsSettledWhileTheAreasFileCannotBeTold) {
   const std::vector<std::string> leftovers = WriteLeftovers("areas.bbs.vantrim-new", 1);
   fs::remove(scratch_.At("areas.bbs.vantrim-new"));
   fs::remove(scratch_.At("areas.bbs"));
-  ReclaimTemporaryMessages(ctx_);
+  ReclaimTemporaryMessages(ctx_, AreasTarget());
   EXPECT_EQ(NetmailNames(), leftovers);
 }
 

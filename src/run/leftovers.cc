@@ -41,7 +41,8 @@ void RepairLeftovers(RunContext& ctx) {
   // The messages of a stopped run are owed when the areas file they were written with is the
   // one in place, which their names tell; those of a new areas file that never went in go
   // with it.
-  ReclaimTemporaryMessages(ctx, unfinished ? AreasFileTag(ctx.dos, temporaryAreas) : 0);
+  ReclaimTemporaryMessages(ctx, areasTarget,
+                           unfinished ? AreasFileTag(ctx.dos, temporaryAreas) : 0);
   // The backup's leftovers only beside an areas file that stands, found as PruneAreasFile
   // finds it.
   int16_t found = 0;

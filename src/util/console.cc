@@ -41,8 +41,8 @@ void ConsoleLine(DosMachine& dos, std::string_view line, ConsoleLevel level) {
   dos.ConsoleOutput(EscapeControlBytes(line) + "\r\n", static_cast<char>(level));
 }
 
-void ConsoleWarn(DosMachine& dos, std::string_view line, ConsoleLevel level) {
-  ConsoleLine(dos, line, level);
+void ConsoleWarn(DosMachine& dos, std::string_view line) {
+  ConsoleLine(dos, line, ConsoleLevel::kWarning);
 }
 
 void ConsoleInform(DosMachine& dos, std::string_view line) {

@@ -34,10 +34,8 @@ std::string EscapeControlBytes(std::string_view text);
 
 // Writes one line of our own, its control bytes escaped, with CR LF, at `level`.
 void ConsoleLine(DosMachine& dos, std::string_view line, ConsoleLevel level);
-// ConsoleLine of a warning: something the sysop should look at. `level` remains for callers
-// that still pass another one; a line of another level is a ConsoleLine or ConsoleInform.
-void ConsoleWarn(DosMachine& dos, std::string_view line,
-                 ConsoleLevel level = ConsoleLevel::kWarning);
+// ConsoleLine of a warning: something the sysop should look at.
+void ConsoleWarn(DosMachine& dos, std::string_view line);
 // ConsoleLine of information: what the run sees, or in a dry run would do.
 void ConsoleInform(DosMachine& dos, std::string_view line);
 

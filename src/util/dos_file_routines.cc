@@ -9,22 +9,17 @@
 namespace vantrim {
 namespace {
 
-// A name as the caller passes it: its bytes up to the first NUL.
-std::string_view UpToNul(const Text& name) {
+constexpr uint8_t kOpenForReading = 0;
+
+}  // namespace
+
+std::string_view DosFileRoutines::UpToNul(const Text& name) {
   const std::size_t end = name.find('\0');
   return std::string_view(name).substr(0, end == Text::npos ? name.size() : end);
 }
 
-uint16_t WordAt(const FindBlock& block, std::size_t offset) {
-  return static_cast<uint16_t>(block.bytes[offset] | (block.bytes[offset + 1] << 8));
-}
-
-constexpr uint8_t kOpenForReading = 0;
-
-// done and error of a transfer: 0 and the code when it failed, else the bytes moved and 0, or
-// -1 when fewer bytes moved than asked.
-void TransferOutcome(DosError failure, std::size_t moved, uint16_t count, uint16_t& done,
-                     int16_t& error) {
+void DosFileRoutines::TransferOutcome(DosError failure, std::size_t moved, uint16_t count,
+                                      uint16_t& done, int16_t& error) {
   if (failure != kDosOk) {
     done = 0;
     error = failure;
@@ -33,8 +28,6 @@ void TransferOutcome(DosError failure, std::size_t moved, uint16_t count, uint16
   done = static_cast<uint16_t>(moved);
   error = moved == count ? 0 : -1;
 }
-
-}  // namespace
 
 void DosFileRoutines::FileExists(const Text& name, int16_t& found) {
   DosFile file(dos_);
@@ -48,21 +41,6 @@ void DosFileRoutines::FileCreate(const Text& name, const int16_t& attribute, int
   if (error != kDosOk) handle = 0;
 }
 
-void DosFileRoutines::FileOpen(const Text& name, const int16_t& access, const int16_t& share,
-                               int16_t& handle, int16_t& error) {
-  const auto mode = static_cast<uint8_t>(((share & 7) << 4) | (access & 3));
-  handle = 0;
-  error = dos_.OpenFile(UpToNul(name), mode, handle);
-  if (error != kDosOk) handle = 0;
-}
-
-void DosFileRoutines::FileRead(const int16_t& handle, uint8_t* buffer, const uint16_t& count,
-                               uint16_t& done, int16_t& error) {
-  std::size_t moved = 0;
-  const DosError failure = dos_.ReadFile(handle, buffer, count, moved);
-  TransferOutcome(failure, moved, count, done, error);
-}
-
 void DosFileRoutines::FileWrite(const int16_t& handle, const uint8_t* buffer, const uint16_t& count,
                                 uint16_t& done, int16_t& error) {
   std::size_t moved = 0;
@@ -71,21 +49,6 @@ void DosFileRoutines::FileWrite(const int16_t& handle, const uint8_t* buffer, co
 }
 
 void DosFileRoutines::FileClose(const int16_t& handle) { (void)dos_.CloseFile(handle); }
-
-int32_t DosFileRoutines::FileLength(const int16_t& handle) {
-  int64_t position = -1;
-  (void)dos_.SeekFile(handle, kSeekFromEnd, 0, position);
-  return static_cast<int32_t>(position);
-}
-
-int32_t DosFileRoutines::FileSeekRecord(const int16_t& handle, const int16_t& recordLength,
-                                        const int16_t& recordNumber) {
-  const uint32_t record = static_cast<uint16_t>(static_cast<uint16_t>(recordNumber) - 1);
-  const uint32_t offset = record * static_cast<uint16_t>(recordLength);
-  int64_t position = -1;
-  (void)dos_.SeekFile(handle, kSeekFromStart, offset, position);
-  return static_cast<int32_t>(position);
-}
 
 void DosFileRoutines::FindFirst(const Text& pattern, const int16_t& attribute, int16_t& result) {
   if (pattern.empty()) {
@@ -100,11 +63,6 @@ void DosFileRoutines::FindFirst(const Text& pattern, const int16_t& attribute, i
 
 void DosFileRoutines::FindNext(int16_t& result) { result = dos_.FindNext(findState_); }
 
-void DosFileRoutines::FoundAttribute(int16_t& attribute) {
-  (void)dos_.CompleteFoundEntry(findState_);
-  attribute = findState_.bytes[FindBlock::kAttributeOffset];
-}
-
 void DosFileRoutines::FoundName(Text& target, int16_t& count) {
   if (target.size() < 12) {
     count = -1;
@@ -114,28 +72,6 @@ void DosFileRoutines::FoundName(Text& target, int16_t& count) {
   const std::size_t length = strnlen(name, FindBlock::kNameBytes - 1);
   target.replace(0, length, name, length);
   count = static_cast<int16_t>(length);
-}
-
-void DosFileRoutines::FoundSize(int16_t& low, int16_t& high) {
-  (void)dos_.CompleteFoundEntry(findState_);
-  low = static_cast<int16_t>(WordAt(findState_, FindBlock::kSizeOffset));
-  high = static_cast<int16_t>(WordAt(findState_, FindBlock::kSizeOffset + 2));
-}
-
-void DosFileRoutines::FoundTime(int16_t& hour, int16_t& minute, int16_t& second) {
-  (void)dos_.CompleteFoundEntry(findState_);
-  const uint16_t packed = WordAt(findState_, FindBlock::kTimeOffset);
-  hour = static_cast<int16_t>(packed >> 11);
-  minute = static_cast<int16_t>((packed >> 5) & 0x3F);
-  second = static_cast<int16_t>((packed & 0x1F) * 2);
-}
-
-void DosFileRoutines::FoundDate(int16_t& month, int16_t& day, int16_t& year) {
-  (void)dos_.CompleteFoundEntry(findState_);
-  const uint16_t packed = WordAt(findState_, FindBlock::kDateOffset);
-  month = static_cast<int16_t>((packed >> 5) & 0x0F);
-  day = static_cast<int16_t>(packed & 0x1F);
-  year = static_cast<int16_t>(1980 + (packed >> 9));
 }
 
 void DosFileRoutines::FoundHostName(Text& name) {

@@ -9,7 +9,7 @@ namespace {
 class Applying final : public PlanEffects {
  public:
   void TellChange(DosMachine& dos, std::string_view line) const override {
-    ConsoleWarn(dos, line, ConsoleLevel::kChange);
+    ConsoleLine(dos, line, ConsoleLevel::kChange);
   }
   void TellPlanned(DosMachine&, const std::function<std::string()>&) const override {}
   LeftoverRemoval RemoveLeftover(DosMachine& dos, const HostPath& path,

@@ -45,9 +45,10 @@ class RunLog {
   bool TakeWriteFailure(std::string& reason);
 
  private:
-  // Writes `line` and the line end in one write. A write that moves fewer bytes is not
-  // continued, since the rest could land after another process's line: the line stays cut
-  // short, and the failure is noted for TakeWriteFailure.
+  // Writes `line` and the line end in one write; nothing while the log is not open. A write
+  // that moves fewer bytes is not continued, since the rest could land after another process's
+  // line: the line stays cut short. The first failure is noted for TakeWriteFailure, with the
+  // system's reason (a write cut short is told as a full disk); later ones are not noted.
   void Append(const std::string& line);
 
   Host& host_;

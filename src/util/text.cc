@@ -6,8 +6,6 @@
 namespace vantrim {
 namespace {
 
-uint8_t LowByte(int16_t value) { return static_cast<uint8_t>(value & 0xFF); }
-
 int16_t ClassOf(uint8_t byte) {
   if ((byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z')) return kClassLetter;
   if (byte >= '0' && byte <= '9') return kClassDigit;
@@ -15,17 +13,6 @@ int16_t ClassOf(uint8_t byte) {
   if (byte < 32 || byte == 127) return kClassControl;
   if (byte >= 128) return kClassHigh;
   return kClassOtherPrintable;
-}
-
-// Moves every byte for which `remove` holds out of the text, keeping the order of the rest.
-template <typename Predicate>
-std::size_t RemoveBytes(Text& text, Predicate remove) {
-  std::size_t kept = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    uint8_t byte = static_cast<uint8_t>(text[i]);
-    if (!remove(byte)) text[kept++] = text[i];
-  }
-  return kept;
 }
 
 }  // namespace
@@ -64,21 +51,6 @@ void TrimBlanks(Text& text, const int16_t& mode, std::size_t& newLength) {
     if (start > 0) std::copy(text.begin() + start, text.begin() + end, text.begin());
   }
   newLength = end - start;
-}
-
-void StripChar(Text& text, const Text& character, std::size_t& newLength) {
-  if (character.empty()) {
-    newLength = text.size();
-    return;
-  }
-  const uint8_t target = static_cast<uint8_t>(character[0]);
-  newLength = RemoveBytes(text, [target](uint8_t byte) { return byte == target; });
-}
-
-void StripRange(Text& text, const int16_t& low, const int16_t& high, std::size_t& newLength) {
-  const uint8_t from = LowByte(low);
-  const uint8_t to = LowByte(high);
-  newLength = RemoveBytes(text, [from, to](uint8_t byte) { return from <= byte && byte <= to; });
 }
 
 void FirstOfClass(const Text& text, const int16_t& mask, std::size_t& position) {

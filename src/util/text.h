@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The in-place text routines. A Text is a counted string of 8-bit bytes that may hold NUL.
 // The routines change the caller's bytes in place and never its stored length; the shortening
-// ones hand back the new length, and the caller cuts the text to it (CutTo).
+// ones hand back the new length, and the caller cuts the text to it (CutTo). The rest of the
+// family, which the run does not use, is in text_spare.h.
 #pragma once
 
 #include <cstddef>
@@ -29,15 +30,14 @@ inline constexpr int16_t kClassSpace = 32;
 // A blank is any byte of value 32 or less.
 inline bool IsBlank(unsigned char byte) { return byte <= 32; }
 
+// How a mode, mask or bound is read: the low byte of its integer; the rest is ignored.
+inline uint8_t LowByte(int16_t value) { return static_cast<uint8_t>(value & 0xFF); }
+
 void UpperCaseInPlace(Text& text);  // a-z become A-Z, nothing else changes
 void LowerCaseInPlace(Text& text);  // A-Z become a-z, nothing else changes
 
 // Removes blanks at the ends that the low byte of `mode` names.
 void TrimBlanks(Text& text, const int16_t& mode, std::size_t& newLength);
-// Removes every byte equal to the first byte of `character` (nothing when it is empty).
-void StripChar(Text& text, const Text& character, std::size_t& newLength);
-// Removes every byte from the low byte of `low` to the low byte of `high`, inclusive.
-void StripRange(Text& text, const int16_t& low, const int16_t& high, std::size_t& newLength);
 // Position (from 1) of the first byte whose class bit is in the low byte of `mask`, or 0.
 void FirstOfClass(const Text& text, const int16_t& mask, std::size_t& position);
 

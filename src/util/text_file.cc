@@ -44,9 +44,12 @@ std::string_view WithoutByteOrderMark(std::string_view content) {
 }
 
 bool IsDeviceOrPipe(DosMachine& dos, std::string_view name) {
+  return IsDeviceOrPipe(dos, dos.ResolveLinks(name));
+}
+
+bool IsDeviceOrPipe(DosMachine& dos, const HostPath& target) {
   uint8_t attribute = 0;
-  return dos.GetAttributes(dos.ResolveLinks(name), attribute) == kDosOk &&
-         (attribute & kAttrSystem) != 0;
+  return dos.GetAttributes(target, attribute) == kDosOk && (attribute & kAttrSystem) != 0;
 }
 
 DosError ReadRefusal(DosMachine& dos, std::string_view name) {

@@ -31,6 +31,8 @@ std::string_view WithoutByteOrderMark(std::string_view content);
 // Whether `name`, after its links are followed, is a device, a pipe or a socket: it opens, but
 // holds no file to read to an end or to replace.
 bool IsDeviceOrPipe(DosMachine& dos, std::string_view name);
+// The same for `target`, a host path whose links are followed already (DosMachine::ResolveLinks).
+bool IsDeviceOrPipe(DosMachine& dos, const HostPath& target);
 
 // Why a name that exists cannot be read as a file, where the system says so: the error of
 // opening it for reading (access denied for a file of another user's), kDosOk where it opens or
