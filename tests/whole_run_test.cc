@@ -281,6 +281,17 @@ NodeCase ControlFileIsADirectory() {
   return c;
 }
 
+// An AREASFILE line that names a directory: the explanation says what is wrong with it.
+NodeCase AreasFileIsADirectory() {
+  NodeCase c =
+      Refused("AreasFileIsADirectory", "ADDRESS 2:250/1\r\nNETMAIL NETMAIL\r\nAREASFILE CFG\r\n",
+              "Could not find Areas file CFG\r\nExiting...",
+              "vantrim: cannot find the areas file CFG (not a file): correct the "
+              "AREASFILE line of AREAFIX.CTL, or create it");
+  c.directories = {"CFG"};
+  return c;
+}
+
 // Control, areas and forward-queue files with LF line ends; the new areas file keeps them and
 // the old file's permission bits.
 NodeCase UnixTextFiles() {
@@ -676,7 +687,7 @@ INSTANTIATE_TEST_SUITE_P(
         Refused("ControlFileMissing", "", "Could not find AreaFix.Ctl\r\nExiting...",
                 "vantrim: cannot find AREAFIX.CTL in the working directory $NODE (No such file or "
                 "directory): run vantrim in the node's directory, or create AREAFIX.CTL there"),
-        ControlFileIsADirectory(),
+        ControlFileIsADirectory(), AreasFileIsADirectory(),
         Refused(
             "AreasFileInAMissingDirectory",
             "ADDRESS 2:250/1\r\nNETMAIL NETMAIL\r\nAREASFILE Cfg\\Areas.bbs\r\n",
@@ -740,8 +751,8 @@ INSTANTIATE_TEST_SUITE_P(
         BesideTheAreasFile("OneUpperCaseLetter", "Areas.bbs", "Areas.bbs", "Areas.BAK"),
         BesideTheAreasFile("HiddenName", ".areas.bbs", ".areas.bbs", ".areas.bak"),
         // Written in capitals, spelt in lower case on disk: the backup is spelt as the file is.
-        BesideTheAreasFile("WrittenInCapitalsFoundInLowerCase", "FIDO\\AREAS.BBS",
-                           "fido/areas.bbs", "fido/areas.bak"),
+        BesideTheAreasFile("WrittenInCapitalsFoundInLowerCase", "FIDO\\AREAS.BBS", "fido/areas.bbs",
+                           "fido/areas.bak"),
         OldBackupBesideAnotherSpelling(),
         OtherZone("OtherZoneWithItsPassword",
                   "PASSWORD 2:250/5 OURS x\r\nPASSWORD 3:250/5 THEIRS x\r\n", "THEIRS", ""),

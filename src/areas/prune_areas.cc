@@ -210,9 +210,10 @@ bool TellDrops(AreasContext& ctx, DirectoryUsers& users, SharedTags& tags,
 }
 
 // The line on standard error after a "Could not find" notice: the control-file line that is
-// missing, or the name that was looked for and why it was not found.
+// missing, or the name that was looked for and why it was not found; `wrongKind` says why where
+// the name stands for something of another kind ("not a file").
 void ExplainMissing(AreasContext& ctx, const Text& name, std::string_view what,
-                    std::string_view keyword) {
+                    std::string_view keyword, std::string_view wrongKind) {
   const std::string controlFile = ShownControlFileName(ctx.dos);
   const std::string control = " line of " + controlFile;
   if (name.empty()) {
@@ -221,7 +222,7 @@ void ExplainMissing(AreasContext& ctx, const Text& name, std::string_view what,
     return;
   }
   bool unreadable = false;
-  const std::string reason = WhyUnusable(ctx.dos, name, "not a directory", unreadable);
+  const std::string reason = WhyUnusable(ctx.dos, name, wrongKind, unreadable);
   if (unreadable) {
     ExplainUnreadable(ctx.dos, "the " + std::string(what) + " " + ShownName(ctx.dos, name), reason);
     return;
@@ -257,7 +258,7 @@ bool PruneAreasFile(AreasContext& ctx) {
   if (found == 0) {
     ConsoleWrite(ctx.dos, "Could not find Areas file " + areasFile + "\r\nExiting...",
                  ConsoleLevel::kFault);
-    ExplainMissing(ctx, areasFile, "areas file", "AREASFILE");
+    ExplainMissing(ctx, areasFile, "areas file", "AREASFILE", "not a file");
     return false;
   }
   const Text backupName = BackupNameOf(ctx, areasFile);
@@ -322,14 +323,14 @@ bool PruneAreasFile(AreasContext& ctx) {
                  EscapeControlBytes("Could not find Netmail directory " + ctx.settings.netmailDir) +
                      "\r\nExiting...",
                  ConsoleLevel::kFault);
-    ExplainMissing(ctx, ctx.settings.netmailDir, "netmail directory", "NETMAIL");
+    ExplainMissing(ctx, ctx.settings.netmailDir, "netmail directory", "NETMAIL", "not a directory");
     return false;
   }
   if (!plan.drops.empty() && !ctx.settings.addressTaken) {
     // Every message would name 0/0 as its sender, and the uplinks could not answer it.
     ConsoleWrite(ctx.dos, "No ADDRESS in AREAFIX.CTL: requests would come from 0/0\r\nExiting...",
                  ConsoleLevel::kFault);
-    ExplainMissing(ctx, "", "node's own address", "ADDRESS");
+    ExplainMissing(ctx, "", "node's own address", "ADDRESS", "");
     return false;
   }
   if (!plan.drops.empty()) CheckRightsToCommit(ctx);
