@@ -13,6 +13,17 @@ namespace {
 constexpr uint8_t kOpenForReading = 0;
 constexpr char kEndOfFile = '\x1a';
 
+// Whether an LF stands in `bytes` after a byte other than a CR, from the second byte on: one
+// pass over the block without a branch, which the compiler makes a vector loop, in place of a
+// search of every line.
+bool HoldsLoneLf(std::string_view bytes) {
+  unsigned char found = 0;
+  for (std::size_t i = 1; i < bytes.size(); ++i) {
+    found |= static_cast<unsigned char>((bytes[i] == '\n') & (bytes[i - 1] != '\r'));
+  }
+  return found != 0;
+}
+
 }  // namespace
 
 Text ReadTextFileBytes(DosMachine& dos, std::string_view name) {
@@ -202,6 +213,7 @@ bool LineFileReader::ReadBlock() {
   markAt_ = mark;
   done_ = done;
   blockHoldsNul_ = bytes.substr(0, size_).find('\0') != std::string_view::npos;
+  blockHoldsLoneLf_ = HoldsLoneLf(bytes.substr(0, size_));
   fastBlock_ = false;  // the first line of a block goes through LineSplitter
   return size_ > 0;
 }
@@ -304,6 +316,7 @@ bool LineFileReader::NextLineCopied(std::string_view& line) {
   // The lines after it may be taken in place, unless an LF of its line end is still to skip
   // at the start of the next block.
   fastBlock_ = !blockHoldsNul_ && !splitter_.lfPending();
+  lineMayHoldLf_ = true;
   line = held_;
   return true;
 }

@@ -124,6 +124,11 @@ class LineFileReader {
   // the reader holds; valid until the next call.
   bool NextLine(std::string_view& line) { return TakeWholeLine(line) || NextLineCopied(line); }
   LineEnd lineEnd() const { return lineEnd_; }
+  // Whether the line NextLine gave last may hold an LF byte (in a file of CR line ends: an LF
+  // without a CR before it). False only for a line taken in place from a block in which no LF
+  // follows a byte other than a CR, so that a caller who looks for such an LF in every line
+  // need look only where this says so.
+  bool lineMayHoldLf() const { return lineMayHoldLf_; }
   // Once NextLine has found the end: the bytes from the end-of-file mark (byte 26) on, the
   // mark first, as they stand, a block at a time; valid until the next call. False when
   // nothing is left, and at once for a file without a mark or one that merely ends with it.
@@ -151,6 +156,7 @@ class LineFileReader {
     }
     line = std::string_view(begin, static_cast<std::size_t>(stop - begin));
     position_ = static_cast<std::size_t>(next - block_.data());
+    lineMayHoldLf_ = blockHoldsLoneLf_;
     return true;
   }
   // Any line, by the whole line rule (LineSplitter), copied into held_.
@@ -177,6 +183,10 @@ class LineFileReader {
   TailStep tailStep_ = TailStep::kFirst;
   bool ended_ = false;  // byte 26 or the end of the file was met
   bool blockHoldsNul_ = false;
+  // An LF stands in the block after a byte other than a CR (the block's first byte aside: its
+  // line goes through LineSplitter).
+  bool blockHoldsLoneLf_ = false;
+  bool lineMayHoldLf_ = true;  // see lineMayHoldLf()
   // TakeWholeLine may take the next line: the block holds no NUL, and no LF of a CR line end
   // waits in it to be skipped.
   bool fastBlock_ = false;
