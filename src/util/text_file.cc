@@ -14,12 +14,22 @@ constexpr uint8_t kOpenForReading = 0;
 constexpr char kEndOfFile = '\x1a';
 
 // Whether an LF stands in `bytes` after a byte other than a CR, from the second byte on: one
-// pass over the block without a branch, which the compiler makes a vector loop, in place of a
-// search of every line.
+// pass over the block in place of a search of every line. The steps of 64 bytes without a
+// branch inside are what the compiler makes vector code of, at -O2 as at -O3.
 bool HoldsLoneLf(std::string_view bytes) {
+  constexpr std::size_t kStep = 64;
+  const char* const p = bytes.data();
+  std::size_t i = 1;
+  for (; i + kStep <= bytes.size(); i += kStep) {
+    unsigned char found = 0;
+    for (std::size_t k = i; k < i + kStep; ++k) {
+      found |= static_cast<unsigned char>((p[k] == '\n') & (p[k - 1] != '\r'));
+    }
+    if (found != 0) return true;
+  }
   unsigned char found = 0;
-  for (std::size_t i = 1; i < bytes.size(); ++i) {
-    found |= static_cast<unsigned char>((bytes[i] == '\n') & (bytes[i - 1] != '\r'));
+  for (; i < bytes.size(); ++i) {
+    found |= static_cast<unsigned char>((p[i] == '\n') & (p[i - 1] != '\r'));
   }
   return found != 0;
 }

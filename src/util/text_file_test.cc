@@ -131,11 +131,16 @@ TEST_F(TextFileTest, LineFileReaderKeepsTheLineRuleAcrossBlocks) {
 // the areas pass need not search them; an LF inside a line anywhere in the block, or one that
 // opens a block after its CR in the block before, makes the reader say "may" again.
 TEST_F(TextFileTest, LineFileReaderSaysWhichLinesMayHoldAnLf) {
+  const std::string x(150, 'x');
   const struct {
     std::string content;
     std::size_t blockSize;
     std::vector<bool> mayHoldLf;
   } cases[] = {
+      // Long lines, the LF far into the block.
+      {"A\r\n" + x + "\r\n" + x + "\r\n", LineFileReader::kBlockSize, {true, false, false}},
+      {"A\r\n" + x + "\r\n" + x + "\nB\r\n", LineFileReader::kBlockSize, {true, true, true}},
+      {"A\r\n" + x + "\r\n" + x + "\r\n\n", LineFileReader::kBlockSize, {true, true, true, true}},
       {"A\r\nB\r\nC\r\n", LineFileReader::kBlockSize, {true, false, false}},
       {"A\r\nB\r\nC\nD\r\n", LineFileReader::kBlockSize, {true, true, true}},
       {"A\r\nB\r\nC\r\n\nD\r\n", LineFileReader::kBlockSize, {true, true, true, true}},
