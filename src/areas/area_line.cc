@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "areas/area_line.h"
 
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
 #include "util/text.h"
 
 namespace vantrim {
@@ -10,8 +14,27 @@ namespace {
 // each byte, and every line of the file is scanned.
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
+// Whether a byte of `word` is zero, as the high bit of each byte: the lowest bit set marks
+// the first zero byte (those above it may be false alarms).
+constexpr uint64_t ZeroBytes(uint64_t word) {
+  constexpr uint64_t kOnes = 0x0101010101010101ULL;
+  return (word - kOnes) & ~word & (kOnes << 7);
+}
+
 std::size_t FirstBlank(std::string_view text, std::size_t from = 0) {
-  for (std::size_t i = from; i < text.size(); ++i) {
+  std::size_t i = from;
+  if constexpr (std::endian::native == std::endian::little) {
+    // Eight bytes a step, where eight are left: a directory or a tag is rarely shorter.
+    constexpr uint64_t kSpaces = 0x2020202020202020ULL;
+    constexpr uint64_t kTabs = 0x0909090909090909ULL;
+    for (; i + 8 <= text.size(); i += 8) {
+      uint64_t word = 0;
+      std::memcpy(&word, text.data() + i, 8);
+      const uint64_t blanks = ZeroBytes(word ^ kSpaces) | ZeroBytes(word ^ kTabs);
+      if (blanks != 0) return i + static_cast<std::size_t>(std::countr_zero(blanks)) / 8;
+    }
+  }
+  for (; i < text.size(); ++i) {
     if (IsBlank(text[i])) return i;
   }
   return std::string_view::npos;

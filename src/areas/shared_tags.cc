@@ -2,6 +2,7 @@
 #include "areas/shared_tags.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "util/fnv1a.h"
 #include "util/text.h"
@@ -41,6 +42,13 @@ void SharedTags::Positions(std::string_view tag, std::size_t& first, std::size_t
 void SharedTags::NotedPositions(std::string_view tag, std::size_t& first, std::size_t& second) {
   const std::size_t comparable = std::min(tag.size(), lastLength_);
   std::size_t same = 0;
+  for (; same + 8 <= comparable; same += 8) {
+    uint64_t mine = 0;
+    uint64_t before = 0;
+    std::memcpy(&mine, tag.data() + same, 8);
+    std::memcpy(&before, lastTag_.data() + same, 8);
+    if (mine != before) break;
+  }
   while (same < comparable && tag[same] == lastTag_[same]) ++same;
   Fnv1a hash = prefixStates_[same];
   const std::size_t kept = std::min(tag.size(), kResumeBytes);
