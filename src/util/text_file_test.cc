@@ -137,6 +137,20 @@ TEST_F(TextFileTest, LineFileReaderSaysWhichLinesMayHoldAnLf) {
     std::size_t blockSize;
     std::vector<bool> mayHoldLf;
   } cases[] = {
+      // A CR LF whose LF begins the second step of 64 bytes that the reader marks at once,
+      // and an LF alone at the end of the first step and at the start of the second.
+      {std::string(63, 'x') + "\r\nB\r\n" + x + "\r\n",
+       LineFileReader::kBlockSize,
+       {true, false, false}},
+      {std::string(64, 'x') + "\r\nB\r\n" + x + "\r\n",
+       LineFileReader::kBlockSize,
+       {true, false, false}},
+      {std::string(63, 'x') + "\nB\r\nC\r\n" + x + "\r\n",
+       LineFileReader::kBlockSize,
+       {true, true, true}},
+      {std::string(64, 'x') + "\nB\r\nC\r\n" + x + "\r\n",
+       LineFileReader::kBlockSize,
+       {true, true, true}},
       // Long lines, the LF far into the block.
       {"A\r\n" + x + "\r\n" + x + "\r\n", LineFileReader::kBlockSize, {true, false, false}},
       {"A\r\n" + x + "\r\n" + x + "\nB\r\n", LineFileReader::kBlockSize, {true, true, true}},
