@@ -19,9 +19,9 @@ constexpr uint8_t kOpenForReading = 0;
 constexpr char kEndOfFile = '\x1a';
 
 // Sets in `marks` (a bit a byte, the lowest bit of word n for byte 64 n, every word of
-// `bytes` written) the bytes that are `ending`, and gives whether an LF stands in `bytes`
-// after a byte other than a CR, from the second byte on: one pass over the block in place of a
-// search of every line for its end and for an LF. With SSE2 (every x86-64) 64 bytes a step;
+// `bytes` written) the bytes that are `ending` (a CR or an LF), and gives whether an LF stands in
+// `bytes` after a byte other than a CR, from the second byte on: one pass over the block in place
+// of a search of every line for its end and for an LF. With SSE2 (every x86-64) 64 bytes a step;
 // elsewhere memchr finds the ends.
 bool MarkLineEnds(std::string_view bytes, char ending, uint64_t* marks) {
   const char* const p = bytes.data();
@@ -30,7 +30,6 @@ bool MarkLineEnds(std::string_view bytes, char ending, uint64_t* marks) {
   std::size_t i = 0;
   uint64_t lone = 0;
 #if defined(__SSE2__)
-  const __m128i endings = _mm_set1_epi8(ending);
   const __m128i crs = _mm_set1_epi8('\r');
   const __m128i lfs = _mm_set1_epi8('\n');
   // Whether the byte before the step is a CR; the first byte's LF counts as after one.
@@ -38,17 +37,16 @@ bool MarkLineEnds(std::string_view bytes, char ending, uint64_t* marks) {
   const auto mask = [](__m128i a, __m128i b) {
     return static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(a, b))));
   };
+  const bool endsAtCr = ending == '\r';
   for (; i + 64 <= size; i += 64) {
-    uint64_t ends = 0;
     uint64_t cr = 0;
     uint64_t lf = 0;
     for (int part = 0; part < 4; ++part) {
       const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 16 * part));
-      ends |= mask(v, endings) << (16 * part);
       cr |= mask(v, crs) << (16 * part);
       lf |= mask(v, lfs) << (16 * part);
     }
-    marks[i / 64] = ends;
+    marks[i / 64] = endsAtCr ? cr : lf;
     lone |= lf & ~((cr << 1) | crBefore);
     crBefore = cr >> 63;
   }
