@@ -34,12 +34,14 @@ void SharedTags::Positions(std::string_view tag, std::size_t& first, std::size_t
   second = static_cast<std::size_t>((hash.value() >> 32) % kFilterBits);
 }
 
-// The same hash as Positions, resumed: the neighbouring lines of an areas file often begin
-// their tags alike (a file kept in the order of its tags, a network's prefix), and each byte
-// of FNV-1a waits for the one before, so the bytes that the tag shares with the tag noted
-// before are not hashed again. Equal bytes as they stand are equal upper-cased, so the
-// positions are Positions' own.
-void SharedTags::NotedPositions(std::string_view tag, std::size_t& first, std::size_t& second) {
+// The tag's positions by the same hash as Positions, resumed: the neighbouring lines of an
+// areas file often begin their tags alike (a file kept in the order of its tags, a network's
+// prefix), and each byte of FNV-1a waits for the one before, so the bytes that the tag shares
+// with the tag noted before are not hashed again. Equal bytes as they stand are equal
+// upper-cased, so the positions are Positions' own.
+void SharedTags::NoteLine(const AreaLine& line) {
+  const std::string_view tag = line.tag;
+  if (tag.empty()) return;
   const std::size_t comparable = std::min(tag.size(), lastLength_);
   std::size_t same = 0;
   for (; same + 8 <= comparable; same += 8) {
@@ -60,18 +62,8 @@ void SharedTags::NotedPositions(std::string_view tag, std::size_t& first, std::s
   }
   for (; i < tag.size(); ++i) hash.Add(UpperCaseByte(static_cast<unsigned char>(tag[i])));
   lastLength_ = kept;
-  first = static_cast<std::size_t>(hash.value() % kFilterBits);
-  second = static_cast<std::size_t>((hash.value() >> 32) % kFilterBits);
-}
-
-void SharedTags::NoteLine(const AreaLine& line) {
-  const std::string_view tag = line.tag;
-  if (tag.empty()) return;
-  std::size_t first = 0;
-  std::size_t second = 0;
-  NotedPositions(tag, first, second);
-  seen_[first] = true;
-  seen_[second] = true;
+  seen_[static_cast<std::size_t>(hash.value() % kFilterBits)] = true;
+  seen_[static_cast<std::size_t>((hash.value() >> 32) % kFilterBits)] = true;
 }
 
 void SharedTags::AddArea(std::string_view tag) {

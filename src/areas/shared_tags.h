@@ -46,10 +46,9 @@ class SharedTags {
   // The bytes of a noted tag whose hash states are kept, so that the next line's tag hashes
   // only the bytes after those it shares with this one.
   static constexpr std::size_t kResumeBytes = 64;
-  // Two positions in the filter for a tag, without regard to letter case.
+  // Two positions in the filter for a tag, without regard to letter case (NoteLine finds
+  // the same, from the hash of the tag before).
   static void Positions(std::string_view tag, std::size_t& first, std::size_t& second);
-  // The same for the tag of the next line noted.
-  void NotedPositions(std::string_view tag, std::size_t& first, std::size_t& second);
 
   std::unordered_map<std::string, std::vector<std::size_t>> areasByTag_;  // upper-case tags
   std::vector<bool> shared_;
