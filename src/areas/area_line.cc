@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "areas/area_line.h"
 
+#include "util/byte_scan.h"
 #include "util/text.h"
 
 namespace vantrim {
@@ -9,13 +10,6 @@ namespace {
 // Lines are scanned by hand for the two blanks: a search for a set of bytes costs a call for
 // each byte, and every line of the file is scanned.
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
-std::size_t FirstBlank(std::string_view text, std::size_t from = 0) {
-  for (std::size_t i = from; i < text.size(); ++i) {
-    if (IsBlank(text[i])) return i;
-  }
-  return std::string_view::npos;
-}
 
 std::size_t FirstNonBlank(std::string_view text, std::size_t from) {
   for (std::size_t i = from; i < text.size(); ++i) {
@@ -39,7 +33,7 @@ std::string_view SecondWordOf(std::string_view line, std::size_t blank) {
   if (blank == std::string_view::npos) return {};
   const std::size_t start = FirstNonBlank(line, blank);
   if (start == std::string_view::npos) return {};
-  const std::size_t end = FirstBlank(line, start);
+  const std::size_t end = FirstBlankIn(line, start);
   return line.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
 }
 
@@ -52,7 +46,7 @@ class PassthroughForm final : public AreaLineForm {
     const char first = trimmed[0];
     const std::string_view rest =
         first == '#' || first == '$' || first == '!' ? trimmed.substr(1) : trimmed;
-    const std::size_t blank = FirstBlank(rest);
+    const std::size_t blank = FirstBlankIn(rest);
     line.path = PathOf(rest, blank);
     if (first == ';') {
       line.kind = AreaLineKind::kComment;
@@ -67,10 +61,10 @@ class PassthroughForm final : public AreaLineForm {
     // Only the space separates the fields: a TAB that ends the path is a byte of the directory.
     line.kind = AreaLineKind::kMalformed;
     if (blank == std::string_view::npos) return line;
-    const std::size_t afterDirectory = rest[blank] == ' ' ? blank : rest.find(' ', blank);
+    const std::size_t afterDirectory = rest[blank] == ' ' ? blank : FirstSpaceIn(rest, blank);
     if (afterDirectory == std::string_view::npos) return line;
     const std::string_view tagAndNodes = TrimmedView(rest.substr(afterDirectory));
-    const std::size_t afterTag = tagAndNodes.find(' ');
+    const std::size_t afterTag = FirstSpaceIn(tagAndNodes);
     if (afterTag == std::string_view::npos) return line;
     line.kind = AreaLineKind::kPassthrough;
     line.directory = rest.substr(0, afterDirectory);

@@ -33,6 +33,17 @@ TEST(AreaLineTest, PassthroughFormReadsEachKindOfLine) {
       {"$msgbase\\squish\tSQUISH", K::kOther, "", "SQUISH", "", "msgbase\\squish"},
       {"!jam\\base JAM", K::kOther, "", "JAM", "", "jam\\base"},
       {"oneword", K::kOther, "", "", "", "oneword"},
+      // Long fields, read eight bytes a step: the blank in each place of a step, and bytes
+      // that differ from a space or a TAB in one bit only.
+      {"#echo\\abcdefg TAG 250/5", K::kPassthrough, "echo\\abcdefg", "TAG", "250/5",
+       "echo\\abcdefg"},
+      {"#echo\\abcdef TAG 250/5", K::kPassthrough, "echo\\abcdef", "TAG", "250/5", "echo\\abcdef"},
+      {"#\xA0\x89\x28\x08\x29\x01\xFF!echo\\x\tQ TAG 250/5", K::kPassthrough,
+       "\xA0\x89\x28\x08\x29\x01\xFF!echo\\x\tQ", "TAG", "250/5",
+       "\xA0\x89\x28\x08\x29\x01\xFF!echo\\x"},
+      {"msgbase\\local.area.name\tLONG.LOCAL.TAG.NAME rest", K::kOther, "", "LONG.LOCAL.TAG.NAME",
+       "", "msgbase\\local.area.name"},
+      {"averyveryverylongsingleword", K::kOther, "", "", "", "averyveryverylongsingleword"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);

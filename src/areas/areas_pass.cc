@@ -39,9 +39,10 @@ std::string PassWarnings::For(LineAction action, std::string_view line, const Dr
   return "";
 }
 
-void FileWarnings::Line(std::string_view line) {
+void FileWarnings::Line(std::string_view line, bool mayHoldLf) {
   ++lineNumber_;
-  if (joinedLine_ == 0 && lineEnd_ == LineEnd::kCrLf && line.find('\n') != std::string_view::npos) {
+  if (mayHoldLf && joinedLine_ == 0 && lineEnd_ == LineEnd::kCrLf &&
+      line.find('\n') != std::string_view::npos) {
     joinedLine_ = lineNumber_;
   }
 }
@@ -65,7 +66,7 @@ std::size_t StreamAreasFile(AreasContext& ctx, LineFileReader& reader, AreasPass
   DroppedArea area;
   const AreaLineForm& form = AreasFileForm(ctx.settings);
   while (reader.NextLine(line)) {
-    fileWarnings.Line(line);
+    fileWarnings.Line(line, reader.lineMayHoldLf());
     const AreaLine record = form.Parse(TrimmedView(line));
     const LineAction action = planner.Decide(record, area);
     if (FailsRun(action)) ctx.outcome.Fail();

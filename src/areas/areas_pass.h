@@ -46,8 +46,9 @@ class FileWarnings {
  public:
   FileWarnings(std::string_view areasFile, LineEnd lineEnd)
       : areasFile_(areasFile), lineEnd_(lineEnd) {}
-  // Takes the next line, as read.
-  void Line(std::string_view line);
+  // Takes the next line, as read; `mayHoldLf` false says that it holds no LF
+  // (LineFileReader::lineMayHoldLf), so that it need not be searched.
+  void Line(std::string_view line, bool mayHoldLf = true);
   // The number of the first line that holds an LF without a CR, 0 for none.
   std::size_t joinedLine() const { return joinedLine_; }
   // The warning for bytes after the end-of-file mark, which follow the lines read so far.

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "settings/numbers.h"
+#include "util/byte_scan.h"
 #include "util/console.h"
 #include "util/fault.h"
 
@@ -52,7 +53,7 @@ LineAction AreasPlanner::Decide(const AreaLine& line, DroppedArea& area) {
   if (line.kind == AreaLineKind::kMalformed) return LineAction::kKeepMalformed;
   if (line.kind != AreaLineKind::kPassthrough) return LineAction::kCopy;
   // Another link keeps the area; so does a place in the forward queue.
-  if (line.links.find(' ') != std::string_view::npos) return LineAction::kCopy;
+  if (FirstSpaceIn(line.links) != std::string_view::npos) return LineAction::kCopy;
   if (IsQueued(line.tag)) {
     if (!queueInDoubt_) return LineAction::kCopy;
     area = {Text(line.directory), Text(line.tag), Text(line.links)};

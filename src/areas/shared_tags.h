@@ -7,6 +7,7 @@
 // DirectoryUsers.
 #pragma once
 
+#include <array>
 #include <bitset>
 #include <cstddef>
 #include <cstdint>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "areas/area_line.h"
+#include "util/fnv1a.h"
 
 namespace vantrim {
 
@@ -41,13 +43,22 @@ class SharedTags {
 
  private:
   static constexpr std::size_t kFilterBits = std::size_t{1} << 17;
-  // Two positions in the filter for a tag, without regard to letter case.
+  // The bytes of a noted tag whose hash states are kept, so that the next line's tag hashes
+  // only the bytes after those it shares with this one.
+  static constexpr std::size_t kResumeBytes = 64;
+  // Two positions in the filter for a tag, without regard to letter case (NoteLine finds
+  // the same, from the hash of the tag before).
   static void Positions(std::string_view tag, std::size_t& first, std::size_t& second);
 
   std::unordered_map<std::string, std::vector<std::size_t>> areasByTag_;  // upper-case tags
   std::vector<bool> shared_;
   std::vector<bool> mayStandBefore_;
   std::bitset<kFilterBits> seen_;
+  // The first bytes of the tag noted last, as they stand, and the hash after each of them
+  // (prefixStates_[n]: after n bytes).
+  std::array<char, kResumeBytes> lastTag_{};
+  std::size_t lastLength_ = 0;
+  std::array<Fnv1a, kResumeBytes + 1> prefixStates_{};
 };
 
 }  // namespace vantrim

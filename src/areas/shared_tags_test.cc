@@ -37,6 +37,40 @@ TEST(SharedTagsTest, FilterFindsATagSeenInAnyCase) {
   }
 }
 
+// Each line's tag is hashed on from the bytes it shares with the tag before: whatever the
+// neighbours, every tag noted is found again, as a tag hashed on its own would be.
+TEST(SharedTagsTest, FilterFindsEveryTagWhateverTheTagBeforeIt) {
+  const std::string long64(64, 'L');
+  const std::string tags[] = {"AREA1",      "AREA2",
+                              "AREA10",     "AREA1",
+                              "area1",      "aREA2",
+                              "aREA3",      "B",
+                              "AREA12345",  long64 + "X",
+                              long64 + "Y", long64,
+                              long64 + "X", long64.substr(0, 63) + "Z",
+                              "AREA",       "ARE",
+                              "AREA99"};
+  for (const std::string& dropped : tags) {
+    SCOPED_TRACE(dropped);
+    SharedTags filter;
+    for (const std::string& seen : tags) {
+      filter.NoteLine(PassthroughLineForm().Parse("#echo\\seen " + seen + " 2:250/5 2:250/7"));
+    }
+    filter.AddArea(dropped);
+    EXPECT_TRUE(filter.MayBeShared(0));
+  }
+  // Checked tag by tag: a tag noted after another must set its own positions, not its
+  // neighbour's.
+  for (std::size_t i = 1; i < std::size(tags); ++i) {
+    SCOPED_TRACE(tags[i - 1] + " then " + tags[i]);
+    SharedTags filter;
+    filter.NoteLine(PassthroughLineForm().Parse("#e\\a " + tags[i - 1] + " 2:250/5 2:250/7"));
+    filter.NoteLine(PassthroughLineForm().Parse("#e\\b " + tags[i] + " 2:250/5 2:250/7"));
+    filter.AddArea(tags[i]);
+    EXPECT_TRUE(filter.MayBeShared(0));
+  }
+}
+
 TEST(SharedTagsTest, FilterTellsApartTagsThatDifferBeyondLetterCase) {
   // A few tags in a filter of many bits: these pairs have no position in common.
   struct Case {

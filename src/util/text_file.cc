@@ -3,6 +3,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "util/console.h"
 #include "util/fault.h"
@@ -12,6 +17,61 @@ namespace {
 
 constexpr uint8_t kOpenForReading = 0;
 constexpr char kEndOfFile = '\x1a';
+
+// Sets in `marks` (a bit a byte, the lowest bit of word n for byte 64 n, every word of
+// `bytes` written) the bytes that are `ending` (a CR or an LF), and gives whether an LF stands in
+// `bytes` after a byte other than a CR, from the second byte on: one pass over the block in place
+// of a search of every line for its end and for an LF. With SSE2 (every x86-64) 64 bytes a step;
+// elsewhere memchr finds the ends.
+bool MarkLineEnds(std::string_view bytes, char ending, uint64_t* marks) {
+  const char* const p = bytes.data();
+  const std::size_t size = bytes.size();
+  std::fill(marks, marks + (size + 63) / 64, uint64_t{0});
+  std::size_t i = 0;
+  uint64_t lone = 0;
+#if defined(__SSE2__)
+  const __m128i crs = _mm_set1_epi8('\r');
+  const __m128i lfs = _mm_set1_epi8('\n');
+  // Whether the byte before the step is a CR; the first byte's LF counts as after one.
+  uint64_t crBefore = 1;
+  const auto mask = [](__m128i a, __m128i b) {
+    return static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(a, b))));
+  };
+  const bool endsAtCr = ending == '\r';
+  for (; i + 64 <= size; i += 64) {
+    uint64_t cr = 0;
+    uint64_t lf = 0;
+    for (int part = 0; part < 4; ++part) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 16 * part));
+      cr |= mask(v, crs) << (16 * part);
+      lf |= mask(v, lfs) << (16 * part);
+    }
+    marks[i / 64] = endsAtCr ? cr : lf;
+    lone |= lf & ~((cr << 1) | crBefore);
+    crBefore = cr >> 63;
+  }
+#else
+  for (const char* end = p;
+       (end = static_cast<const char*>(
+            std::memchr(end, ending, static_cast<std::size_t>(p + size - end)))) != nullptr;
+       ++end) {
+    const auto at = static_cast<std::size_t>(end - p);
+    marks[at / 64] |= uint64_t{1} << (at % 64);
+  }
+  // Steps of 64 bytes without a branch inside, which the compiler makes vector code of.
+  for (i = 1; i + 64 <= size && lone == 0; i += 64) {
+    for (std::size_t k = i; k < i + 64; ++k) lone |= (p[k] == '\n') & (p[k - 1] != '\r');
+  }
+  for (; i < size; ++i) lone |= (p[i] == '\n') & (p[i - 1] != '\r');
+  i = size;
+#endif
+  // The bytes after the last step of 64.
+  for (; i < size; ++i) {
+    marks[i / 64] |= static_cast<uint64_t>(p[i] == ending) << (i % 64);
+    lone |= static_cast<uint64_t>(i > 0 && p[i] == '\n' && p[i - 1] != '\r');
+  }
+  return lone != 0;
+}
 
 }  // namespace
 
@@ -169,6 +229,7 @@ LineFileReader::LineFileReader(DosMachine& dos, const HostPath& path, std::size_
 
 void LineFileReader::Start(std::size_t blockSize) {
   block_.resize(std::max<std::size_t>(blockSize, 1));
+  lineEnds_.resize((block_.size() + 63) / 64);
   LearnLineEnd();
   splitter_ = LineSplitter(lineEnd_);
 }
@@ -197,8 +258,15 @@ bool LineFileReader::ReadBlock() {
   markAt_ = mark;
   done_ = done;
   blockHoldsNul_ = bytes.substr(0, size_).find('\0') != std::string_view::npos;
+  MarkBlock();
   fastBlock_ = false;  // the first line of a block goes through LineSplitter
   return size_ > 0;
+}
+
+void LineFileReader::MarkBlock() {
+  const char ending = lineEnd_ == LineEnd::kLf ? '\n' : '\r';
+  blockHoldsLoneLf_ =
+      MarkLineEnds(std::string_view(block_.data(), size_), ending, lineEnds_.data());
 }
 
 bool LineFileReader::NextTailPiece(std::string_view& piece) {
@@ -264,7 +332,10 @@ void LineFileReader::LearnLineEnd() {
     sawLf = sawLf || bytes.find('\n') != std::string_view::npos;
     if (ended_) {
       lineEnd_ = sawLf ? LineEnd::kLf : LineEnd::kCrLf;
-      if (first) return;
+      if (first) {
+        MarkBlock();  // the block was marked for CR line ends
+        return;
+      }
       break;
     }
     ReadBlock();
@@ -298,6 +369,7 @@ bool LineFileReader::NextLineCopied(std::string_view& line) {
   // The lines after it may be taken in place, unless an LF of its line end is still to skip
   // at the start of the next block.
   fastBlock_ = !blockHoldsNul_ && !splitter_.lfPending();
+  lineMayHoldLf_ = true;
   line = held_;
   return true;
 }

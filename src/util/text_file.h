@@ -7,6 +7,7 @@
 // written by a Unix editor: its lines end at each LF instead.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -108,9 +109,10 @@ struct FileName {
 };
 
 // Reads a text file line by line through a handle, a large block at a time, with the rules
-// of LineReader; it holds one block and the line being read, never the whole file. Faults
-// as ReadTextFileBytes. A file with no CR in its first block is read once to its end (or
-// byte 26) to learn how its lines end, and then from its start again.
+// of LineReader; it holds one block (with a bit for each of its bytes that marks the line
+// ends) and the line being read, never the whole file. Faults as ReadTextFileBytes. A file
+// with no CR in its first block is read once to its end (or byte 26) to learn how its lines
+// end, and then from its start again.
 class LineFileReader {
  public:
   static constexpr std::size_t kBlockSize = 256 * 1024;
@@ -127,6 +129,11 @@ class LineFileReader {
   // the reader holds; valid until the next call.
   bool NextLine(std::string_view& line) { return TakeWholeLine(line) || NextLineCopied(line); }
   LineEnd lineEnd() const { return lineEnd_; }
+  // Whether the line NextLine gave last may hold an LF byte (in a file of CR line ends: an LF
+  // without a CR before it). False only for a line taken in place from a block in which no LF
+  // follows a byte other than a CR, so that a caller who looks for such an LF in every line
+  // need look only where this says so.
+  bool lineMayHoldLf() const { return lineMayHoldLf_; }
   // Once NextLine has found the end: the bytes from the end-of-file mark (byte 26) on, the
   // mark first, as they stand, a block at a time; valid until the next call. False when
   // nothing is left, and at once for a file without a mark or one that merely ends with it.
@@ -142,9 +149,15 @@ class LineFileReader {
     if (!fastBlock_ || position_ >= size_) return false;
     const char* const begin = block_.data() + position_;
     const char* const end = block_.data() + size_;
-    const char ending = lineEnd_ == LineEnd::kLf ? '\n' : '\r';
-    const char* const stop = static_cast<const char*>(std::memchr(begin, ending, end - begin));
-    if (stop == nullptr) return false;
+    // The next line end from the marks of the block (lineEnds_), a word of 64 bytes at a time.
+    const std::size_t words = (size_ + 63) / 64;
+    std::size_t word = position_ / 64;
+    uint64_t marks = lineEnds_[word] & (~uint64_t{0} << (position_ % 64));
+    while (marks == 0) {
+      if (++word == words) return false;
+      marks = lineEnds_[word];
+    }
+    const char* const stop = block_.data() + word * 64 + std::countr_zero(marks);
     const char* next = stop + 1;
     if (lineEnd_ == LineEnd::kCrLf) {
       // A CR right after an LF of the line is a byte of it: LineSplitter knows that rule.
@@ -154,12 +167,15 @@ class LineFileReader {
     }
     line = std::string_view(begin, static_cast<std::size_t>(stop - begin));
     position_ = static_cast<std::size_t>(next - block_.data());
+    lineMayHoldLf_ = blockHoldsLoneLf_;
     return true;
   }
   // Any line, by the whole line rule (LineSplitter), copied into held_.
   bool NextLineCopied(std::string_view& line);
   // Reads the next block; false at the end of the file or at its byte 26.
   bool ReadBlock();
+  // Marks the line ends of the block (lineEnds_) and sets blockHoldsLoneLf_.
+  void MarkBlock();
   // What both constructors do once the file is open.
   void Start(std::size_t blockSize);
   // Reads the next block as it stands, for the tail; false at the end of the file.
@@ -180,6 +196,13 @@ class LineFileReader {
   TailStep tailStep_ = TailStep::kFirst;
   bool ended_ = false;  // byte 26 or the end of the file was met
   bool blockHoldsNul_ = false;
+  // An LF stands in the block after a byte other than a CR (the block's first byte aside: its
+  // line goes through LineSplitter).
+  bool blockHoldsLoneLf_ = false;
+  // A bit for each byte of the block (the lowest bit of word n for byte 64 n), set where a
+  // line end of the file's kind stands: a CR, or an LF in a file of LF lines.
+  std::vector<uint64_t> lineEnds_;
+  bool lineMayHoldLf_ = true;  // see lineMayHoldLf()
   // TakeWholeLine may take the next line: the block holds no NUL, and no LF of a CR line end
   // waits in it to be skipped.
   bool fastBlock_ = false;

@@ -114,10 +114,63 @@ TEST_F(TextFileTest, LineFileReaderKeepsTheLineRuleAcrossBlocks) {
       scratch_.WriteFile("lines.txt", c.content);
       LineFileReader reader(dos_, Dos("LINES.TXT"), blockSize);
       std::vector<std::string> lines;
-      for (Text line; reader.NextLine(line);) lines.push_back(line);
+      for (std::string_view line; reader.NextLine(line);) {
+        lines.emplace_back(line);
+        // A line that holds an LF is never one that the reader says holds none.
+        if (line.find('\n') != std::string_view::npos) {
+          EXPECT_TRUE(reader.lineMayHoldLf());
+        }
+      }
       EXPECT_EQ(lines, c.lines);
       EXPECT_EQ(reader.lineEnd(), c.lineEnd);
     }
+  }
+}
+
+// A block of CR LF lines with no LF inside them says so for the lines it holds whole, so that
+// the areas pass need not search them; an LF inside a line anywhere in the block, or one that
+// opens a block after its CR in the block before, makes the reader say "may" again.
+TEST_F(TextFileTest, LineFileReaderSaysWhichLinesMayHoldAnLf) {
+  const std::string x(150, 'x');
+  const struct {
+    std::string content;
+    std::size_t blockSize;
+    std::vector<bool> mayHoldLf;
+  } cases[] = {
+      // A CR LF whose LF begins the second step of 64 bytes that the reader marks at once,
+      // and an LF alone at the end of the first step and at the start of the second.
+      {std::string(63, 'x') + "\r\nB\r\n" + x + "\r\n",
+       LineFileReader::kBlockSize,
+       {true, false, false}},
+      {std::string(64, 'x') + "\r\nB\r\n" + x + "\r\n",
+       LineFileReader::kBlockSize,
+       {true, false, false}},
+      {std::string(63, 'x') + "\nB\r\nC\r\n" + x + "\r\n",
+       LineFileReader::kBlockSize,
+       {true, true, true}},
+      {std::string(64, 'x') + "\nB\r\nC\r\n" + x + "\r\n",
+       LineFileReader::kBlockSize,
+       {true, true, true}},
+      // Long lines, the LF far into the block.
+      {"A\r\n" + x + "\r\n" + x + "\r\n", LineFileReader::kBlockSize, {true, false, false}},
+      {"A\r\n" + x + "\r\n" + x + "\nB\r\n", LineFileReader::kBlockSize, {true, true, true}},
+      {"A\r\n" + x + "\r\n" + x + "\r\n\n", LineFileReader::kBlockSize, {true, true, true, true}},
+      {"A\r\nB\r\nC\r\n", LineFileReader::kBlockSize, {true, false, false}},
+      {"A\r\nB\r\nC\nD\r\n", LineFileReader::kBlockSize, {true, true, true}},
+      {"A\r\nB\r\nC\r\n\nD\r\n", LineFileReader::kBlockSize, {true, true, true, true}},
+      // Lines in more than one block, and each block's first line, are copied: "may".
+      {"AA\r\nBB\r\nC\r\n", 3, {true, true, true}},
+      {"AAA\r\nB\r\nC\r\nD\r\n", 8, {true, false, true, false}},
+      // An LF that opens a block belongs to the line that goes on from the block before.
+      {"AAAAAAAB\nC\r\nD\r\nE", 8, {true, false, true}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.content + ", blocks of " + std::to_string(c.blockSize));
+    scratch_.WriteFile("lines.txt", c.content);
+    LineFileReader reader(dos_, Dos("LINES.TXT"), c.blockSize);
+    std::vector<bool> mayHoldLf;
+    for (std::string_view line; reader.NextLine(line);) mayHoldLf.push_back(reader.lineMayHoldLf());
+    EXPECT_EQ(mayHoldLf, c.mayHoldLf);
   }
 }
 
