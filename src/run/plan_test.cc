@@ -6,10 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "dos/dos_machine.h"
+#include "dos/host_wrapper.h"
+#include "run/apply_plan.h"
 #include "run/describe_plan.h"
 #include "run/dry_run_effects.h"
 #include "run/run_lock.h"
@@ -96,6 +99,50 @@ TEST_F(PlanTest, APlanShowsAndChangesNothingUntilItIsDescribed) {
     EXPECT_TRUE(plan.told.empty());
     EXPECT_EQ(node_.Tree(), before);
   }
+}
+
+// A host whose files have no change time, as on a file system that keeps none: only a file's
+// size and modification time tell that it changed.
+class NoChangeTimeHost final : public HostWrapper {
+ public:
+  using HostWrapper::HostWrapper;
+  DosError Stat(const HostPath& path, HostEntry& entry) override {
+    const DosError error = HostWrapper::Stat(path, entry);
+    entry.changedTime = 0;
+    entry.changedNanoseconds = 0;
+    return error;
+  }
+};
+
+// The new areas file is written from a read of its own when the plan is applied: where a line
+// the plan leaves out no longer drops the same area by then, the run writes nothing of it, also
+// where the file's size and times still say it is unchanged.
+TEST_F(PlanTest, ANewAreasFileIsWrittenOnlyFromTheLinesThePlanRead) {
+  node_.WriteFile("AREAFIX.CTL",
+                  "ADDRESS 250/1\r\nNETMAIL MAIL\r\nAREASFILE AREAS.BBS\r\nSYSOP Sam\r\n");
+  const std::vector<std::string> before = node_.Tree();
+  TestHost inner;
+  NoChangeTimeHost host(inner);
+  DosMachine dos(host);
+  RunContext ctx(dos);
+  vantrim::Plan plan;
+  ASSERT_TRUE(Plan(ctx, plan));
+  Describe(dos, plan);
+
+  // The same size and time, another tag on the second dropped line.
+  const std::filesystem::path path = node_.At("AREAS.BBS");
+  const auto modified = std::filesystem::last_write_time(path);
+  const std::string edited = "#PASS\\A A 250/5\r\n#PASS\\B C 250/7\r\nLOCAL\r\n";
+  std::ofstream(path, std::ios::binary | std::ios::in | std::ios::out) << edited;
+  std::filesystem::last_write_time(path, modified);
+
+  EXPECT_FALSE(Apply(ctx, plan));
+  EXPECT_TRUE(inner.console().ends_with(
+      "Areas file AREAS.BBS changed while Vantrim worked; nothing changed, run again\r\n"))
+      << inner.console();
+  EXPECT_TRUE(ctx.outcome.failed());
+  EXPECT_EQ(node_.ReadFile("AREAS.BBS"), edited);
+  EXPECT_EQ(node_.Tree(), before);
 }
 
 }  // namespace
