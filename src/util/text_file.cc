@@ -41,7 +41,7 @@ bool MarkLineEnds(std::string_view bytes, char ending, uint64_t* marks) {
   for (; i + 64 <= size; i += 64) {
     uint64_t cr = 0;
     uint64_t lf = 0;
-    for (int part = 0; part < 4; ++part) {
+    for (std::size_t part = 0; part < 4; ++part) {
       const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 16 * part));
       cr |= mask(v, crs) << (16 * part);
       lf |= mask(v, lfs) << (16 * part);
