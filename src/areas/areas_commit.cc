@@ -83,7 +83,6 @@ Text DescribeCommit(AreasContext& ctx) {
   if (!ctx.backupNameWouldBeFree && dos.GetAttributes(pending.backupName, attribute) == kDosOk) {
     line += " (replacing that one)";
   }
-  ctx.backupKept = pending.backupName;
   return line;
 }
 

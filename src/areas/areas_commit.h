@@ -42,8 +42,7 @@ bool CheckBeforeCommit(AreasContext& ctx);
 bool PutAreasFileInPlace(AreasContext& ctx);
 
 // The line that describes the commit where the plan is only described (a dry run): the file
-// that would be replaced and the name the old content would keep, which the run's summary
-// then names (ctx.backupKept).
+// that would be replaced and the name the old content would keep.
 Text DescribeCommit(AreasContext& ctx);
 
 // Removes the new areas file of a run that will not commit it.

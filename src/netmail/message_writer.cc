@@ -86,9 +86,8 @@ Text DescribeMessage(NetmailContext& ctx, const ComposedMessage& message) {
   if (message.zone != 0) address = std::to_string(message.zone) + ":" + address;
   const Text subject =
       message.subjectIsPassword ? Text("(password)") : "\"" + FieldText(header.subject) + "\"";
-  ctx.messagesNamed.push_back(OwnMessageFileName(ctx, message.number));
-  return "Would write message " + ShownName(ctx.dos, ctx.messagesNamed.back()) + " to " +
-         FieldText(header.toUserName) + " at " + address + ", subject " + subject;
+  return "Would write message " + ShownName(ctx.dos, OwnMessageFileName(ctx, message.number)) +
+         " to " + FieldText(header.toUserName) + " at " + address + ", subject " + subject;
 }
 
 Text MessageDateText(const LocalDateTime& moment, const std::array<Text, 13>& monthNames) {

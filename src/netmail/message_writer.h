@@ -44,7 +44,7 @@ bool WriteComposedMessages(NetmailContext& ctx);
 Text MessageDateText(const LocalDateTime& moment, const std::array<Text, 13>& monthNames);
 
 // The line that describes `message` where the plan is only described: its name, recipient,
-// address and subject; a password stays "(password)". The name joins the run's messages named.
+// address and subject; a password stays "(password)".
 Text DescribeMessage(NetmailContext& ctx, const ComposedMessage& message);
 
 }  // namespace vantrim

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "dos/console_sink.h"
+#include "netmail/message_store.h"
 #include "netmail/message_writer.h"
 #include "run/apply_plan.h"
 #include "run/describe_plan.h"
@@ -34,6 +35,15 @@ void StartRun(RunContext& ctx) {
                             "\r\n" + (ctx.options.dryRun ? kDryRunNotice : "") + "\r\n");
 }
 
+// For the summary of a dry run whose plan changes the node: the messages a run would write
+// and the name the old areas file would keep.
+void NoteWhatARunWouldMake(RunContext& ctx) {
+  for (const ComposedMessage& message : ctx.composedMessages) {
+    ctx.messagesNamed.push_back(OwnMessageFileName(ctx, message.number));
+  }
+  ctx.backupKept = ctx.pendingAreas.backupName;
+}
+
 // The phases in their fixed order: the lock, the settings, the repair of what a stopped run
 // left, then the plan made, described and carried out. False when the run ended early with a
 // notice.
@@ -53,8 +63,12 @@ bool RunPhases(RunContext& ctx) {
   }
   Describe(ctx.dos, plan);
   if (!planned) return false;
-  // A dry run's plan is described, and that is all it does.
-  if (ctx.options.dryRun) return true;
+  // A dry run's plan is described, and that is all it does; its summary names what a run
+  // would make of it.
+  if (ctx.options.dryRun) {
+    if (plan.changes) NoteWhatARunWouldMake(ctx);
+    return true;
+  }
   return Apply(ctx, plan);
 }
 
